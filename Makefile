@@ -1,0 +1,36 @@
+# Os dois comandos do README: make run e make test.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+NORMAL := build/normal
+SANIT := build/sanitizers
+CMAKE_GERAR := cmake -G Ninja -Wno-dev
+
+.PHONY: all deps build test test-normal test-sanitizers run bench clean
+
+all: build
+
+deps:
+	@bash scripts/instalar-dependencias.sh
+
+build: deps
+	$(CMAKE_GERAR) -S . -B $(NORMAL) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBE_WERROR=ON
+	cmake --build $(NORMAL) -j $(JOBS)
+
+test: deps test-normal test-sanitizers
+
+test-normal: build
+	ctest --test-dir $(NORMAL) --output-on-failure -j $(JOBS)
+
+test-sanitizers: deps
+	$(CMAKE_GERAR) -S . -B $(SANIT) -DCMAKE_BUILD_TYPE=Debug -DORBE_SANITIZE=ON -DORBE_BENCH=OFF -DORBE_WERROR=ON
+	cmake --build $(SANIT) -j $(JOBS)
+	ctest --test-dir $(SANIT) --output-on-failure -j $(JOBS)
+
+run: build
+	@bash scripts/executar.sh $(NORMAL)
+
+bench: build
+	@bash bench/rodar.sh $(NORMAL)
+
+clean:
+	rm -rf build

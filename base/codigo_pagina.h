@@ -1,0 +1,20 @@
+#pragma once
+// windows-1252 <-> UTF-8, pela tabela exata da página de código.
+// Convenção do núcleo: todo std::string é windows-1252, salvo quando o nome diz Utf8.
+// Mensagens de exceção (orbe::Erro) são UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace orbe {
+
+// Cada byte vira o seu caractere; os cinco bytes sem caractere (81 8D 8F 90 9D) viram U+FFFD.
+std::string utf8DeWin1252(std::string_view win1252);
+
+// Caractere que windows-1252 não tem, ou sequência UTF-8 inválida: "?".
+std::string win1252DeUtf8(std::string_view utf8);
+
+// Texto UTF-16 (sem marca) para windows-1252; unidades sem par ou fora da página: "?".
+std::string win1252DeUtf16(std::u16string_view utf16);
+
+}  // namespace orbe

@@ -1,0 +1,12 @@
+#pragma once
+// "A pasta do programa": a do executável, salvo quando a interface recebe --pasta DIR.
+// Todo arquivo que o sistema lê ou grava, menos a pasta de trabalho, fica nela.
+
+#include <filesystem>
+#include <optional>
+
+namespace orbe {
+
+std::filesystem::path pastaDoPrograma(const std::optional<std::filesystem::path>& pastaDada);
+
+}  // namespace orbe

@@ -1,0 +1,17 @@
+#pragma once
+// Pequenas operações de texto (windows-1252) que várias partes usam.
+
+#include <string>
+#include <string_view>
+
+namespace orbe {
+
+// Remove brancos e caracteres de controle (bytes <= 0x20) das duas pontas.
+std::string_view aparar(std::string_view texto);
+
+// Só as letras a-z viram A-Z; acentuadas ficam como estão.
+std::string maiusculasAZ(std::string_view texto);
+// Só as letras A-Z viram a-z.
+std::string minusculasAZ(std::string_view texto);
+
+}  // namespace orbe

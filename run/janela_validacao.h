@@ -1,0 +1,58 @@
+#pragma once
+// O que a validação precisa da "janela": a janela Qt, a linha de comando e os testes
+// implementam esta interface. Textos em windows-1252; caminhos como std::filesystem::path.
+
+#include <filesystem>
+#include <string>
+
+#include "results/grade_resultados.h"
+
+namespace orbe {
+
+class JanelaValidacao {
+public:
+    virtual ~JanelaValidacao() = default;
+
+    // Entradas: a legenda de lblAeroporto, o texto do MaskEdit1 (7 caracteres; "  /    "
+    // quando nada foi digitado) e o caminho mostrado em edArquivo.
+    virtual std::string codigoAeroporto() const = 0;
+    virtual std::string textoMes() const = 0;
+    virtual std::filesystem::path caminhoPlanilha() const = 0;
+
+    // Caixas de mensagem modais.
+    virtual void mensagemInformacao(const std::string& texto) = 0;   // informação, OK
+    virtual bool mensagemConfirmacao(const std::string& texto) = 0;  // OK (true) / Cancelar
+    virtual void mensagemSimples(const std::string& texto) = 0;      // simples, OK
+    // A caixa de erro padrão; a mensagem vem em UTF-8 (de orbe::Erro::what()).
+    virtual void mensagemErro(const std::string& mensagemUtf8) = 0;
+
+    // Cursor de espera na tela toda.
+    virtual void cursorOcupado(bool ocupado) = 0;
+
+    // ProgressBar1 e Label4.
+    virtual void progressoVisivel(bool visivel) = 0;
+    virtual void progressoMaximo(int maximo) = 0;
+    virtual int progressoPosicao() const = 0;
+    virtual void definirProgressoPosicao(int posicao) = 0;
+    virtual void rotuloProgresso(const std::string& texto) = 0;
+
+    // Processa as mensagens pendentes da janela (duas vezes por execução).
+    virtual void processarEventos() = 0;
+
+    // A grade de resultados e a sua visibilidade; avisar depois de mudar o conteúdo.
+    virtual GradeResultados& grade() = 0;
+    virtual void gradeAlterada() = 0;
+    virtual void gradeVisivel(bool visivel) = 0;
+
+    // O contador de erros ierros da janela.
+    virtual int ierros() const = 0;
+    virtual void definirIerros(int valor) = 0;
+
+    // Os bytes JPEG do logotipo (Image1), gravados como "orbe.jpg".
+    virtual std::string bytesLogo() const = 0;
+
+    // A ação "abrir" do ambiente para o relatório; o resultado não é examinado.
+    virtual void abrirArquivo(const std::filesystem::path& caminho) = 0;
+};
+
+}  // namespace orbe

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Instala os pacotes Debian de que o projeto precisa, apenas os que faltam.
+# Como root instala; como outro usuário imprime a linha do apt-get e sai com erro.
+set -euo pipefail
+
+pacotes=(
+    g++ cmake ninja-build pkg-config make
+    qt6-base-dev qt6-qpa-plugins libzip-dev libexpat1-dev zlib1g-dev libssl-dev
+    libfreexl-dev libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    xvfb xauth fonts-dejavu-core
+)
+
+faltando=()
+for p in "${pacotes[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        faltando+=("$p")
+    fi
+done
+
+if [ ${#faltando[@]} -eq 0 ]; then
+    exit 0
+fi
+
+linha="apt-get install -y ${faltando[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Instalando: ${faltando[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    $linha
+else
+    echo "Faltam pacotes. Rode como root:" >&2
+    echo "  sudo apt-get update && sudo $linha" >&2
+    exit 1
+fi

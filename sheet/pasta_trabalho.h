@@ -1,0 +1,52 @@
+#pragma once
+// A camada de planilhas: o que a validação e a exportação pedem a uma pasta de trabalho.
+// Lê .xlsx/.xlsm e .ods diretamente, e .xls (BIFF8) com a freexl.
+// Linhas, colunas e planilhas contadas a partir de 1. Textos em windows-1252.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace orbe::planilha {
+
+struct ValorCelula {
+    enum class Tipo { Vazio, Numero, Texto, Data, Logico, Erro };
+    Tipo tipo = Tipo::Vazio;
+    double numero = 0;  // Numero e Data (número de série já no sistema de 1900)
+    bool logico = false;
+    std::string texto;  // Texto e Erro (o código, como "#N/A"), em windows-1252
+};
+
+// A conversão padrão de um valor em texto (windows-1252):
+// número com até 15 algarismos significativos e vírgula decimal ("0,5", "1E20", "1,5E-7"),
+// data "dd/mm/yyyy", data e hora "dd/mm/yyyy hh:nn:ss", só hora "hh:nn:ss",
+// lógico "True"/"False", erro o seu código, vazio o texto vazio.
+std::string paraTexto(const ValorCelula& valor);
+
+class PastaTrabalho {
+public:
+    virtual ~PastaTrabalho() = default;
+
+    // Planilhas (gráficos não contam), na ordem da pasta.
+    virtual int quantidadePlanilhas() const = 0;
+    virtual std::string nomePlanilha(int indice) const = 0;
+
+    // Valor de uma célula da primeira planilha. Lança orbe::Erro (planilha, referência
+    // como AH12 e motivo) quando a célula não pode ser lida.
+    virtual ValorCelula valor(int linha, int coluna) = 0;
+
+    // Texto da célula da primeira planilha pela conversão padrão. A vista vale até a
+    // próxima chamada a este objeto que leia outra linha.
+    virtual std::string_view texto(int linha, int coluna) = 0;
+
+    // Cópia CSV de uma planilha (vírgula, aspas quando preciso, CR LF, windows-1252).
+    // Lança orbe::Erro se não conseguir gravar.
+    virtual void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) = 0;
+};
+
+// Abre pelo conteúdo do arquivo; lança orbe::Erro com mensagem clara
+// ("O arquivo … não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).")
+std::unique_ptr<PastaTrabalho> abrirPastaTrabalho(const std::filesystem::path& caminho);
+
+}  // namespace orbe::planilha
