@@ -1,0 +1,34 @@
+#pragma once
+// A execução da validação (o botão "Executar"), sem interface gráfica: fala com a janela
+// só pela JanelaValidacao. Pasta, relógio e janela chegam pelo construtor.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "base/data_hora.h"
+#include "run/janela_validacao.h"
+#include "sheet/pasta_trabalho.h"
+
+namespace orbe {
+
+class ExecucaoValidacao {
+public:
+    using AbridorPasta =
+        std::function<std::unique_ptr<planilha::PastaTrabalho>(const std::filesystem::path&)>;
+
+    // abridor: por omissão planilha::abrirPastaTrabalho; os testes podem trocar.
+    ExecucaoValidacao(JanelaValidacao& janela, std::filesystem::path pastaPrograma,
+                      const Relogio& relogio, AbridorPasta abridor = {});
+
+    // Uma execução inteira de btnExecutarClick; erros inesperados vão para a caixa de erro.
+    void executar();
+
+private:
+    JanelaValidacao& janela_;
+    std::filesystem::path pasta_;
+    const Relogio& relogio_;
+    AbridorPasta abridor_;
+};
+
+}  // namespace orbe
