@@ -1,0 +1,88 @@
+#pragma once
+// Leitura de arquivos zip (pacotes .xlsx/.xlsm e .ods) sobre a libzip, com limites de
+// segurança: os bytes descompactados são contados enquanto saem do inflate, nunca
+// tirados do cabeçalho, que o arquivo pode mentir.
+// Nomes das partes comparados exatamente (maiúsculas contam), como os pacotes pedem.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbe::planilha {
+
+struct LimitesZip {
+    std::uint64_t bytesPorParte = 256ull << 20;  // descompactados, por parte
+    std::uint64_t bytesTotal = 1ull << 30;       // descompactados, somando todas as leituras
+    std::int64_t entradas = 10000;
+};
+
+class ArquivoZip;
+
+// Leitura de uma parte aos pedaços. Não pode viver mais que o ArquivoZip que a abriu.
+class LeitorParte {
+public:
+    LeitorParte(LeitorParte&&) noexcept;
+    LeitorParte& operator=(LeitorParte&&) noexcept;
+    LeitorParte(const LeitorParte&) = delete;
+    LeitorParte& operator=(const LeitorParte&) = delete;
+    ~LeitorParte();
+
+    // Lê até `capacidade` bytes em `destino`; devolve quantos leu, 0 no fim da parte.
+    // Lança orbe::Erro se a parte estiver corrompida ou passar dos limites.
+    std::size_t ler(char* destino, std::size_t capacidade);
+
+    const std::string& nome() const { return nome_; }
+
+private:
+    friend class ArquivoZip;
+    struct Estado;
+    LeitorParte(std::unique_ptr<Estado> estado, std::string nome);
+    std::unique_ptr<Estado> estado_;
+    std::string nome_;
+};
+
+class ArquivoZip {
+public:
+    // Lança orbe::Erro "O arquivo … não é uma pasta de trabalho que o sistema consiga ler
+    // (.xlsx, .xlsm, .xls ou .ods)." seguido do motivo quando não é um zip legível
+    // (vazio, pasta, truncado, entradas demais).
+    explicit ArquivoZip(const std::filesystem::path& caminho, LimitesZip limites = {});
+    ~ArquivoZip();
+    ArquivoZip(const ArquivoZip&) = delete;
+    ArquivoZip& operator=(const ArquivoZip&) = delete;
+
+    const std::filesystem::path& caminho() const { return caminho_; }
+    const LimitesZip& limites() const { return limites_; }
+
+    bool contem(std::string_view nome) const;
+    std::vector<std::string> nomes() const;
+
+    // A parte inteira na memória (para as partes pequenas), até `maximo` bytes
+    // descompactados (além do limite por parte). Lança orbe::Erro se faltar ou passar.
+    std::string lerParte(std::string_view nome, std::uint64_t maximo = UINT64_MAX);
+
+    // A parte aos pedaços (para as planilhas). Lança orbe::Erro se faltar.
+    LeitorParte abrirParte(std::string_view nome);
+
+    // Bytes descompactados até agora, somando todas as leituras.
+    std::uint64_t bytesDescompactados() const { return bytesTotal_; }
+
+private:
+    friend class LeitorParte;
+    struct Fechar {
+        void operator()(void* zip) const;
+    };
+    std::filesystem::path caminho_;
+    LimitesZip limites_;
+    std::unique_ptr<void, Fechar> zip_;
+    std::uint64_t bytesTotal_ = 0;
+};
+
+// A mensagem de arquivo ilegível, em UTF-8, com o motivo opcional depois.
+std::string mensagemNaoEPastaTrabalho(const std::filesystem::path& caminho, std::string_view motivoUtf8 = {});
+
+}  // namespace orbe::planilha
