@@ -1,0 +1,59 @@
+#pragma once
+// Cópia CSV de uma planilha, gravada aos poucos: a memória não cresce com as linhas.
+// Vírgula entre campos, aspas (internas dobradas) quando o campo tem vírgula, aspas, CR
+// ou LF, CR LF após cada linha, windows-1252 sem marca.
+// O arquivo vai da linha 1 à última linha com valor e da coluna 1 à última coluna com
+// valor (todas as linhas com o mesmo número de campos; linhas vazias no meio viram
+// linhas de campos vazios). Planilha sem valor nenhum dá arquivo vazio.
+// Nada fica pela metade: tudo vai para temporários na pasta do destino, e só concluir()
+// põe o arquivo final no lugar (renomeando sobre o destino).
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace orbe::planilha {
+
+class EscritorCsv {
+public:
+    // Lança orbe::Erro (nomeando o destino e o motivo) se o destino estiver em uso por
+    // outro programa ou a pasta não puder ser gravada.
+    explicit EscritorCsv(const std::filesystem::path& destino);
+    ~EscritorCsv();  // sem concluir(), apaga os temporários e não toca no destino
+    EscritorCsv(const EscritorCsv&) = delete;
+    EscritorCsv& operator=(const EscritorCsv&) = delete;
+
+    // Linhas e colunas a partir de 1; linhas crescentes e, na mesma linha, colunas
+    // crescentes. Textos vazios podem ser omitidos. Lança orbe::Erro fora de ordem.
+    void celula(int linha, int coluna, std::string_view textoWin1252);
+
+    // Grava o arquivo final; lança orbe::Erro nomeando o arquivo e o motivo.
+    void concluir();
+
+private:
+    struct FecharArquivo {
+        void operator()(std::FILE* arquivo) const;
+    };
+    using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
+
+    void fecharLinhaAtual();
+    void gravarRegistro(int campos, std::string_view conteudo);
+    void montarFinal(const std::filesystem::path& final);
+    [[noreturn]] void falhar(const std::string& motivoUtf8) const;
+
+    std::filesystem::path destino_;
+    std::filesystem::path temporarioCelulas_;
+    Arquivo celulas_;  // linhas já escritas, cada uma só até a sua última coluna com valor
+    std::string linha_;         // campos da linha atual até a última coluna com valor
+    int linhaAtual_ = 0;        // 0 = nenhuma linha começada
+    int colunaAtual_ = 0;       // última coluna pedida na linha atual
+    int camposLinha_ = 0;       // campos já postos em linha_ (última coluna com valor)
+    int linhaGravada_ = 0;      // última linha já no temporário
+    int ultimaColuna_ = 0;      // maior coluna com valor em todo o arquivo
+    bool concluido_ = false;
+};
+
+}  // namespace orbe::planilha
