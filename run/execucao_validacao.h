@@ -12,6 +12,13 @@
 
 namespace orbe {
 
+// Como uma execução terminou; a linha de comando faz disso o código de saída.
+enum class ResultadoExecucao {
+    ConcluidaSemCriticas,
+    ConcluidaComCriticas,
+    Encerrada,  // parou antes do fim: uma mensagem ou um erro
+};
+
 class ExecucaoValidacao {
 public:
     using AbridorPasta =
@@ -22,7 +29,8 @@ public:
                       const Relogio& relogio, AbridorPasta abridor = {});
 
     // Uma execução inteira de btnExecutarClick; erros inesperados vão para a caixa de erro.
-    void executar();
+    // O resultado pode ser ignorado pela janela.
+    ResultadoExecucao executar();
 
 private:
     JanelaValidacao& janela_;

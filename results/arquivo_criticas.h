@@ -1,0 +1,69 @@
+#pragma once
+// O arquivo de críticas de um aeroporto e mês (SBXX202003.vrt): o nome, a gravação,
+// o registro de crítica e a leitura de volta para a grade (preencherGrid).
+// Textos em windows-1252; mensagens de orbe::Erro em UTF-8.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/arquivo_texto.h"
+#include "base/data_hora.h"
+#include "results/grade_resultados.h"
+
+namespace orbe {
+
+// O texto do MaskEdit1 quando nada foi digitado.
+inline constexpr std::string_view kMesNaoDigitado = "  /    ";
+
+// "01/" antes do texto do mês, lido como data dd/mm/aaaa. Lança orbe::Erro com a mensagem
+// de conversão (13/2020, mês em branco, ano incompleto).
+Data primeiroDiaDoMes(std::string_view textoMes);
+
+// Junta à pasta um nome de arquivo feito a partir do código do aeroporto. Lança orbe::Erro
+// nomeando o código quando o nome não é um nome simples dentro da pasta (separador de
+// caminho, "." ou "..", vazio): nada se grava fora da pasta.
+std::filesystem::path arquivoNaPasta(const std::filesystem::path& pastaPrograma,
+                                     std::string_view nomeArquivo,
+                                     std::string_view codigoAeroporto);
+
+// pasta + código + "aaaamm" + ".vrt"; lança orbe::Erro (mês inválido, código impróprio).
+std::filesystem::path nomeArquivoCriticas(const std::filesystem::path& pastaPrograma,
+                                          std::string_view codigoAeroporto,
+                                          std::string_view textoMes);
+
+// Um registro de crítica: seis campos unidos por ";", sem escape; CR e LF dentro de um
+// campo viram branco, para o registro continuar numa linha só.
+struct RegistroCritica {
+    std::string data;
+    std::string hora;
+    std::string pesquisador;
+    std::string linha;
+    std::string campo;
+    std::string analise;
+};
+std::string linhaCritica(const RegistroCritica& registro);
+
+// As cinco linhas de cabeçalho do arquivo (código, momento, linhas, mês, erros).
+inline constexpr int kLinhasCabecalhoCriticas = 5;
+
+// Grava o arquivo inteiro de forma atômica, na codificação dada (a da marca de vrt4.dll).
+void gravarArquivoCriticas(const std::filesystem::path& caminho,
+                           const std::vector<std::string>& linhas,
+                           Codificacao codificacao = Codificacao::Win1252);
+
+// Preenche a grade com as linhas já lidas de um arquivo de críticas (passos 3 a 8).
+// Lança orbe::Erro ("Arquivo de críticas inválido: " + caminho) com menos de cinco linhas,
+// sem tocar na grade.
+void preencherGradeDeLinhas(GradeResultados& grade, const std::vector<std::string>& linhas,
+                            const std::filesystem::path& caminhoArquivo);
+
+// preencherGrid da janela: "  /    " para e devolve falso; sem arquivo do aeroporto e mês
+// devolve falso com a grade como estava; senão preenche e devolve verdadeiro.
+// Lança orbe::Erro (mês inválido, código impróprio, arquivo ilegível ou inválido),
+// deixando a grade como estava.
+bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPrograma,
+                   std::string_view codigoAeroporto, std::string_view textoMes);
+
+}  // namespace orbe

@@ -1,0 +1,75 @@
+#pragma once
+// O relatório de críticas em HTML (SBXXhvl032020.html) e o logotipo orbe.jpg ao lado.
+// Duas variantes: a da execução (valores da própria execução) e a de visualização
+// (refeita da grade pelo duplo clique). Valores vindos da execução, da grade ou do arquivo
+// de críticas são escapados para HTML; os textos fixos vão como estão.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/data_hora.h"
+#include "results/grade_resultados.h"
+
+namespace orbe {
+
+// & < > " viram entidades (windows-1252 entra e sai).
+std::string escaparHtml(std::string_view texto);
+
+// pasta + código + "hvl" + mês sem a barra + ".html"; lança orbe::Erro para código impróprio.
+std::filesystem::path nomeRelatorio(const std::filesystem::path& pastaPrograma,
+                                    std::string_view codigoAeroporto,
+                                    std::string_view textoMes);
+
+// Grava o logotipo como "orbe.jpg" na pasta; falso quando não conseguiu.
+bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg);
+
+struct DadosRelatorioExecucao {
+    std::string codigoAeroporto;
+    std::string textoMes;
+    DataHora momento;            // quando a página é montada
+    std::int64_t quantidadeLinhas = 0;
+    int ierros = 0;
+    std::string ultimoCsv;       // caminho completo da última cópia CSV (windows-1252)
+    std::string codigoValidacao; // 20 caracteres, execução sem críticas
+    Data hoje;
+};
+
+// Linhas da página da execução; com críticas, os blocos vêm das linhas 1.. da grade.
+std::vector<std::string> linhasRelatorioExecucao(const DadosRelatorioExecucao& dados,
+                                                 const GradeResultados& grade);
+
+// Linhas da página de visualização, tudo tirado da grade (coluna 7 para o cabeçalho).
+// Lança orbe::Erro quando a quantidade de linhas ou de erros não é um número.
+std::vector<std::string> linhasRelatorioVisualizacao(const GradeResultados& grade, Data hoje);
+
+// Apaga um relatório anterior e grava as linhas; lança orbe::Erro se não conseguir.
+void gravarRelatorio(const std::filesystem::path& caminho, const std::vector<std::string>& linhas);
+
+using AbridorRelatorio = std::function<void(const std::filesystem::path&)>;
+
+// Variante da execução, inteira: logotipo (falha ignorada), página, abertura.
+// Devolve o caminho do relatório; lança orbe::Erro quando a página não pode ser gravada.
+std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaPrograma,
+                                        const DadosRelatorioExecucao& dados,
+                                        const GradeResultados& grade,
+                                        std::string_view bytesLogo,
+                                        const AbridorRelatorio& abrir);
+
+// Variante de visualização (gridDblClick). Sem permissão para gravar o logotipo devolve
+// vazio, e a janela mostra mensagemSemPermissao() numa caixa de informação; nada mais
+// acontece. Senão grava a página, abre-a e devolve o caminho. Lança orbe::Erro para contagem
+// inválida no cabeçalho da grade, código impróprio ou página que não pode ser gravada.
+std::optional<std::filesystem::path> relatorioVisualizacao(
+    const GradeResultados& grade, const std::filesystem::path& pastaPrograma,
+    std::string_view codigoAeroporto, std::string_view bytesLogo, Data hoje,
+    const AbridorRelatorio& abrir);
+
+// "Você não tem permissão para executar esta ação!" em windows-1252.
+const std::string& mensagemSemPermissao();
+
+}  // namespace orbe
