@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "base/data_hora.h"
 
@@ -33,8 +35,22 @@ std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho
 // Troca atômica: renomeia origem sobre destino (mesma pasta).
 void substituirArquivo(const std::filesystem::path& origem, const std::filesystem::path& destino);
 
+// Cria um arquivo novo (falha com file_exists se o nome já existe), grava todos os bytes
+// e força a gravação no disco antes de fechar. Em falha não deixa o arquivo para trás.
+std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho, std::string_view bytes);
+
+// Lê o arquivo inteiro em saida.
+std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida);
+
+// Motivo de uma falha do sistema, em português (UTF-8), sem ponto final.
+std::string motivoEmPortugues(std::error_code erro);
+
 // Entrega o arquivo ao programa do ambiente gráfico (xdg-open), sem shell; não espera.
 // Devolve falso se não conseguiu iniciar o programa.
 bool abrirComProgramaDoAmbiente(const std::filesystem::path& caminho);
+
+// Inicia o programa (procurado no PATH) com um único argumento, sem shell e sem esperar;
+// falso se não conseguiu iniciá-lo.
+bool iniciarPrograma(const std::string& programa, const std::filesystem::path& argumento);
 
 }  // namespace orbe::sistema

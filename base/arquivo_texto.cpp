@@ -1,0 +1,210 @@
+#include "base/arquivo_texto.h"
+
+#include <random>
+#include <system_error>
+
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "base/sistema.h"
+
+namespace orbe {
+
+namespace {
+
+constexpr std::string_view kMarcaUtf8 = "\xEF\xBB\xBF";
+constexpr std::string_view kMarcaUtf16LE = "\xFF\xFE";
+constexpr std::string_view kMarcaUtf16BE = "\xFE\xFF";
+
+std::u16string unidadesUtf16(std::string_view bytes, bool bigEndian) {
+    std::u16string unidades;
+    unidades.reserve(bytes.size() / 2 + 1);
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        unidades += static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    }
+    // Um byte solto no fim não forma caractere: vira "?" como qualquer unidade inválida.
+    if (i < bytes.size()) unidades += char16_t{0xDC00};
+    return unidades;
+}
+
+// Texto windows-1252 já decodificado, separado em linhas.
+std::vector<std::string> separarLinhas(std::string_view texto) {
+    std::vector<std::string> linhas;
+    std::size_t inicio = 0;
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const char c = texto[i];
+        if (c == '\r' || c == '\n') {
+            linhas.emplace_back(texto.substr(inicio, i - inicio));
+            i += (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ? 2 : 1;
+            inicio = i;
+        } else {
+            ++i;
+        }
+    }
+    if (inicio < texto.size()) linhas.emplace_back(texto.substr(inicio));
+    return linhas;
+}
+
+void acrescentarUtf16(std::string& saida, std::u16string_view unidades, bool bigEndian) {
+    for (char16_t u : unidades) {
+        const auto alto = static_cast<char>(u >> 8);
+        const auto baixo = static_cast<char>(u & 0xFF);
+        if (bigEndian) {
+            saida += alto;
+            saida += baixo;
+        } else {
+            saida += baixo;
+            saida += alto;
+        }
+    }
+}
+
+// UTF-8 para UTF-16; a entrada vem de utf8DeWin1252, portanto válida e no plano básico.
+std::u16string utf16DeUtf8Valido(std::string_view utf8) {
+    std::u16string saida;
+    saida.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b0 = static_cast<unsigned char>(utf8[i]);
+        if (b0 < 0x80) {
+            saida += static_cast<char16_t>(b0);
+            i += 1;
+        } else if (b0 < 0xE0) {
+            saida += static_cast<char16_t>(((b0 & 0x1F) << 6) | (utf8[i + 1] & 0x3F));
+            i += 2;
+        } else {
+            saida += static_cast<char16_t>(((b0 & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) |
+                                           (utf8[i + 2] & 0x3F));
+            i += 3;
+        }
+    }
+    return saida;
+}
+
+std::string nomeUtf8(const std::filesystem::path& caminho) { return caminho.string(); }
+
+[[noreturn]] void falharGravacao(const std::filesystem::path& caminho, std::error_code erro) {
+    throw Erro("Não foi possível gravar o arquivo \"" + nomeUtf8(caminho) + "\": " +
+               sistema::motivoEmPortugues(erro) + ".");
+}
+
+// Temporário que se apaga sozinho, salvo quando já foi renomeado sobre o destino.
+class Temporario {
+public:
+    explicit Temporario(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
+    Temporario(const Temporario&) = delete;
+    Temporario& operator=(const Temporario&) = delete;
+    ~Temporario() {
+        if (!entregue_) {
+            std::error_code ignorado;
+            std::filesystem::remove(caminho_, ignorado);
+        }
+    }
+    const std::filesystem::path& caminho() const { return caminho_; }
+    void entregue() { entregue_ = true; }
+
+private:
+    std::filesystem::path caminho_;
+    bool entregue_ = false;
+};
+
+std::filesystem::path nomeTemporario(const std::filesystem::path& destino, unsigned sorteio) {
+    static const char* const kDigitos = "0123456789abcdef";
+    std::string sufixo = ".tmp";
+    for (int i = 0; i < 8; ++i) sufixo += kDigitos[(sorteio >> (i * 4)) & 0xF];
+    std::filesystem::path t = destino;
+    t += sufixo;
+    return t;
+}
+
+}  // namespace
+
+ArquivoTexto decodificarLinhas(std::string_view bytes) {
+    ArquivoTexto arquivo;
+    if (bytes.starts_with(kMarcaUtf8)) {
+        arquivo.codificacao = Codificacao::Utf8ComMarca;
+        arquivo.linhas = separarLinhas(win1252DeUtf8(bytes.substr(kMarcaUtf8.size())));
+    } else if (bytes.starts_with(kMarcaUtf16LE)) {
+        arquivo.codificacao = Codificacao::Utf16LE;
+        arquivo.linhas = separarLinhas(win1252DeUtf16(unidadesUtf16(bytes.substr(2), false)));
+    } else if (bytes.starts_with(kMarcaUtf16BE)) {
+        arquivo.codificacao = Codificacao::Utf16BE;
+        arquivo.linhas = separarLinhas(win1252DeUtf16(unidadesUtf16(bytes.substr(2), true)));
+    } else {
+        arquivo.linhas = separarLinhas(bytes);
+    }
+    return arquivo;
+}
+
+ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho) {
+    return decodificarLinhas(lerArquivoInteiro(caminho));
+}
+
+std::string codificarLinhas(const std::vector<std::string>& linhas, Codificacao codificacao) {
+    std::string win1252;
+    std::size_t total = 0;
+    for (const auto& l : linhas) total += l.size() + 2;
+    win1252.reserve(total);
+    for (const auto& l : linhas) {
+        win1252 += l;
+        win1252 += "\r\n";
+    }
+    switch (codificacao) {
+        case Codificacao::Win1252:
+            return win1252;
+        case Codificacao::Utf8ComMarca:
+            return std::string(kMarcaUtf8) + utf8DeWin1252(win1252);
+        case Codificacao::Utf16LE:
+        case Codificacao::Utf16BE: {
+            const bool be = codificacao == Codificacao::Utf16BE;
+            std::string saida(be ? kMarcaUtf16BE : kMarcaUtf16LE);
+            acrescentarUtf16(saida, utf16DeUtf8Valido(utf8DeWin1252(win1252)), be);
+            return saida;
+        }
+    }
+    return win1252;
+}
+
+void gravarArquivoTexto(const std::filesystem::path& caminho, const std::vector<std::string>& linhas,
+                        Codificacao codificacao) {
+    gravarArquivoAtomico(caminho, codificarLinhas(linhas, codificacao));
+}
+
+void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view bytes) {
+    if (caminho.filename().empty()) falharGravacao(caminho, std::make_error_code(std::errc::is_a_directory));
+    std::random_device semente;
+    std::filesystem::path caminhoTemp;
+    std::error_code erro;
+    // Um nome já existente (outro gravador, resto de falha antiga) faz sortear outro.
+    for (int tentativa = 0; tentativa < 16; ++tentativa) {
+        caminhoTemp = nomeTemporario(caminho, semente());
+        erro = sistema::gravarNovoSincronizado(caminhoTemp, bytes);
+        if (erro != std::errc::file_exists) break;
+    }
+    if (erro) falharGravacao(caminho, erro);
+    // Daqui em diante o temporário é nosso e sai em qualquer falha.
+    Temporario temporario(caminhoTemp);
+    // Um destino já existente conserva as suas permissões.
+    std::error_code semStatus;
+    const auto atual = std::filesystem::status(caminho, semStatus);
+    if (!semStatus && std::filesystem::is_regular_file(atual)) {
+        std::error_code ignorado;
+        std::filesystem::permissions(caminhoTemp, atual.permissions(), ignorado);
+    }
+    std::filesystem::rename(caminhoTemp, caminho, erro);
+    if (erro) falharGravacao(caminho, erro);
+    temporario.entregue();
+}
+
+std::string lerArquivoInteiro(const std::filesystem::path& caminho) {
+    std::string conteudo;
+    if (const auto erro = sistema::lerConteudo(caminho, conteudo)) {
+        throw Erro("Não foi possível ler o arquivo \"" + nomeUtf8(caminho) + "\": " +
+                   sistema::motivoEmPortugues(erro) + ".");
+    }
+    return conteudo;
+}
+
+}  // namespace orbe

@@ -1,0 +1,250 @@
+#include "base/sistema.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#include "base/erro.h"
+
+extern char** environ;
+
+namespace orbe::sistema {
+
+namespace {
+
+std::error_code erroAtual() { return {errno, std::generic_category()}; }
+
+// Descritor de arquivo com fechamento garantido.
+class Descritor {
+public:
+    explicit Descritor(int fd) : fd_(fd) {}
+    Descritor(const Descritor&) = delete;
+    Descritor& operator=(const Descritor&) = delete;
+    ~Descritor() { fechar(); }
+    int get() const { return fd_; }
+    bool valido() const { return fd_ >= 0; }
+    // Devolve o erro do close: em alguns sistemas de arquivos é ali que a gravação falha.
+    std::error_code fechar() {
+        if (fd_ < 0) return {};
+        const int r = ::close(fd_);
+        fd_ = -1;
+        return r == 0 ? std::error_code{} : erroAtual();
+    }
+
+private:
+    int fd_;
+};
+
+bool existe(const std::filesystem::path& caminho) {
+    struct stat st {};
+    return ::lstat(caminho.c_str(), &st) == 0;
+}
+
+// Outro processo tem trava de registro (fcntl) sobre o arquivo?
+bool travaDeRegistroDeOutro(int fd) {
+    struct flock consulta {};
+    consulta.l_type = F_WRLCK;
+    consulta.l_whence = SEEK_SET;
+    consulta.l_start = 0;
+    consulta.l_len = 0;
+#ifdef F_OFD_GETLK
+    // A consulta por descrição aberta vê também travas do próprio processo em outro descritor.
+    if (::fcntl(fd, F_OFD_GETLK, &consulta) == 0) return consulta.l_type != F_UNLCK;
+    consulta = {};
+    consulta.l_type = F_WRLCK;
+    consulta.l_whence = SEEK_SET;
+#endif
+    if (::fcntl(fd, F_GETLK, &consulta) == 0) return consulta.l_type != F_UNLCK;
+    return false;
+}
+
+// Trava de arquivo inteiro (flock), que o fcntl não enxerga.
+bool travaFlockDeOutro(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+bool arquivoDeTravaAoLado(const std::filesystem::path& caminho) {
+    const auto pasta = caminho.parent_path();
+    const auto nome = caminho.filename().string();
+    return existe(pasta / (".~lock." + nome + "#")) || existe(pasta / ("~$" + nome));
+}
+
+DataHora dataHoraUtc(const timespec& ts) {
+    std::tm utc{};
+    ::gmtime_r(&ts.tv_sec, &utc);
+    DataHora dh;
+    dh.data = {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
+    dh.hora = utc.tm_hour;
+    dh.minuto = utc.tm_min;
+    dh.segundo = utc.tm_sec > 59 ? 59 : utc.tm_sec;
+    dh.milissegundo = static_cast<int>(ts.tv_nsec / 1'000'000);
+    return dh;
+}
+
+bool escreverTudo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Atributos de criação do processo filho com limpeza garantida.
+class AtributosSpawn {
+public:
+    AtributosSpawn() { ok_ = ::posix_spawnattr_init(&attr_) == 0; }
+    AtributosSpawn(const AtributosSpawn&) = delete;
+    AtributosSpawn& operator=(const AtributosSpawn&) = delete;
+    ~AtributosSpawn() {
+        if (ok_) ::posix_spawnattr_destroy(&attr_);
+    }
+    bool ok() const { return ok_; }
+    posix_spawnattr_t* get() { return &attr_; }
+
+private:
+    posix_spawnattr_t attr_{};
+    bool ok_ = false;
+};
+
+}  // namespace
+
+std::filesystem::path pastaDoExecutavel() {
+    std::error_code erro;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", erro);
+    if (erro) throw Erro("Não foi possível localizar a pasta do programa: " + motivoEmPortugues(erro) + ".");
+    return exe.parent_path();
+}
+
+bool arquivoEmUso(const std::filesystem::path& caminho) {
+    if (!existe(caminho)) return false;
+    // O_NONBLOCK: um FIFO ou dispositivo não prende a consulta.
+    Descritor fd(::open(caminho.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valido()) return true;
+    return travaDeRegistroDeOutro(fd.get()) || travaFlockDeOutro(fd.get()) || arquivoDeTravaAoLado(caminho);
+}
+
+DataHora horaGravacaoUtc(const std::filesystem::path& caminho) {
+    struct stat st {};
+    if (::stat(caminho.c_str(), &st) != 0) {
+        throw Erro("Não foi possível obter a hora de gravação de \"" + caminho.string() + "\": " +
+                   motivoEmPortugues(erroAtual()) + ".");
+    }
+    return dataHoraUtc(st.st_mtim);
+}
+
+std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho) {
+    struct stat st {};
+    if (::stat(caminho.c_str(), &st) != 0) return std::nullopt;
+    Identidade id;
+    id.tamanho = static_cast<std::uintmax_t>(st.st_size);
+    id.modificacaoNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    return id;
+}
+
+void substituirArquivo(const std::filesystem::path& origem, const std::filesystem::path& destino) {
+    if (::rename(origem.c_str(), destino.c_str()) != 0) {
+        throw Erro("Não foi possível substituir o arquivo \"" + destino.string() + "\": " +
+                   motivoEmPortugues(erroAtual()) + ".");
+    }
+}
+
+std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho, std::string_view bytes) {
+    Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.valido()) return erroAtual();
+    std::error_code erro;
+    if (!escreverTudo(fd.get(), bytes) || ::fsync(fd.get()) != 0) erro = erroAtual();
+    if (const auto aoFechar = fd.fechar(); !erro) erro = aoFechar;
+    if (erro) ::unlink(caminho.c_str());
+    return erro;
+}
+
+std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida) {
+    saida.clear();
+    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valido()) return erroAtual();
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+        if (S_ISREG(st.st_mode)) saida.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char bloco[65536];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), bloco, sizeof bloco);
+        if (n == 0) return {};
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const auto erro = erroAtual();
+            saida.clear();
+            return erro;
+        }
+        saida.append(bloco, static_cast<std::size_t>(n));
+    }
+}
+
+std::string motivoEmPortugues(std::error_code erro) {
+    using std::errc;
+    if (erro == errc::no_such_file_or_directory) return "arquivo ou pasta não encontrado";
+    if (erro == errc::permission_denied || erro == errc::operation_not_permitted) return "permissão negada";
+    if (erro == errc::is_a_directory) return "o caminho é uma pasta";
+    if (erro == errc::not_a_directory) return "parte do caminho não é uma pasta";
+    if (erro == errc::no_space_on_device) return "não há espaço no disco";
+    if (erro == errc::read_only_file_system) return "o disco só permite leitura";
+    if (erro == errc::file_exists) return "o arquivo já existe";
+    if (erro == errc::too_many_files_open || erro == errc::too_many_files_open_in_system)
+        return "arquivos abertos demais";
+    if (erro == errc::filename_too_long) return "nome de arquivo longo demais";
+    if (erro == errc::device_or_resource_busy || erro == errc::text_file_busy) return "o arquivo está em uso";
+    if (erro == errc::io_error) return "erro de leitura ou gravação no dispositivo";
+    if (erro == errc::cross_device_link) return "origem e destino ficam em discos diferentes";
+    if (erro == errc::too_many_symbolic_link_levels) return "ligações simbólicas demais no caminho";
+    if (erro == errc::file_too_large) return "arquivo grande demais";
+    if (erro == errc::directory_not_empty) return "a pasta não está vazia";
+    return "erro do sistema número " + std::to_string(erro.value());
+}
+
+bool iniciarPrograma(const std::string& programa, const std::filesystem::path& argumento) {
+    AtributosSpawn atributos;
+    if (!atributos.ok()) return false;
+    // O filho nasce com a máscara de sinais vazia, não com a de quem chamou.
+    sigset_t vazio;
+    sigemptyset(&vazio);
+    ::posix_spawnattr_setsigmask(atributos.get(), &vazio);
+    ::posix_spawnattr_setflags(atributos.get(), POSIX_SPAWN_SETSIGMASK);
+
+    std::string nomeArgumento = argumento.string();
+    std::string nomePrograma = programa;
+    std::vector<char*> argv = {nomePrograma.data(), nomeArgumento.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, programa.c_str(), nullptr, atributos.get(), argv.data(), environ) != 0) return false;
+    // Sem esperar: uma thread solta recolhe o filho quando ele terminar, sem zumbi e sem
+    // mexer no tratamento de SIGCHLD do programa.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+bool abrirComProgramaDoAmbiente(const std::filesystem::path& caminho) {
+    return iniciarPrograma("xdg-open", caminho);
+}
+
+}  // namespace orbe::sistema
