@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "sheet/pasta_trabalho.h"
+#include "sheet/zip_leitor.h"
 
 namespace orbe::planilha {
 
@@ -12,5 +13,8 @@ namespace orbe::planilha {
 // a primeira planilha é lida aos poucos, linha a linha, conforme pedida.
 // Lança orbe::Erro com mensagem clara quando o arquivo não pode ser lido.
 std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho);
+
+// O mesmo com outros limites de segurança (medições com planilhas enormes).
+std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, const LimitesZip& limites);
 
 }  // namespace orbe::planilha

@@ -16,7 +16,7 @@ namespace orbe::planilha {
 
 struct LimitesZip {
     std::uint64_t bytesPorParte = 256ull << 20;  // descompactados, por parte
-    std::uint64_t bytesTotal = 1ull << 30;       // descompactados, somando todas as leituras
+    std::uint64_t bytesTotal = 1ull << 30;       // descompactados, somando as partes
     std::int64_t entradas = 10000;
 };
 
@@ -68,7 +68,7 @@ public:
     // A parte aos pedaços (para as planilhas). Lança orbe::Erro se faltar.
     LeitorParte abrirParte(std::string_view nome);
 
-    // Bytes descompactados até agora, somando todas as leituras.
+    // Bytes descompactados até agora, cada parte contada uma vez (pela leitura mais longa).
     std::uint64_t bytesDescompactados() const { return bytesTotal_; }
 
 private:
@@ -80,6 +80,8 @@ private:
     LimitesZip limites_;
     std::unique_ptr<void, Fechar> zip_;
     std::uint64_t bytesTotal_ = 0;
+    // O que já saiu de cada entrada: reler uma parte (recomeçar uma planilha) não conta de novo.
+    std::vector<std::uint64_t> lidosPorEntrada_;
 };
 
 // A mensagem de arquivo ilegível, em UTF-8, com o motivo opcional depois.

@@ -1,0 +1,63 @@
+#include "sheet/formato_data.h"
+
+namespace orbe::planilha {
+
+bool formatoEmbutidoEData(int numFmtId) {
+    return (numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 45 && numFmtId <= 47);
+}
+
+namespace {
+
+bool letraDeData(char c) {
+    switch (c) {
+        case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y':
+        case 'h': case 'H': case 's': case 'S':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// [h], [mm], [ss]: tempo decorrido.
+bool colcheteDeTempo(std::string_view dentro) {
+    if (dentro.empty()) return false;
+    char primeira = dentro[0];
+    if (primeira != 'h' && primeira != 'H' && primeira != 'm' && primeira != 'M' && primeira != 's' && primeira != 'S')
+        return false;
+    for (char c : dentro)
+        if (c != primeira && c != (primeira ^ 0x20)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool codigoFormatoEData(std::string_view codigo) {
+    for (std::size_t i = 0; i < codigo.size(); ++i) {
+        char c = codigo[i];
+        switch (c) {
+            case '"': {
+                auto fim = codigo.find('"', i + 1);
+                if (fim == std::string_view::npos) return false;
+                i = fim;
+                break;
+            }
+            case '[': {
+                auto fim = codigo.find(']', i + 1);
+                if (fim == std::string_view::npos) return false;
+                if (colcheteDeTempo(codigo.substr(i + 1, fim - i - 1))) return true;
+                i = fim;
+                break;
+            }
+            case '\\':
+            case '_':
+            case '*':
+                ++i;  // o caractere seguinte é literal
+                break;
+            default:
+                if (letraDeData(c)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace orbe::planilha

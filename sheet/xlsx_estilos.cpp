@@ -1,0 +1,61 @@
+#include "sheet/xlsx_estilos.h"
+
+#include <charconv>
+#include <map>
+#include <string_view>
+
+#include "sheet/formato_data.h"
+#include "sheet/xlsx_expat.h"
+#include "sheet/zip_leitor.h"
+
+namespace orbe::planilha {
+
+namespace {
+
+int inteiroOu(const char* texto, int padrao) {
+    if (!texto) return padrao;
+    std::string_view s(texto);
+    int v = padrao;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() ? v : padrao;
+}
+
+class LeitorEstilos : public ManipuladorXml {
+public:
+    std::map<int, bool> formatoProprioEData;
+    std::vector<int> formatoDoEstilo;
+    void inicio(std::string_view nome, const char** atributos) override {
+        if (nome == "numFmt") {
+            const char* codigo = atributoXml(atributos, "formatCode");
+            int id = inteiroOu(atributoXml(atributos, "numFmtId"), -1);
+            if (id >= 0) formatoProprioEData[id] = codigo && codigoFormatoEData(codigo);
+        } else if (nome == "cellXfs") {
+            ++dentroCellXfs_;
+        } else if (nome == "xf" && dentroCellXfs_ > 0) {
+            formatoDoEstilo.push_back(inteiroOu(atributoXml(atributos, "numFmtId"), 0));
+        }
+    }
+    void fim(std::string_view nome) override {
+        if (nome == "cellXfs") --dentroCellXfs_;
+    }
+
+private:
+    int dentroCellXfs_ = 0;
+};
+
+}  // namespace
+
+EstilosXlsx::EstilosXlsx(ArquivoZip& zip, const std::string& parte) {
+    if (parte.empty()) return;
+    LeitorEstilos leitor;
+    LeitorParte p = zip.abrirParte(parte);
+    lerXmlExpat(p, leitor, "O arquivo " + zip.caminho().string() + ", parte " + parte);
+    data_.reserve(leitor.formatoDoEstilo.size());
+    for (int id : leitor.formatoDoEstilo) {
+        auto it = leitor.formatoProprioEData.find(id);
+        // Um código próprio prevalece sobre o embutido de mesmo número.
+        data_.push_back(it != leitor.formatoProprioEData.end() ? it->second : formatoEmbutidoEData(id));
+    }
+}
+
+}  // namespace orbe::planilha

@@ -1,0 +1,153 @@
+#include "sheet/xlsx_estrutura.h"
+
+#include <map>
+
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "sheet/xlsx_expat.h"
+#include "sheet/zip_leitor.h"
+
+namespace orbe::planilha {
+
+namespace {
+
+bool terminaEm(std::string_view s, std::string_view fim) { return s.ends_with(fim); }
+
+struct Relacao {
+    std::string tipo;
+    std::string alvo;
+    bool externa = false;
+};
+
+class LeitorRelacoes : public ManipuladorXml {
+public:
+    std::map<std::string, Relacao> porId;
+    std::vector<Relacao> emOrdem;
+    void inicio(std::string_view nome, const char** atributos) override {
+        if (nome != "Relationship") return;
+        const char* id = atributoXml(atributos, "Id");
+        const char* tipo = atributoXml(atributos, "Type");
+        const char* alvo = atributoXml(atributos, "Target");
+        const char* modo = atributoXml(atributos, "TargetMode");
+        if (!id || !tipo || !alvo) return;
+        Relacao r{tipo, alvo, modo && std::string_view(modo) == "External"};
+        porId.emplace(id, r);
+        emOrdem.push_back(std::move(r));
+    }
+    void fim(std::string_view) override {}
+};
+
+struct FolhaDeclarada {
+    std::string nomeUtf8;
+    std::string idRelacao;
+};
+
+class LeitorPasta : public ManipuladorXml {
+public:
+    std::vector<FolhaDeclarada> folhas;
+    bool data1904 = false;
+    void inicio(std::string_view nome, const char** atributos) override {
+        if (nome == "sheet") {
+            const char* n = atributoXml(atributos, "name");
+            const char* id = atributoXml(atributos, "id");
+            folhas.push_back({n ? n : "", id ? id : ""});
+        } else if (nome == "workbookPr") {
+            const char* d = atributoXml(atributos, "date1904");
+            if (d) data1904 = std::string_view(d) == "1" || std::string_view(d) == "true";
+        }
+    }
+    void fim(std::string_view) override {}
+};
+
+LeitorRelacoes lerRelacoes(ArquivoZip& zip, const std::string& parte) {
+    LeitorRelacoes r;
+    if (!zip.contem(parte)) return r;
+    LeitorParte leitor = zip.abrirParte(parte);
+    lerXmlExpat(leitor, r, "O arquivo " + zip.caminho().string() + ", parte " + parte);
+    return r;
+}
+
+std::string pastaDe(const std::string& parte) {
+    auto p = parte.rfind('/');
+    return p == std::string::npos ? std::string() : parte.substr(0, p + 1);
+}
+
+std::string relacoesDe(const std::string& parte) {
+    auto p = parte.rfind('/');
+    std::string pasta = p == std::string::npos ? std::string() : parte.substr(0, p + 1);
+    std::string nome = p == std::string::npos ? parte : parte.substr(p + 1);
+    return pasta + "_rels/" + nome + ".rels";
+}
+
+}  // namespace
+
+std::string resolverAlvo(const std::string& pastaOrigem, const std::string& alvo) {
+    std::string caminho = !alvo.empty() && alvo[0] == '/' ? alvo.substr(1) : pastaOrigem + alvo;
+    std::vector<std::string> partes;
+    std::size_t i = 0;
+    while (i <= caminho.size()) {
+        auto j = caminho.find('/', i);
+        if (j == std::string::npos) j = caminho.size();
+        std::string seg = caminho.substr(i, j - i);
+        if (seg == "..") {
+            if (!partes.empty()) partes.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            partes.push_back(seg);
+        }
+        i = j + 1;
+    }
+    std::string r;
+    for (const auto& s : partes) {
+        if (!r.empty()) r += '/';
+        r += s;
+    }
+    return r;
+}
+
+EstruturaXlsx lerEstruturaXlsx(ArquivoZip& zip) {
+    const auto& caminho = zip.caminho();
+    std::string partePasta = "xl/workbook.xml";
+    LeitorRelacoes raiz = lerRelacoes(zip, "_rels/.rels");
+    for (const auto& r : raiz.emOrdem)
+        if (!r.externa && terminaEm(r.tipo, "/officeDocument")) {
+            partePasta = resolverAlvo("", r.alvo);
+            break;
+        }
+    if (!zip.contem(partePasta))
+        throw Erro(mensagemNaoEPastaTrabalho(caminho, "Falta a parte " + partePasta + " (a pasta de trabalho)."));
+
+    LeitorPasta pasta;
+    {
+        LeitorParte leitor = zip.abrirParte(partePasta);
+        lerXmlExpat(leitor, pasta, "O arquivo " + caminho.string() + ", parte " + partePasta);
+    }
+    LeitorRelacoes rel = lerRelacoes(zip, relacoesDe(partePasta));
+    std::string origem = pastaDe(partePasta);
+
+    EstruturaXlsx e;
+    e.data1904 = pasta.data1904;
+    for (const auto& r : rel.emOrdem) {
+        if (r.externa) continue;
+        if (terminaEm(r.tipo, "/sharedStrings") && e.parteTextos.empty()) e.parteTextos = resolverAlvo(origem, r.alvo);
+        if (terminaEm(r.tipo, "/styles") && e.parteEstilos.empty()) e.parteEstilos = resolverAlvo(origem, r.alvo);
+    }
+    for (const auto& f : pasta.folhas) {
+        auto it = rel.porId.find(f.idRelacao);
+        if (it == rel.porId.end())
+            throw Erro(mensagemNaoEPastaTrabalho(
+                caminho, "A planilha \"" + f.nomeUtf8 + "\" não tem a relação " + f.idRelacao + "."));
+        if (!terminaEm(it->second.tipo, "/worksheet")) continue;  // gráfico, diálogo, macro
+        std::string parte = resolverAlvo(origem, it->second.alvo);
+        if (it->second.externa || !zip.contem(parte))
+            throw Erro(mensagemNaoEPastaTrabalho(
+                caminho, "A planilha \"" + f.nomeUtf8 + "\" aponta para a parte " + it->second.alvo +
+                             ", que não existe no arquivo."));
+        e.planilhas.push_back({win1252DeUtf8(f.nomeUtf8), f.nomeUtf8, parte});
+    }
+    if (e.planilhas.empty()) throw Erro(mensagemNaoEPastaTrabalho(caminho, "A pasta não tem nenhuma planilha."));
+    if (!e.parteTextos.empty() && !zip.contem(e.parteTextos)) e.parteTextos.clear();
+    if (!e.parteEstilos.empty() && !zip.contem(e.parteEstilos)) e.parteEstilos.clear();
+    return e;
+}
+
+}  // namespace orbe::planilha

@@ -1,0 +1,33 @@
+#pragma once
+// A estrutura do pacote .xlsx: as planilhas na ordem da pasta, as partes de cada uma,
+// dos textos compartilhados e dos estilos, e o sistema de datas.
+
+#include <string>
+#include <vector>
+
+namespace orbe::planilha {
+
+class ArquivoZip;
+
+struct PlanilhaXlsx {
+    std::string nome;      // windows-1252
+    std::string nomeUtf8;  // para as mensagens
+    std::string parte;     // caminho da parte no zip
+};
+
+struct EstruturaXlsx {
+    std::vector<PlanilhaXlsx> planilhas;  // só planilhas de células; gráficos não
+    std::string parteTextos;              // vazia se a pasta não tem textos compartilhados
+    std::string parteEstilos;             // vazia se não tem estilos
+    bool data1904 = false;
+};
+
+// Lança orbe::Erro (arquivo ilegível) se faltar a pasta, uma relação de planilha ou a
+// parte para onde ela aponta, ou se não houver planilha nenhuma.
+EstruturaXlsx lerEstruturaXlsx(ArquivoZip& zip);
+
+// Resolve o alvo de uma relação a partir da pasta da parte de origem ("xl/"):
+// relativo ("worksheets/a.xml", "../x.xml") ou absoluto ("/xl/worksheets/a.xml").
+std::string resolverAlvo(const std::string& pastaOrigem, const std::string& alvo);
+
+}  // namespace orbe::planilha

@@ -1,0 +1,135 @@
+#include "sheet/xlsx_pasta.h"
+
+#include <optional>
+
+#include "base/erro.h"
+#include "sheet/csv_escrita.h"
+#include "sheet/xlsx_estilos.h"
+#include "sheet/xlsx_estrutura.h"
+#include "sheet/xlsx_planilha.h"
+#include "sheet/xlsx_textos_compartilhados.h"
+#include "sheet/zip_leitor.h"
+
+namespace orbe::planilha {
+
+namespace {
+
+class PastaXlsx final : public PastaTrabalho {
+public:
+    PastaXlsx(const std::filesystem::path& caminho, LimitesZip limites)
+        : zip_(caminho, limites),
+          estrutura_(lerEstruturaXlsx(zip_)),
+          textos_(zip_, estrutura_.parteTextos),
+          estilos_(zip_, estrutura_.parteEstilos) {
+        contexto_.textos = &textos_;
+        contexto_.estilos = &estilos_;
+        contexto_.data1904 = estrutura_.data1904;
+        contexto_.arquivoUtf8 = caminho.string();
+    }
+
+    int quantidadePlanilhas() const override { return static_cast<int>(estrutura_.planilhas.size()); }
+
+    std::string nomePlanilha(int indice) const override { return planilha(indice).nome; }
+
+    ValorCelula valor(int linha, int coluna) override {
+        CelulaXlsx* c = celula(linha, coluna);
+        return c ? valorCelula(*c, textos_) : ValorCelula{};
+    }
+
+    std::string_view texto(int linha, int coluna) override {
+        CelulaXlsx* c = celula(linha, coluna);
+        return c ? textoCelula(*c, textos_) : std::string_view{};
+    }
+
+    void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override {
+        const PlanilhaXlsx& p = planilha(indicePlanilha);
+        LeitorPlanilhaXlsx leitor(zip_, p.parte, p.nomeUtf8, contexto_);
+        EscritorCsv csv(destino);
+        LinhaXlsx linha;
+        while (leitor.proximaLinha(linha)) {
+            for (int c = 1; c <= linha.colunas; ++c) {
+                std::string_view t = textoCelula(linha.celulas[static_cast<std::size_t>(c - 1)], textos_);
+                if (!t.empty()) csv.celula(linha.numero, c, t);
+            }
+        }
+        csv.concluir();
+    }
+
+private:
+    const PlanilhaXlsx& planilha(int indice) const {
+        if (indice < 1 || indice > quantidadePlanilhas())
+            throw Erro("O arquivo " + contexto_.arquivoUtf8 + " não tem a planilha " + std::to_string(indice) + ".");
+        return estrutura_.planilhas[static_cast<std::size_t>(indice - 1)];
+    }
+
+    // A linha 1 (cabeçalho) fica guardada; as demais vêm em frente, aos poucos.
+    // Pedir uma linha anterior à atual (fora a 1) recomeça a leitura da planilha.
+    LinhaXlsx* linhaPedida(int linha) {
+        if (linha == 1 && cabecalhoPronto_) return &cabecalho_;
+        if (leitor_ && linha == atual_.numero) return &atual_;
+        if (leitor_ && linha < atual_.numero) {
+            if (linha >= inicioLacuna_) return nullptr;  // entre duas linhas lidas: vazia
+            recomecar();
+        }
+        if (!leitor_) recomecar();
+        while (!fim_ && atual_.numero < linha) {
+            int anterior = atual_.numero;
+            if (!leitor_->proximaLinha(atual_)) {
+                fim_ = true;
+                break;
+            }
+            inicioLacuna_ = anterior + 1;
+            if (!cabecalhoPronto_) {
+                if (atual_.numero == 1) cabecalho_ = atual_;
+                cabecalhoPronto_ = true;  // a linha 1 ausente fica vazia
+            }
+        }
+        if (fim_ && !cabecalhoPronto_) cabecalhoPronto_ = true;
+        if (linha == 1) return &cabecalho_;
+        return atual_.numero == linha ? &atual_ : nullptr;
+    }
+
+    void recomecar() {
+        const PlanilhaXlsx& p = estrutura_.planilhas.front();
+        leitor_.reset();
+        leitor_ = std::make_unique<LeitorPlanilhaXlsx>(zip_, p.parte, p.nomeUtf8, contexto_);
+        atual_.limpar();
+        fim_ = false;
+        inicioLacuna_ = 1;
+    }
+
+    CelulaXlsx* celula(int linha, int coluna) {
+        if (linha < 1 || coluna < 1 || linha > kMaximoLinhasPasta || coluna > kMaximoColunasPasta) return nullptr;
+        LinhaXlsx* l = linhaPedida(linha);
+        if (!l) return nullptr;
+        const CelulaXlsx* c = l->celula(coluna);
+        return const_cast<CelulaXlsx*>(c);
+    }
+
+    static constexpr int kMaximoLinhasPasta = 1048576;
+    static constexpr int kMaximoColunasPasta = 16384;
+
+    ArquivoZip zip_;
+    EstruturaXlsx estrutura_;
+    TextosCompartilhados textos_;
+    EstilosXlsx estilos_;
+    ContextoXlsx contexto_;
+    std::unique_ptr<LeitorPlanilhaXlsx> leitor_;
+    LinhaXlsx cabecalho_;
+    LinhaXlsx atual_;
+    bool cabecalhoPronto_ = false;
+    bool fim_ = false;
+    int inicioLacuna_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho) {
+    return std::make_unique<PastaXlsx>(caminho, LimitesZip{});
+}
+
+std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, const LimitesZip& limites) {
+    return std::make_unique<PastaXlsx>(caminho, limites);
+}
+
+}  // namespace orbe::planilha

@@ -1,0 +1,349 @@
+#include "sheet/xlsx_planilha.h"
+
+#include <charconv>
+
+#include "base/codigo_pagina.h"
+#include "base/data_hora.h"
+#include "base/erro.h"
+#include "base/texto_util.h"
+#include "sheet/xlsx_estilos.h"
+#include "sheet/xlsx_texto.h"
+#include "sheet/xlsx_textos_compartilhados.h"
+
+namespace orbe::planilha {
+
+namespace {
+
+constexpr double kDiasEntre1900e1904 = 1462;
+
+using Evento = TokenizadorXml::Evento;
+using Tipo = ValorCelula::Tipo;
+
+bool lerInteiroPositivo(std::string_view s, long long maximo, long long& valor) {
+    s = aparar(s);
+    if (s.empty()) return false;
+    long long v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 0 || v > maximo) return false;
+    valor = v;
+    return true;
+}
+
+// "2020-03-15", "2020-03-15T09:05:00", "09:05:00" (valores t="d").
+bool lerDataIso(std::string_view s, double& serial) {
+    DataHora dh;
+    dh.data = {1899, 12, 30};
+    auto numero = [&](std::size_t ini, std::size_t n, int& v) {
+        if (ini + n > s.size()) return false;
+        auto r = std::from_chars(s.data() + ini, s.data() + ini + n, v);
+        return r.ec == std::errc() && r.ptr == s.data() + ini + n;
+    };
+    std::size_t i = 0;
+    if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
+        if (!numero(0, 4, dh.data.ano) || !numero(5, 2, dh.data.mes) || !numero(8, 2, dh.data.dia)) return false;
+        if (!dataValida(dh.data.ano, dh.data.mes, dh.data.dia)) return false;
+        i = 10;
+        if (i < s.size() && s[i] == 'T') ++i;
+    }
+    if (i < s.size()) {
+        if (!numero(i, 2, dh.hora) || i + 2 >= s.size() || s[i + 2] != ':' || !numero(i + 3, 2, dh.minuto)) return false;
+        i += 5;
+        if (i < s.size() && s[i] == ':') {
+            if (!numero(i + 1, 2, dh.segundo)) return false;
+            i += 3;
+        }
+        if (i < s.size() && s[i] == '.') {
+            double fracao = 0, escala = 0.1;
+            for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, escala /= 10) fracao += (s[i] - '0') * escala;
+            dh.milissegundo = static_cast<int>(fracao * 1000 + 0.5);
+            if (dh.milissegundo > 999) dh.milissegundo = 999;
+        }
+        if (i < s.size() && s[i] == 'Z') ++i;
+        if (i != s.size() || dh.hora > 23 || dh.minuto > 59 || dh.segundo > 59) return false;
+    }
+    serial = serialDeDataHora(dh);
+    return true;
+}
+
+// Inteiro com até 15 algarismos, sem zeros à esquerda: o texto padrão é o próprio.
+bool inteiroJaNoTextoPadrao(std::string_view s) {
+    std::size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+    std::size_t digitos = s.size() - i;
+    if (digitos == 0 || digitos > 15) return false;
+    if (s[i] == '0') return digitos == 1 && i == 0;
+    for (; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+void LinhaXlsx::limpar() {
+    for (int i = 0; i < colunas; ++i) {
+        CelulaXlsx& c = celulas[static_cast<std::size_t>(i)];
+        c.tipo = Tipo::Vazio;
+        c.compartilhado = false;
+        c.formatado = false;
+        c.texto.clear();
+        c.numeroBruto.clear();
+    }
+    colunas = 0;
+    numero = 0;
+}
+
+LeitorPlanilhaXlsx::LeitorPlanilhaXlsx(ArquivoZip& zip, const std::string& parte, std::string nomePlanilhaUtf8,
+                                       const ContextoXlsx& contexto)
+    : contexto_(contexto),
+      nomePlanilhaUtf8_(std::move(nomePlanilhaUtf8)),
+      parte_(zip.abrirParte(parte)),
+      xml_([this](char* d, std::size_t n) { return parte_.ler(d, n); },
+           "O arquivo " + contexto.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\"") {}
+
+void LeitorPlanilhaXlsx::falharCelula(int linha, int coluna, const std::string& motivoUtf8) const {
+    throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\", célula " +
+               referenciaCelula(linha, coluna) + ": " + motivoUtf8 + ".");
+}
+
+void LeitorPlanilhaXlsx::pularElemento() {
+    for (int nivel = 1; nivel > 0;) {
+        Evento e = xml_.proximo();
+        if (e == Evento::Inicio) ++nivel;
+        else if (e == Evento::Fim) --nivel;
+    }
+}
+
+void LeitorPlanilhaXlsx::acharDadosPlanilha() {
+    emDados_ = true;
+    for (;;) {
+        Evento e = xml_.proximo();
+        if (e == Evento::FimDocumento) {
+            terminou_ = true;
+            return;
+        }
+        if (e == Evento::Inicio && xml_.nome() == "sheetData") return;
+    }
+}
+
+// Dentro de <is>: os <t> fora de <rPh>, juntos.
+void LeitorPlanilhaXlsx::lerTextoEmbutido(std::string& utf8) {
+    int nivel = 1, dentroT = 0, dentroFonetica = 0;
+    while (nivel > 0) {
+        Evento e = xml_.proximo();
+        if (e == Evento::Inicio) {
+            ++nivel;
+            if (xml_.nome() == "t") ++dentroT;
+            else if (xml_.nome() == "rPh") ++dentroFonetica;
+        } else if (e == Evento::Fim) {
+            --nivel;
+            if (xml_.nome() == "t") --dentroT;
+            else if (xml_.nome() == "rPh") --dentroFonetica;
+        } else if (e == Evento::Texto && dentroT > 0 && dentroFonetica == 0) {
+            utf8 += xml_.texto();
+        }
+    }
+}
+
+void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ultimaColuna) {
+    int coluna = ultimaColuna + 1;
+    if (const std::string_view* r = xml_.atributo("r")) {
+        int l = 0, c = 0;
+        if (!lerReferenciaCelula(*r, l, c)) {
+            std::string ref(r->substr(0, 20));
+            throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\": a referência de célula \"" +
+                       ref + "\" é inválida ou passa de XFD1048576.");
+        }
+        if (numeroLinha == 0) numeroLinha = l;
+        else if (l != numeroLinha)
+            falharCelula(l, c, "a célula está dentro da linha " + std::to_string(numeroLinha));
+        coluna = c;
+    }
+    if (numeroLinha == 0) numeroLinha = ultimaLinha_ + 1;
+    if (coluna > kMaximoColunas) falharCelula(numeroLinha, kMaximoColunas, "a linha passa da coluna XFD");
+    ultimaColuna = coluna;
+
+    std::string_view tipo = "n";
+    if (const std::string_view* t = xml_.atributo("t")) tipo = *t;
+    std::uint32_t estilo = 0;
+    if (const std::string_view* s = xml_.atributo("s")) {
+        long long v = 0;
+        if (lerInteiroPositivo(*s, UINT32_MAX, v)) estilo = static_cast<std::uint32_t>(v);
+    }
+    std::string tipoGuardado(tipo);  // as vistas do tokenizador não sobrevivem ao próximo evento
+
+    valorUtf8_.clear();
+    embutidoUtf8_.clear();
+    bool temValor = false, temEmbutido = false;
+    for (;;) {
+        Evento e = xml_.proximo();
+        if (e == Evento::Fim) break;
+        if (e != Evento::Inicio) continue;
+        std::string_view nome = xml_.nome();
+        if (nome == "v") {
+            temValor = true;
+            for (int nivel = 1; nivel > 0;) {
+                Evento ev = xml_.proximo();
+                if (ev == Evento::Texto && nivel == 1) valorUtf8_ += xml_.texto();
+                else if (ev == Evento::Inicio) ++nivel;
+                else if (ev == Evento::Fim) --nivel;
+            }
+        } else if (nome == "is") {
+            temEmbutido = true;
+            lerTextoEmbutido(embutidoUtf8_);
+        } else {
+            pularElemento();  // <f>, <extLst>
+        }
+    }
+
+    auto indice = static_cast<std::size_t>(coluna - 1);
+    if (linha.celulas.size() <= indice) linha.celulas.resize(indice + 1);
+    for (int i = linha.colunas; i < coluna - 1; ++i) {
+        // colunas puladas ficam vazias (limpar() só vai até `colunas`)
+        CelulaXlsx& p = linha.celulas[static_cast<std::size_t>(i)];
+        p.tipo = Tipo::Vazio;
+        p.compartilhado = p.formatado = false;
+        p.texto.clear();
+        p.numeroBruto.clear();
+    }
+    if (coluna > linha.colunas) linha.colunas = coluna;
+    CelulaXlsx& cel = linha.celulas[indice];
+    cel.tipo = Tipo::Vazio;
+    cel.compartilhado = cel.formatado = false;
+    cel.texto.clear();
+    cel.numeroBruto.clear();
+
+    if (tipoGuardado == "inlineStr") {
+        if (temEmbutido || temValor) {
+            cel.tipo = Tipo::Texto;
+            cel.texto = textoXlsxParaWin1252(temEmbutido ? embutidoUtf8_ : valorUtf8_);
+        }
+        return;
+    }
+    if (!temValor) return;
+    if (tipoGuardado == "n") {
+        std::string_view v = aparar(valorUtf8_);
+        double x = 0;
+        auto r = std::from_chars(v.data(), v.data() + v.size(), x);
+        if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size())
+            falharCelula(numeroLinha, coluna, "o valor numérico \"" + std::string(v.substr(0, 40)) + "\" é inválido");
+        if (contexto_.estilos && contexto_.estilos->eData(estilo)) {
+            cel.tipo = Tipo::Data;
+            cel.numero = contexto_.data1904 ? x + kDiasEntre1900e1904 : x;
+        } else {
+            cel.tipo = Tipo::Numero;
+            cel.numero = x;
+            cel.numeroBruto.assign(v);
+        }
+    } else if (tipoGuardado == "s") {
+        long long i = 0;
+        if (!lerInteiroPositivo(valorUtf8_, UINT32_MAX, i))
+            falharCelula(numeroLinha, coluna,
+                         "o índice de texto compartilhado \"" + valorUtf8_.substr(0, 40) + "\" é inválido");
+        const TextosCompartilhados* textos = contexto_.textos;
+        if (!textos || !textos->existe())
+            falharCelula(numeroLinha, coluna,
+                         "a célula usa o texto compartilhado " + std::to_string(i) +
+                             ", mas a pasta não tem a tabela de textos compartilhados");
+        if (static_cast<std::size_t>(i) >= textos->quantidade())
+            falharCelula(numeroLinha, coluna,
+                         "o índice de texto compartilhado " + std::to_string(i) + " passa da tabela (" +
+                             std::to_string(textos->quantidade()) + " textos)");
+        cel.tipo = Tipo::Texto;
+        cel.compartilhado = true;
+        cel.indice = static_cast<std::uint32_t>(i);
+    } else if (tipoGuardado == "str") {
+        cel.tipo = Tipo::Texto;
+        cel.texto = textoXlsxParaWin1252(valorUtf8_);
+    } else if (tipoGuardado == "b") {
+        std::string_view v = aparar(valorUtf8_);
+        cel.tipo = Tipo::Logico;
+        cel.logico = v == "1" || v == "true";
+    } else if (tipoGuardado == "e") {
+        cel.tipo = Tipo::Erro;
+        cel.texto = win1252DeUtf8(valorUtf8_);
+    } else if (tipoGuardado == "d") {
+        double serial = 0;
+        if (!lerDataIso(aparar(valorUtf8_), serial))
+            falharCelula(numeroLinha, coluna, "a data \"" + valorUtf8_.substr(0, 40) + "\" é inválida");
+        cel.tipo = Tipo::Data;
+        cel.numero = serial;
+    } else {
+        falharCelula(numeroLinha, coluna, "o tipo de célula \"" + tipoGuardado.substr(0, 20) + "\" é desconhecido");
+    }
+}
+
+bool LeitorPlanilhaXlsx::proximaLinha(LinhaXlsx& destino) {
+    if (terminou_) return false;
+    if (!emDados_) acharDadosPlanilha();
+    while (!terminou_) {
+        Evento e = xml_.proximo();
+        if (e == Evento::FimDocumento || (e == Evento::Fim && xml_.nome() == "sheetData")) {
+            terminou_ = true;  // o resto da parte (mesclagens, margens) não interessa
+            break;
+        }
+        if (e != Evento::Inicio) continue;
+        if (xml_.nome() != "row") {
+            pularElemento();
+            continue;
+        }
+        int numero = 0;
+        if (const std::string_view* r = xml_.atributo("r")) {
+            long long v = 0;
+            if (!lerInteiroPositivo(*r, kMaximoLinhas, v) || v < 1)
+                throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ +
+                           "\": o número de linha \"" + std::string(r->substr(0, 20)) +
+                           "\" é inválido ou passa de 1048576.");
+            numero = static_cast<int>(v);
+        }
+        destino.limpar();
+        int ultimaColuna = 0;
+        for (;;) {
+            Evento ev = xml_.proximo();
+            if (ev == Evento::Fim) break;  // </row>
+            if (ev != Evento::Inicio) continue;
+            if (xml_.nome() == "c") lerCelula(destino, numero, ultimaColuna);
+            else pularElemento();
+        }
+        if (numero == 0) numero = ultimaLinha_ + 1;
+        if (numero <= ultimaLinha_)
+            throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\": a linha " +
+                       std::to_string(numero) + " vem depois da linha " + std::to_string(ultimaLinha_) + ".");
+        ultimaLinha_ = numero;
+        destino.numero = numero;
+        return true;
+    }
+    return false;
+}
+
+std::string_view textoCelula(CelulaXlsx& celula, const TextosCompartilhados& textos) {
+    switch (celula.tipo) {
+        case Tipo::Vazio: return {};
+        case Tipo::Texto: return celula.compartilhado ? textos.texto(celula.indice) : std::string_view(celula.texto);
+        case Tipo::Erro: return celula.texto;
+        case Tipo::Logico: return celula.logico ? "True" : "False";
+        case Tipo::Numero:
+            if (inteiroJaNoTextoPadrao(celula.numeroBruto)) return celula.numeroBruto;
+            [[fallthrough]];
+        case Tipo::Data:
+            if (!celula.formatado) {
+                ValorCelula v;
+                v.tipo = celula.tipo;
+                v.numero = celula.numero;
+                celula.textoFormatado = paraTexto(v);
+                celula.formatado = true;
+            }
+            return celula.textoFormatado;
+    }
+    return {};
+}
+
+ValorCelula valorCelula(const CelulaXlsx& celula, const TextosCompartilhados& textos) {
+    ValorCelula v;
+    v.tipo = celula.tipo;
+    v.numero = celula.numero;
+    v.logico = celula.logico;
+    if (celula.tipo == Tipo::Texto) v.texto = celula.compartilhado ? std::string(textos.texto(celula.indice)) : celula.texto;
+    else if (celula.tipo == Tipo::Erro) v.texto = celula.texto;
+    return v;
+}
+
+}  // namespace orbe::planilha

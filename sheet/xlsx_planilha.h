@@ -1,0 +1,82 @@
+#pragma once
+// Leitura de uma parte de planilha .xlsx linha a linha, com o tokenizador próprio:
+// a parte nunca fica inteira na memória; só a linha lida.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/pasta_trabalho.h"
+#include "sheet/xml_tokenizador.h"
+#include "sheet/zip_leitor.h"
+
+namespace orbe::planilha {
+
+class TextosCompartilhados;
+class EstilosXlsx;
+
+struct CelulaXlsx {
+    ValorCelula::Tipo tipo = ValorCelula::Tipo::Vazio;
+    bool compartilhado = false;  // Texto: da tabela de textos compartilhados (indice)
+    bool logico = false;
+    std::uint32_t indice = 0;
+    double numero = 0;            // Numero e Data (sistema de 1900)
+    std::string texto;            // Texto próprio (inline, fórmula) ou código de Erro; windows-1252
+    std::string numeroBruto;      // o <v> de um Numero, como está no arquivo
+    std::string textoFormatado;   // cache da conversão padrão de Numero e Data
+    bool formatado = false;
+};
+
+struct LinhaXlsx {
+    int numero = 0;
+    int colunas = 0;  // células válidas em celulas[0 .. colunas-1]
+    std::vector<CelulaXlsx> celulas;
+
+    const CelulaXlsx* celula(int coluna) const {
+        return coluna >= 1 && coluna <= colunas ? &celulas[static_cast<std::size_t>(coluna - 1)] : nullptr;
+    }
+    void limpar();
+};
+
+// O que a leitura de células precisa da pasta.
+struct ContextoXlsx {
+    const TextosCompartilhados* textos = nullptr;
+    const EstilosXlsx* estilos = nullptr;
+    bool data1904 = false;
+    std::string arquivoUtf8;
+};
+
+class LeitorPlanilhaXlsx {
+public:
+    LeitorPlanilhaXlsx(ArquivoZip& zip, const std::string& parte, std::string nomePlanilhaUtf8,
+                       const ContextoXlsx& contexto);
+
+    // Lê a próxima linha com conteúdo em `destino`; false no fim da planilha (sem mexer em `destino`).
+    // Lança orbe::Erro (arquivo, planilha, célula e motivo) quando uma célula não pode ser lida.
+    bool proximaLinha(LinhaXlsx& destino);
+
+private:
+    void acharDadosPlanilha();
+    void lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ultimaColuna);
+    void lerTextoEmbutido(std::string& utf8);
+    void pularElemento();
+    [[noreturn]] void falharCelula(int linha, int coluna, const std::string& motivoUtf8) const;
+
+    const ContextoXlsx& contexto_;
+    std::string nomePlanilhaUtf8_;
+    LeitorParte parte_;
+    TokenizadorXml xml_;
+    bool emDados_ = false;
+    bool terminou_ = false;
+    int ultimaLinha_ = 0;
+    std::string valorUtf8_;
+    std::string embutidoUtf8_;
+};
+
+// A conversão padrão de uma célula lida; a vista vale enquanto a célula não mudar.
+std::string_view textoCelula(CelulaXlsx& celula, const TextosCompartilhados& textos);
+ValorCelula valorCelula(const CelulaXlsx& celula, const TextosCompartilhados& textos);
+
+}  // namespace orbe::planilha

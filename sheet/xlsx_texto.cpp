@@ -1,0 +1,105 @@
+#include "sheet/xlsx_texto.h"
+
+#include "base/codigo_pagina.h"
+
+namespace orbe::planilha {
+
+namespace {
+
+int valorHexa(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// _xHHHH_ em s[i..]: devolve o código ou -1.
+int escapeEm(std::string_view s, std::size_t i) {
+    if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return -1;
+    int v = 0;
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+        int h = valorHexa(s[k]);
+        if (h < 0) return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+void acrescentarUtf8(std::string& s, unsigned cp) {
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string textoXlsxParaWin1252(std::string_view utf8) {
+    if (utf8.find("_x") == std::string_view::npos) return win1252DeUtf8(utf8);
+    std::string decodificado;
+    decodificado.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        int cp = utf8[i] == '_' ? escapeEm(utf8, i) : -1;
+        if (cp < 0) {
+            decodificado += utf8[i++];
+            continue;
+        }
+        i += 7;
+        unsigned u = static_cast<unsigned>(cp);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            int baixo = escapeEm(utf8, i);
+            if (baixo >= 0xDC00 && baixo <= 0xDFFF) {
+                i += 7;
+                acrescentarUtf8(decodificado, 0x10000 + ((u - 0xD800) << 10) + (static_cast<unsigned>(baixo) - 0xDC00));
+            } else {
+                decodificado += '?';
+            }
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            decodificado += '?';
+        } else {
+            acrescentarUtf8(decodificado, u);
+        }
+    }
+    return win1252DeUtf8(decodificado);
+}
+
+std::string referenciaCelula(int linha, int coluna) {
+    std::string letras;
+    for (int c = coluna; c > 0; c = (c - 1) / 26) letras.insert(letras.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letras + std::to_string(linha);
+}
+
+bool lerReferenciaCelula(std::string_view ref, int& linha, int& coluna) {
+    std::size_t i = 0;
+    long c = 0;
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+        char l = ref[i] >= 'a' ? static_cast<char>(ref[i] - 'a' + 'A') : ref[i];
+        c = c * 26 + (l - 'A' + 1);
+        if (c > kMaximoColunas || ++i > 3) return false;
+    }
+    if (i == 0 || i == ref.size()) return false;
+    long l = 0;
+    std::size_t inicioDigitos = i;
+    for (; i < ref.size(); ++i) {
+        if (ref[i] < '0' || ref[i] > '9') return false;
+        l = l * 10 + (ref[i] - '0');
+        if (l > kMaximoLinhas) return false;
+    }
+    if (i - inicioDigitos == 0 || l < 1) return false;
+    linha = static_cast<int>(l);
+    coluna = static_cast<int>(c);
+    return true;
+}
+
+}  // namespace orbe::planilha

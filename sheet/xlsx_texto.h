@@ -1,0 +1,23 @@
+#pragma once
+// Textos das partes SpreadsheetML: escapes _xHHHH_ e conversão para windows-1252.
+
+#include <string>
+#include <string_view>
+
+namespace orbe::planilha {
+
+// Decodifica _xHHHH_ (caractere U+HHHH; _x005F_ é o próprio "_") e converte de UTF-8
+// para windows-1252 ("?" para o que não cabe).
+std::string textoXlsxParaWin1252(std::string_view utf8);
+
+// "AH12" a partir de linha e coluna (1 a 16384).
+std::string referenciaCelula(int linha, int coluna);
+
+// Lê uma referência como "AH12"; false se
+// malformada ou além de XFD1048576.
+bool lerReferenciaCelula(std::string_view ref, int& linha, int& coluna);
+
+constexpr int kMaximoLinhas = 1048576;
+constexpr int kMaximoColunas = 16384;
+
+}  // namespace orbe::planilha

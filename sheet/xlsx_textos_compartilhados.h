@@ -1,0 +1,34 @@
+#pragma once
+// A tabela de textos compartilhados, já em windows-1252, guardada num só buffer com
+// os inícios de cada texto: memória perto do tamanho dos próprios textos.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbe::planilha {
+
+class ArquivoZip;
+
+class TextosCompartilhados {
+public:
+    TextosCompartilhados() = default;
+    // Lê a parte aos pedaços; `parte` vazia: tabela vazia.
+    TextosCompartilhados(ArquivoZip& zip, const std::string& parte);
+
+    std::size_t quantidade() const { return inicios_.empty() ? 0 : inicios_.size() - 1; }
+    // Sem verificação: o chamador confere `indice < quantidade()`.
+    std::string_view texto(std::size_t indice) const {
+        return std::string_view(dados_).substr(inicios_[indice], inicios_[indice + 1] - inicios_[indice]);
+    }
+    bool existe() const { return existe_; }
+
+private:
+    friend class LeitorTextosCompartilhados;
+    std::string dados_;
+    std::vector<std::uint32_t> inicios_;
+    bool existe_ = false;
+};
+
+}  // namespace orbe::planilha

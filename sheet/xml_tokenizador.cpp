@@ -1,0 +1,434 @@
+#include "sheet/xml_tokenizador.h"
+
+#include <cstring>
+
+#include "base/erro.h"
+
+namespace orbe::planilha {
+
+namespace {
+
+constexpr std::size_t kBufferInicial = 64 * 1024;
+constexpr std::size_t kBufferMaximo = 64u << 20;  // um só elemento ou texto maior que isso é recusado
+
+bool branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool inicioNome(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+bool letraNome(unsigned char c) {
+    return inicioNome(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+bool caractereXml(std::uint32_t cp) {
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+           (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+void acrescentarUtf8(std::string& s, std::uint32_t cp) {
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool iguaisSemCaixa(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TokenizadorXml::TokenizadorXml(Fonte fonte, std::string contextoUtf8, int profundidadeMaxima)
+    : fonte_(std::move(fonte)),
+      contexto_(std::move(contextoUtf8)),
+      profundidadeMaxima_(static_cast<std::size_t>(profundidadeMaxima > 0 ? profundidadeMaxima : 1)),
+      buf_(kBufferInicial) {}
+
+void TokenizadorXml::falhar(std::string_view motivoUtf8) const {
+    std::string m = contexto_;
+    if (!m.empty()) m += ": ";
+    m += "XML malformado perto do byte " + std::to_string(base_ + pos_) + " (";
+    m += motivoUtf8;
+    m += ").";
+    throw Erro(m);
+}
+
+const std::string_view* TokenizadorXml::atributo(std::string_view nomeLocal) const {
+    for (const auto& a : atributos_) {
+        std::string_view n = a.nome;
+        if (n.size() == nomeLocal.size()) {
+            if (n == nomeLocal) return &a.valor;
+            continue;
+        }
+        if (n.size() > nomeLocal.size() && n[n.size() - nomeLocal.size() - 1] == ':' &&
+            n.substr(n.size() - nomeLocal.size()) == nomeLocal && !n.starts_with("xmlns:"))
+            return &a.valor;
+    }
+    return nullptr;
+}
+
+// Traz mais bytes da fonte, guardando o que vai de pos_ em diante.
+bool TokenizadorXml::carregar() {
+    if (eof_) return false;
+    if (pos_ > 0) {
+        std::memmove(buf_.data(), buf_.data() + pos_, fim_ - pos_);
+        fim_ -= pos_;
+        base_ += pos_;
+        pos_ = 0;
+    }
+    if (fim_ == buf_.size()) {
+        if (buf_.size() >= kBufferMaximo) falhar("elemento ou texto longo demais");
+        buf_.resize(buf_.size() * 2);
+    }
+    std::size_t n = fonte_(buf_.data() + fim_, buf_.size() - fim_);
+    if (n == 0) {
+        eof_ = true;
+        return false;
+    }
+    fim_ += n;
+    return true;
+}
+
+bool TokenizadorXml::tem(std::size_t k) {
+    while (pos_ + k >= fim_)
+        if (!carregar()) return false;
+    return true;
+}
+
+std::size_t TokenizadorXml::nomeEm(std::size_t k) {
+    if (!tem(k) || !inicioNome(static_cast<unsigned char>(em(k)))) falhar("nome esperado");
+    ++k;
+    while (tem(k) && letraNome(static_cast<unsigned char>(em(k)))) ++k;
+    return k;
+}
+
+std::size_t TokenizadorXml::pularBrancos(std::size_t k) {
+    while (tem(k) && branco(em(k))) ++k;
+    return k;
+}
+
+// Posição logo depois de `fim`, procurando a partir de k; falha se o documento acabar.
+std::size_t TokenizadorXml::procurar(std::size_t k, std::string_view fim) {
+    for (;;) {
+        if (!tem(k + fim.size() - 1)) falhar("documento termina no meio de uma marcação");
+        const char* ini = buf_.data() + pos_ + k;
+        std::size_t resto = fim_ - pos_ - k;
+        const void* p = std::memchr(ini, fim[0], resto);
+        if (!p) {
+            k += resto;
+            continue;
+        }
+        k = static_cast<std::size_t>(static_cast<const char*>(p) - (buf_.data() + pos_));
+        if (!tem(k + fim.size() - 1)) falhar("documento termina no meio de uma marcação");
+        if (std::memcmp(buf_.data() + pos_ + k, fim.data(), fim.size()) == 0) return k + fim.size();
+        ++k;
+    }
+}
+
+void TokenizadorXml::inicioDocumento() {
+    comecou_ = true;
+    if (tem(1)) {
+        unsigned char a = static_cast<unsigned char>(em(0)), b = static_cast<unsigned char>(em(1));
+        if ((a == 0xFE && b == 0xFF) || (a == 0xFF && b == 0xFE)) falhar("codificação UTF-16 não suportada");
+    }
+    if (tem(2) && std::memcmp(buf_.data() + pos_, "\xEF\xBB\xBF", 3) == 0) pos_ += 3;
+    inicioConteudo_ = base_ + pos_;
+}
+
+TokenizadorXml::Evento TokenizadorXml::proximo() {
+    if (!comecou_) inicioDocumento();
+    if (fimPendente_) {
+        fimPendente_ = false;
+        atributos_.clear();
+        return Evento::Fim;
+    }
+    for (;;) {
+        if (!tem(0)) {
+            if (!pilha_.empty())
+                falhar("documento termina antes de fechar <" + pilhaNomes_.substr(pilha_.back()) + ">");
+            if (!temRaiz_) falhar("documento sem elemento");
+            return Evento::FimDocumento;
+        }
+        if (em(0) != '<') {
+            if (pilha_.empty()) {
+                // Fora do elemento raiz só cabem brancos.
+                if (!branco(em(0))) falhar("texto fora do elemento raiz");
+                ++pos_;
+                continue;
+            }
+            return lerTexto();
+        }
+        Evento e = lerMarcacao();
+        if (e != Evento::FimDocumento) return e;  // FimDocumento aqui = marcação pulada
+    }
+}
+
+void TokenizadorXml::validarTexto(std::string_view bruto, bool atributo) {
+    for (std::size_t i = 0; i < bruto.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(bruto[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') falhar("caractere de controle inválido");
+        if (!atributo && c == ']' && i + 2 < bruto.size() && bruto[i + 1] == ']' && bruto[i + 2] == '>')
+            falhar("\"]]>\" no texto");
+    }
+}
+
+void TokenizadorXml::decodificar(std::string_view bruto, std::string& saida, bool atributo) {
+    for (std::size_t i = 0; i < bruto.size(); ++i) {
+        char c = bruto[i];
+        if (c == '\r') {
+            if (i + 1 < bruto.size() && bruto[i + 1] == '\n') ++i;
+            saida += atributo ? ' ' : '\n';
+            continue;
+        }
+        if (atributo && (c == '\t' || c == '\n')) {
+            saida += ' ';
+            continue;
+        }
+        if (c != '&') {
+            saida += c;
+            continue;
+        }
+        std::size_t fim = bruto.find(';', i + 1);
+        if (fim == std::string_view::npos) falhar("referência sem \";\"");
+        std::string_view ref = bruto.substr(i + 1, fim - i - 1);
+        i = fim;
+        if (ref == "lt") saida += '<';
+        else if (ref == "gt") saida += '>';
+        else if (ref == "amp") saida += '&';
+        else if (ref == "quot") saida += '"';
+        else if (ref == "apos") saida += '\'';
+        else if (ref.size() >= 2 && ref[0] == '#') {
+            bool hexa = ref[1] == 'x';
+            std::string_view digitos = ref.substr(hexa ? 2 : 1);
+            if (digitos.empty() || digitos.size() > 8) falhar("referência de caractere inválida");
+            std::uint32_t cp = 0;
+            for (char d : digitos) {
+                int v;
+                if (d >= '0' && d <= '9') v = d - '0';
+                else if (hexa && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+                else if (hexa && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+                else falhar("referência de caractere inválida");
+                cp = cp * (hexa ? 16 : 10) + static_cast<std::uint32_t>(v);
+                if (cp > 0x10FFFF) falhar("referência de caractere inválida");
+            }
+            if (!caractereXml(cp)) falhar("referência a caractere não permitido");
+            acrescentarUtf8(saida, cp);
+        } else {
+            falhar("entidade desconhecida &" + std::string(ref.substr(0, 40)) + ";");
+        }
+    }
+}
+
+TokenizadorXml::Evento TokenizadorXml::lerTexto() {
+    std::size_t k = 0;
+    for (;;) {
+        const char* ini = buf_.data() + pos_ + k;
+        const void* p = std::memchr(ini, '<', fim_ - pos_ - k);
+        if (p) {
+            k = static_cast<std::size_t>(static_cast<const char*>(p) - (buf_.data() + pos_));
+            break;
+        }
+        k = fim_ - pos_;
+        if (!tem(k)) break;
+    }
+    std::string_view bruto(buf_.data() + pos_, k);
+    validarTexto(bruto, false);
+    if (bruto.find_first_of("&\r") != std::string_view::npos) {
+        textoDecodificado_.clear();
+        decodificar(bruto, textoDecodificado_, false);
+        texto_ = textoDecodificado_;
+    } else {
+        texto_ = bruto;
+    }
+    pos_ += k;
+    return Evento::Texto;
+}
+
+TokenizadorXml::Evento TokenizadorXml::lerMarcacao() {
+    if (!tem(1)) falhar("documento termina no meio de uma marcação");
+    char c = em(1);
+    if (c == '/') return lerFim();
+    if (c == '?') {
+        lerInstrucao();
+        return Evento::FimDocumento;
+    }
+    if (c == '!') return lerExclamacao();
+    return lerInicio();
+}
+
+TokenizadorXml::Evento TokenizadorXml::lerFim() {
+    std::size_t k = nomeEm(2);
+    std::size_t tamanho = k - 2;
+    k = pularBrancos(k);
+    bool fechou = tem(k) && em(k) == '>';
+    std::string_view nome(buf_.data() + pos_ + 2, tamanho);  // depois de tem(): o buffer pode ter se movido
+    if (!fechou) falhar("\">\" esperado no fim de </" + std::string(nome) + ">");
+    if (pilha_.empty()) falhar("</" + std::string(nome) + "> sem abertura");
+    std::string_view aberto = std::string_view(pilhaNomes_).substr(pilha_.back());
+    if (aberto != nome) falhar("</" + std::string(nome) + "> fecha <" + std::string(aberto) + ">");
+    pilhaNomes_.resize(pilha_.back());
+    pilha_.pop_back();
+    if (pilha_.empty()) raizFechada_ = true;
+    nomeQualificado_ = nome;
+    atributos_.clear();
+    pos_ += k + 1;
+    return Evento::Fim;
+}
+
+void TokenizadorXml::lerInstrucao() {
+    std::size_t k = nomeEm(2);
+    std::string_view alvo(buf_.data() + pos_ + 2, k - 2);
+    bool declaracao = iguaisSemCaixa(alvo, "xml");
+    if (declaracao && (alvo != "xml" || base_ + pos_ != inicioConteudo_)) falhar("declaração XML fora do começo");
+    if (tem(k) && !branco(em(k)) && em(k) != '?') falhar("instrução de processamento malformada");
+    std::size_t fim = procurar(k, "?>");
+    if (declaracao) {
+        std::string_view corpo(buf_.data() + pos_ + k, fim - 2 - k);
+        auto p = corpo.find("encoding");
+        if (p != std::string_view::npos) {
+            auto aspas = corpo.find_first_of("\"'", p);
+            if (aspas != std::string_view::npos) {
+                auto fecha = corpo.find(corpo[aspas], aspas + 1);
+                std::string_view cod = corpo.substr(aspas + 1, fecha == std::string_view::npos ? 0 : fecha - aspas - 1);
+                if (!iguaisSemCaixa(cod, "utf-8") && !iguaisSemCaixa(cod, "utf8"))
+                    falhar("codificação " + std::string(cod.substr(0, 40)) + " não suportada");
+            }
+        }
+    }
+    pos_ += fim;
+}
+
+TokenizadorXml::Evento TokenizadorXml::lerExclamacao() {
+    auto comeca = [&](std::string_view s) {
+        return tem(s.size() - 1) && std::memcmp(buf_.data() + pos_, s.data(), s.size()) == 0;
+    };
+    if (comeca("<!--")) {
+        std::size_t fim = procurar(4, "--");
+        if (!tem(fim) || em(fim) != '>') falhar("\"--\" dentro de comentário");
+        pos_ += fim + 1;
+        return Evento::FimDocumento;
+    }
+    if (comeca("<![CDATA[")) {
+        if (pilha_.empty()) falhar("CDATA fora do elemento raiz");
+        std::size_t fim = procurar(9, "]]>");
+        std::string_view bruto(buf_.data() + pos_ + 9, fim - 3 - 9);
+        validarTexto(bruto, true);
+        if (bruto.find('\r') != std::string_view::npos) {
+            // Fim de linha normalizado também no CDATA; entidades não.
+            textoDecodificado_.clear();
+            for (std::size_t i = 0; i < bruto.size(); ++i) {
+                if (bruto[i] == '\r') {
+                    if (i + 1 < bruto.size() && bruto[i + 1] == '\n') ++i;
+                    textoDecodificado_ += '\n';
+                } else {
+                    textoDecodificado_ += bruto[i];
+                }
+            }
+            texto_ = textoDecodificado_;
+        } else {
+            texto_ = bruto;
+        }
+        pos_ += fim;
+        return Evento::Texto;
+    }
+    if (comeca("<!DOCTYPE")) falhar("DOCTYPE não é aceito");
+    falhar("marcação \"<!\" desconhecida");
+}
+
+TokenizadorXml::Evento TokenizadorXml::lerInicio() {
+    if (raizFechada_) falhar("elemento depois do elemento raiz");
+    if (pilha_.size() >= profundidadeMaxima_)
+        falhar("aninhamento passa de " + std::to_string(profundidadeMaxima_) + " níveis");
+    std::size_t k = nomeEm(1);
+    std::size_t tamanhoNome = k - 1;
+    atributos_.clear();
+    decodificados_.clear();
+    valoresDecodificados_.clear();
+    // Posições relativas a pos_: sobrevivem a um carregar() no meio da marcação.
+    auto& brutos = brutos_;
+    brutos.clear();
+    bool vazio = false;
+    for (;;) {
+        std::size_t antes = k;
+        k = pularBrancos(k);
+        if (!tem(k)) falhar("documento termina no meio de uma marcação");
+        char c = em(k);
+        if (c == '>') {
+            ++k;
+            break;
+        }
+        if (c == '/') {
+            if (!tem(k + 1) || em(k + 1) != '>') falhar("\"/>\" esperado");
+            k += 2;
+            vazio = true;
+            break;
+        }
+        if (k == antes) falhar("branco esperado antes do atributo");
+        std::size_t nomeIni = k;
+        k = nomeEm(k);
+        std::size_t nomeTam = k - nomeIni;
+        k = pularBrancos(k);
+        if (!tem(k) || em(k) != '=') falhar("\"=\" esperado depois do nome do atributo");
+        k = pularBrancos(k + 1);
+        if (!tem(k) || (em(k) != '"' && em(k) != '\'')) falhar("aspas esperadas no valor do atributo");
+        char aspas = em(k);
+        std::size_t valIni = ++k;
+        for (;;) {
+            if (!tem(k)) falhar("documento termina no meio de um atributo");
+            char v = em(k);
+            if (v == aspas) break;
+            if (v == '<') falhar("\"<\" no valor de atributo");
+            ++k;
+        }
+        brutos.push_back({nomeIni, nomeTam, valIni, k - valIni});
+        ++k;
+    }
+    const char* b = buf_.data() + pos_;
+    nomeQualificado_ = std::string_view(b + 1, tamanhoNome);
+    for (std::size_t i = 0; i < brutos.size(); ++i) {
+        const AtributoBruto& r = brutos[i];
+        std::string_view nomeAttr(b + r.nomeIni, r.nomeTam);
+        for (std::size_t j = 0; j < i; ++j)
+            if (atributos_[j].nome == nomeAttr) falhar("atributo " + std::string(nomeAttr) + " repetido");
+        std::string_view valor(b + r.valIni, r.valTam);
+        validarTexto(valor, true);
+        if (valor.find_first_of("&\r\n\t") != std::string_view::npos) {
+            std::size_t ini = valoresDecodificados_.size();
+            decodificar(valor, valoresDecodificados_, true);
+            decodificados_.push_back({i, ini, valoresDecodificados_.size() - ini});
+        }
+        atributos_.push_back({nomeAttr, valor});
+    }
+    for (const auto& d : decodificados_)
+        atributos_[d.indice].valor = std::string_view(valoresDecodificados_).substr(d.inicio, d.tamanho);
+    temRaiz_ = true;
+    if (vazio) {
+        fimPendente_ = true;
+        if (pilha_.empty()) raizFechada_ = true;
+    } else {
+        pilha_.push_back(pilhaNomes_.size());
+        pilhaNomes_.append(nomeQualificado_);
+    }
+    pos_ += k;
+    return Evento::Inicio;
+}
+
+}  // namespace orbe::planilha

@@ -1,0 +1,102 @@
+#pragma once
+// Tokenizador XML aos poucos para as partes de planilha: a parte nunca fica inteira na
+// memória. Dá elementos (início e fim, com nome local e atributos), texto (entidades,
+// referências de caractere e CDATA já resolvidos); pula comentários e instruções de
+// processamento; recusa DOCTYPE, XML malformado e aninhamento além do limite.
+// Prefixos de espaço de nomes são ignorados na comparação: "x:c" tem o nome local "c".
+// Os textos são UTF-8, como estão no arquivo.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbe::planilha {
+
+class TokenizadorXml {
+public:
+    // Enche `destino` com até `capacidade` bytes; 0 no fim.
+    using Fonte = std::function<std::size_t(char* destino, std::size_t capacidade)>;
+
+    enum class Evento { Inicio, Fim, Texto, FimDocumento };
+
+    struct Atributo {
+        std::string_view nome;   // qualificado, como está
+        std::string_view valor;  // já resolvido
+    };
+
+    // `contextoUtf8` começa as mensagens de erro (por exemplo o arquivo e a parte).
+    TokenizadorXml(Fonte fonte, std::string contextoUtf8, int profundidadeMaxima = 256);
+
+    // Próximo evento. As vistas (nome, atributos, texto) valem até a próxima chamada.
+    // Um elemento vazio (<c/>) dá Inicio e depois Fim. O texto pode vir em pedaços.
+    // Lança orbe::Erro quando o XML não é bem formado.
+    Evento proximo();
+
+    std::string_view nome() const { return local(nomeQualificado_); }  // nome local
+    std::string_view nomeQualificado() const { return nomeQualificado_; }
+    const std::vector<Atributo>& atributos() const { return atributos_; }
+    // Valor do atributo de nome local `nomeLocal` (declarações xmlns não contam); nullptr se não há.
+    const std::string_view* atributo(std::string_view nomeLocal) const;
+    std::string_view texto() const { return texto_; }
+    int profundidade() const { return static_cast<int>(pilha_.size()); }
+
+    [[noreturn]] void falhar(std::string_view motivoUtf8) const;
+
+    static std::string_view local(std::string_view qualificado) {
+        auto p = qualificado.find(':');
+        return p == std::string_view::npos ? qualificado : qualificado.substr(p + 1);
+    }
+
+private:
+    bool carregar();
+    bool tem(std::size_t k);
+    char em(std::size_t k) const { return buf_[pos_ + k]; }
+    std::size_t nomeEm(std::size_t k);
+    std::size_t pularBrancos(std::size_t k);
+    std::size_t procurar(std::size_t k, std::string_view fim);
+    void inicioDocumento();
+    Evento lerTexto();
+    Evento lerMarcacao();
+    Evento lerFim();
+    Evento lerInicio();
+    void lerInstrucao();
+    Evento lerExclamacao();
+    void decodificar(std::string_view bruto, std::string& saida, bool atributo);
+    void validarTexto(std::string_view bruto, bool atributo);
+
+    Fonte fonte_;
+    std::string contexto_;
+    std::size_t profundidadeMaxima_;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0;
+    std::size_t fim_ = 0;
+    std::uint64_t base_ = 0;  // posição no arquivo de buf_[0]
+    bool eof_ = false;
+    bool comecou_ = false;
+    bool raizFechada_ = false;
+    bool temRaiz_ = false;
+    bool fimPendente_ = false;
+
+    std::string pilhaNomes_;
+    std::vector<std::size_t> pilha_;  // início de cada nome aberto em pilhaNomes_
+
+    std::string_view nomeQualificado_;
+    std::string_view texto_;
+    std::string textoDecodificado_;
+    std::vector<Atributo> atributos_;
+    std::string valoresDecodificados_;
+    struct Decodificado {
+        std::size_t indice, inicio, tamanho;
+    };
+    std::vector<Decodificado> decodificados_;
+    struct AtributoBruto {
+        std::size_t nomeIni, nomeTam, valIni, valTam;
+    };
+    std::vector<AtributoBruto> brutos_;
+    std::uint64_t inicioConteudo_ = 0;
+};
+
+}  // namespace orbe::planilha

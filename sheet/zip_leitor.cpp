@@ -1,0 +1,168 @@
+#include "sheet/zip_leitor.h"
+
+#include <zip.h>
+
+#include <system_error>
+
+#include "base/erro.h"
+
+namespace orbe::planilha {
+
+namespace {
+
+zip_t* comoZip(void* p) { return static_cast<zip_t*>(p); }
+
+std::string motivoZip(int codigo) {
+    switch (codigo) {
+        case ZIP_ER_NOZIP: return "Não é um arquivo zip ou está truncado.";
+        case ZIP_ER_INCONS: return "O zip está inconsistente (truncado ou corrompido).";
+        case ZIP_ER_READ: return "Não foi possível ler o arquivo.";
+        case ZIP_ER_OPEN: return "Não foi possível abrir o arquivo.";
+        case ZIP_ER_NOENT: return "O arquivo não existe.";
+        case ZIP_ER_MEMORY: return "Faltou memória para ler o zip.";
+        case ZIP_ER_CRC: return "Uma parte do zip está corrompida (CRC não confere).";
+        case ZIP_ER_COMPNOTSUPP: return "O zip usa um método de compressão que o sistema não conhece.";
+        case ZIP_ER_ENCRNOTSUPP:
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_WRONGPASSWD: return "O zip está protegido por senha.";
+        default: return "O zip está corrompido.";
+    }
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+    if (bytes % (1ull << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+    if (bytes % (1ull << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+std::string mensagemNaoEPastaTrabalho(const std::filesystem::path& caminho, std::string_view motivoUtf8) {
+    std::string m = "O arquivo " + caminho.string() +
+                    " não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).";
+    if (!motivoUtf8.empty()) {
+        m += ' ';
+        m += motivoUtf8;
+    }
+    return m;
+}
+
+void ArquivoZip::Fechar::operator()(void* zip) const {
+    // Só leitura: descartar não grava nada.
+    if (zip) zip_discard(comoZip(zip));
+}
+
+ArquivoZip::ArquivoZip(const std::filesystem::path& caminho, LimitesZip limites)
+    : caminho_(caminho), limites_(limites) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(caminho_, ec))
+        throw Erro(mensagemNaoEPastaTrabalho(caminho_, "É uma pasta, não um arquivo."));
+    if (!std::filesystem::exists(caminho_, ec)) throw Erro(mensagemNaoEPastaTrabalho(caminho_, motivoZip(ZIP_ER_NOENT)));
+    auto tamanho = std::filesystem::file_size(caminho_, ec);
+    if (!ec && tamanho == 0) throw Erro(mensagemNaoEPastaTrabalho(caminho_, "O arquivo está vazio."));
+
+    int codigo = 0;
+    zip_t* z = zip_open(caminho_.c_str(), ZIP_RDONLY, &codigo);
+    if (!z) throw Erro(mensagemNaoEPastaTrabalho(caminho_, motivoZip(codigo)));
+    zip_.reset(z);
+
+    zip_int64_t n = zip_get_num_entries(z, 0);
+    if (n < 0) throw Erro(mensagemNaoEPastaTrabalho(caminho_, motivoZip(ZIP_ER_INCONS)));
+    if (n == 0) throw Erro(mensagemNaoEPastaTrabalho(caminho_, "O zip não tem nenhuma parte."));
+    if (n > limites_.entradas)
+        throw Erro(mensagemNaoEPastaTrabalho(
+            caminho_, "O zip tem " + std::to_string(n) + " entradas; o limite é " +
+                          std::to_string(limites_.entradas) + "."));
+    lidosPorEntrada_.assign(static_cast<std::size_t>(n), 0);
+}
+
+ArquivoZip::~ArquivoZip() = default;
+
+bool ArquivoZip::contem(std::string_view nome) const {
+    return zip_name_locate(comoZip(zip_.get()), std::string(nome).c_str(), ZIP_FL_ENC_RAW) >= 0;
+}
+
+std::vector<std::string> ArquivoZip::nomes() const {
+    std::vector<std::string> r;
+    zip_int64_t n = zip_get_num_entries(comoZip(zip_.get()), 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* nome = zip_get_name(comoZip(zip_.get()), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (nome) r.emplace_back(nome);
+    }
+    return r;
+}
+
+struct LeitorParte::Estado {
+    struct FecharParte {
+        void operator()(zip_file_t* f) const {
+            if (f) zip_fclose(f);
+        }
+    };
+    ArquivoZip* dono = nullptr;
+    std::unique_ptr<zip_file_t, FecharParte> arquivo;
+    std::uint64_t lidos = 0;
+    std::uint64_t maximo = 0;
+    std::size_t entrada = 0;
+};
+
+LeitorParte::LeitorParte(std::unique_ptr<Estado> estado, std::string nome)
+    : estado_(std::move(estado)), nome_(std::move(nome)) {}
+LeitorParte::LeitorParte(LeitorParte&&) noexcept = default;
+LeitorParte& LeitorParte::operator=(LeitorParte&&) noexcept = default;
+LeitorParte::~LeitorParte() = default;
+
+std::size_t LeitorParte::ler(char* destino, std::size_t capacidade) {
+    if (!estado_ || !estado_->arquivo || capacidade == 0) return 0;
+    ArquivoZip& dono = *estado_->dono;
+    zip_int64_t n = zip_fread(estado_->arquivo.get(), destino, capacidade);
+    if (n < 0) {
+        int codigo = zip_error_code_zip(zip_file_get_error(estado_->arquivo.get()));
+        throw Erro(mensagemNaoEPastaTrabalho(dono.caminho_, "A parte " + nome_ + ": " + motivoZip(codigo)));
+    }
+    auto lidos = static_cast<std::uint64_t>(n);
+    estado_->lidos += lidos;
+    std::uint64_t& jaContado = dono.lidosPorEntrada_[estado_->entrada];
+    if (estado_->lidos > jaContado) {
+        dono.bytesTotal_ += estado_->lidos - jaContado;
+        jaContado = estado_->lidos;
+    }
+    if (estado_->lidos > estado_->maximo)
+        throw Erro(mensagemNaoEPastaTrabalho(
+            dono.caminho_, "A parte " + nome_ + " passa de " + mebibytes(estado_->maximo) + " descompactada."));
+    if (dono.bytesTotal_ > dono.limites_.bytesTotal)
+        throw Erro(mensagemNaoEPastaTrabalho(
+            dono.caminho_, "O conteúdo descompactado passa de " + mebibytes(dono.limites_.bytesTotal) + "."));
+    return static_cast<std::size_t>(n);
+}
+
+LeitorParte ArquivoZip::abrirParte(std::string_view nome) {
+    std::string n(nome);
+    zip_t* z = comoZip(zip_.get());
+    zip_int64_t indice = zip_name_locate(z, n.c_str(), ZIP_FL_ENC_RAW);
+    if (indice < 0) throw Erro(mensagemNaoEPastaTrabalho(caminho_, "Falta a parte " + n + "."));
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(indice), 0);
+    if (!f) throw Erro(mensagemNaoEPastaTrabalho(caminho_, "A parte " + n + ": " + motivoZip(zip_error_code_zip(zip_get_error(z)))));
+    auto estado = std::make_unique<LeitorParte::Estado>();
+    estado->dono = this;
+    estado->arquivo.reset(f);
+    estado->maximo = limites_.bytesPorParte;
+    estado->entrada = static_cast<std::size_t>(indice);
+    return LeitorParte(std::move(estado), std::move(n));
+}
+
+std::string ArquivoZip::lerParte(std::string_view nome, std::uint64_t maximo) {
+    LeitorParte leitor = abrirParte(nome);
+    if (maximo < leitor.estado_->maximo) leitor.estado_->maximo = maximo;
+    std::string conteudo;
+    constexpr std::size_t kPedaco = 64 * 1024;
+    for (;;) {
+        std::size_t antes = conteudo.size();
+        conteudo.resize(antes + kPedaco);
+        std::size_t n = leitor.ler(conteudo.data() + antes, kPedaco);
+        conteudo.resize(antes + n);
+        if (n == 0) break;
+    }
+    return conteudo;
+}
+
+}  // namespace orbe::planilha
