@@ -45,7 +45,8 @@ std::vector<std::string> linhasRelatorioExecucao(const DadosRelatorioExecucao& d
 
 // Linhas da página de visualização, tudo tirado da grade (coluna 7 para o cabeçalho).
 // Lança orbe::Erro quando a quantidade de linhas ou de erros não é um número.
-std::vector<std::string> linhasRelatorioVisualizacao(const GradeResultados& grade, Data hoje);
+std::vector<std::string> linhasRelatorioVisualizacao(const GradeResultados& grade,
+                                                     std::string_view codigoAeroporto, Data hoje);
 
 // Apaga um relatório anterior e grava as linhas; lança orbe::Erro se não conseguir.
 void gravarRelatorio(const std::filesystem::path& caminho, const std::vector<std::string>& linhas);

@@ -1,0 +1,69 @@
+#include "cli/opcoes_linha_comando.h"
+
+#include "base/erro.h"
+
+namespace orbe {
+
+const char* textoUso() {
+    return "Uso: orbe-validar [--pasta DIR] [--mes MM/AAAA] [--aeroporto CODIGO] [--sobrescrever] "
+           "[--abrir] PLANILHA\n"
+           "\n"
+           "Valida a planilha da pesquisa de satisfação como o botão Executar da janela.\n"
+           "  --pasta DIR          pasta do programa (listas e arquivos gerados); sem ela, a do executável\n"
+           "  --mes MM/AAAA        mês de referência, como no campo Mês e Ano (sete caracteres)\n"
+           "  --aeroporto CODIGO   código ICAO gravado em vrt.dll quando o arquivo não existe\n"
+           "  --sobrescrever       responde OK a \"Arquivo encontrado na base de dados. Deseja continuar?\"\n"
+           "  --abrir              abre o relatório no navegador ao terminar\n"
+           "  --help               mostra este texto\n"
+           "\n"
+           "Saída: 0 concluída sem críticas; 1 concluída com críticas; 2 parou antes do fim;\n"
+           "64 linha de comando inválida.\n";
+}
+
+namespace {
+
+// O campo do mês tem sempre sete caracteres: dois do mês, a barra e quatro do ano.
+void conferirMes(const std::string& mes) {
+    if (mes.size() != 7 || mes[2] != '/')
+        throw Erro("--mes deve ter sete caracteres, como 03/2020 (recebido: \"" + mes + "\").");
+}
+
+}  // namespace
+
+OpcoesLinhaComando lerLinhaComando(const std::vector<std::string>& argumentos) {
+    OpcoesLinhaComando opcoes;
+    std::optional<std::filesystem::path> planilha;
+    for (std::size_t i = 0; i < argumentos.size(); ++i) {
+        const std::string& a = argumentos[i];
+        auto valor = [&]() -> std::string {
+            if (i + 1 >= argumentos.size()) throw Erro("Falta o valor de " + a + ".");
+            return argumentos[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            opcoes.ajuda = true;
+        } else if (a == "--pasta") {
+            opcoes.pasta = valor();
+        } else if (a == "--mes") {
+            opcoes.mesUtf8 = valor();
+            conferirMes(*opcoes.mesUtf8);
+        } else if (a == "--aeroporto") {
+            opcoes.aeroportoUtf8 = valor();
+        } else if (a == "--sobrescrever") {
+            opcoes.sobrescrever = true;
+        } else if (a == "--abrir") {
+            opcoes.abrir = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw Erro("Opção desconhecida: " + a + ".");
+        } else if (planilha) {
+            throw Erro("Só uma planilha por vez (a mais: " + a + ").");
+        } else {
+            planilha = a;
+        }
+    }
+    if (opcoes.ajuda) return opcoes;
+    if (!planilha) throw Erro("Falta a planilha a validar.");
+    opcoes.planilha = *planilha;
+    return opcoes;
+}
+
+}  // namespace orbe

@@ -1,0 +1,27 @@
+#pragma once
+// A linha de comando de orbe-validar:
+//   orbe-validar [--pasta DIR] [--mes MM/AAAA] [--aeroporto CODIGO] [--sobrescrever] [--abrir] PLANILHA
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orbe {
+
+struct OpcoesLinhaComando {
+    std::optional<std::filesystem::path> pasta;
+    std::optional<std::string> mesUtf8;        // ausente: nada digitado
+    std::optional<std::string> aeroportoUtf8;  // resposta à pergunta da primeira vez
+    bool sobrescrever = false;
+    bool abrir = false;
+    bool ajuda = false;
+    std::filesystem::path planilha;
+};
+
+// Lança orbe::Erro com a mensagem para o usuário quando a linha não serve.
+OpcoesLinhaComando lerLinhaComando(const std::vector<std::string>& argumentos);
+
+const char* textoUso();
+
+}  // namespace orbe

@@ -1,0 +1,242 @@
+#include "results/relatorio.h"
+
+#include <system_error>
+
+#include "base/arquivo_texto.h"
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "base/regional.h"
+#include "results/arquivo_criticas.h"
+
+namespace orbe {
+
+namespace {
+
+// Os textos fixos da página, escritos em UTF-8 e convertidos uma vez.
+struct TextosRelatorio {
+    std::string tituloExecucao = win1252DeUtf8("<title>HVL - Relatório de Crítica Arquivo Recebido</title>");
+    std::string tituloVisualizacao = win1252DeUtf8("<title>TULM - Relatório de Crítica Arquivo Recebido</title>");
+    std::string pesquisa = win1252DeUtf8("<u>VRT - PESQUISA DE SATISFAÇÃO DOS PASSAGEIROS</u><p>");
+    std::string mesReferencia = win1252DeUtf8("<li>Mês de Referência: <b>");
+    std::string foiGerado = win1252DeUtf8(" Foi gerado o código de validação abaixo:");
+    std::string renomear = win1252DeUtf8("favor renomeá-lo com o código de validação abaixo e envie-o para a ORBE.");
+    std::string codigoValidacao = win1252DeUtf8("<p>&nbsp<p>&nbsp<p>Código de Validação<p>");
+    std::string critica = win1252DeUtf8("<td width=\"340\">CRÍTICA</td>");
+    std::string numeroLinha = win1252DeUtf8("Número da Linha: ");
+    std::string brasilia = win1252DeUtf8("<p>Brasília, ");
+    std::string semPermissao = win1252DeUtf8("Você não tem permissão para executar esta ação!");
+};
+
+const TextosRelatorio& textos() {
+    static const TextosRelatorio t;
+    return t;
+}
+
+using Linhas = std::vector<std::string>;
+
+struct Cabecalho {
+    const std::string* titulo;
+    std::string_view superintendencia;
+    std::string aeroporto, mes, momento, registros, erros;
+};
+
+void linhasCabecalho(Linhas& l, const Cabecalho& c) {
+    l.push_back("<html>");
+    l.push_back("<head>");
+    // Sem a declaração, o navegador adivinha a codificação e estraga os acentos.
+    l.push_back("<meta charset=\"windows-1252\">");
+    l.push_back(*c.titulo);
+    l.push_back("</head>");
+    l.push_back("<body>");
+    l.push_back("<center>");
+    l.push_back("<img src=\"orbe.jpg\"><p>");
+    l.emplace_back(c.superintendencia);
+    l.push_back("<br>TESSIN<p>");
+    l.push_back(textos().pesquisa);
+    l.push_back("<table width=\"800\" cellpadding=\"0\" cellspacing=\"0\" border=\"0\"><tr>");
+    l.push_back("<td><li>Aeroporto: <b>");
+    l.push_back(escaparHtml(c.aeroporto) + "</b></li>");
+    l.push_back(textos().mesReferencia);
+    l.push_back(escaparHtml(c.mes) + "</b></li>");
+    l.push_back("<li>Data Processamento: <b>");
+    l.push_back(escaparHtml(c.momento) + "</b></li>");
+    l.push_back("<li>Quantidade de Registros: <b>");
+    l.push_back(escaparHtml(c.registros) + "</b></li>");
+    l.push_back("<li>Quantidade de Erros: <b>");
+    l.push_back(escaparHtml(c.erros) + "</b></li></td>");
+    l.push_back("</tr></table>");
+    l.push_back("<table width=\"800\" cellpadding=\"0\" cellspacing=\"0\" border=\"1\">");
+    l.push_back("<tr align=\"center\">");
+}
+
+void linhaCodigo(Linhas& l, std::string_view codigo) {
+    l.push_back(textos().codigoValidacao);
+    l.push_back("<h1>ORBE-" + escaparHtml(codigo) + "</h1><p>&nbsp<p>&nbsp</td>");
+    l.push_back("</tr>");
+}
+
+void linhasTabelaCriticas(Linhas& l, const GradeResultados& grade) {
+    l.push_back("<td width=\"330\">REGISTRO</td>");
+    l.push_back("<td width=\"130\">CAMPO</td>");
+    l.push_back(textos().critica);
+    l.push_back("</tr>");
+    for (int r = 1; r < grade.quantidadeLinhas(); ++r) {
+        auto celula = [&](int c) { return escaparHtml(grade.celula(r, c)); };
+        l.push_back("<tr>");
+        l.push_back("<td width=\"330\">Data da Pesquisa: ");
+        l.push_back(celula(1) + "<br>");
+        l.push_back(win1252DeUtf8("Horário da Pesquisa: "));
+        l.push_back(celula(2) + "<br>");
+        l.push_back("Nome do Pesquisador: ");
+        l.push_back(celula(3) + "<br>");
+        l.push_back(textos().numeroLinha);
+        l.push_back(celula(4) + "</td>");
+        l.push_back("<td width=\"130\"><center>");
+        l.push_back(celula(5) + "</center></td>");
+        l.push_back("<td width=\"300\">");
+        l.push_back(celula(6) + "</td>");
+        l.push_back("</tr>");
+    }
+}
+
+void linhasFechamento(Linhas& l, Data hoje) {
+    l.push_back("</table><p>");
+    l.push_back("<table width=\"800\" cellpadding=\"0\" cellspacing=\"0\" border=\"0\">");
+    l.push_back("<tr>");
+    l.push_back("<td>");
+    l.push_back(textos().brasilia + regional::formatarDataExtenso(hoje) + ".");
+    l.push_back("</td>");
+    l.push_back("</tr>");
+    l.push_back("</table>");
+    l.push_back("</body>");
+    l.push_back("</html>");
+}
+
+// Uma contagem da coluna de cabeçalho; vazia ou não numérica é erro de conversão.
+std::int64_t contagemDaGrade(const GradeResultados& grade, int linha, std::string_view oQue) {
+    std::string_view texto = grade.celula(linha, GradeResultados::kColunaCabecalho);
+    std::optional<std::int64_t> n = regional::lerInteiroComMilhar(texto);
+    if (!n)
+        throw Erro("\"" + utf8DeWin1252(texto) + "\" não é um número inteiro válido (" +
+                   std::string(oQue) + " guardada na grade).");
+    return *n;
+}
+
+std::string semBarras(std::string_view texto) {
+    std::string s;
+    for (char c : texto)
+        if (c != '/') s += c;
+    return s;
+}
+
+}  // namespace
+
+std::string escaparHtml(std::string_view texto) {
+    std::string s;
+    s.reserve(texto.size());
+    for (char c : texto) {
+        switch (c) {
+            case '&': s += "&amp;"; break;
+            case '<': s += "&lt;"; break;
+            case '>': s += "&gt;"; break;
+            case '"': s += "&quot;"; break;
+            default: s += c;
+        }
+    }
+    return s;
+}
+
+std::filesystem::path nomeRelatorio(const std::filesystem::path& pastaPrograma,
+                                    std::string_view codigoAeroporto, std::string_view textoMes) {
+    std::string nome = std::string(codigoAeroporto) + "hvl" + semBarras(textoMes) + ".html";
+    return arquivoNaPasta(pastaPrograma, nome, codigoAeroporto);
+}
+
+bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg) {
+    try {
+        gravarArquivoAtomico(pastaPrograma / "orbe.jpg", bytesJpeg);
+        return true;
+    } catch (const Erro&) {
+        return false;
+    }
+}
+
+std::vector<std::string> linhasRelatorioExecucao(const DadosRelatorioExecucao& dados,
+                                                 const GradeResultados& grade) {
+    Linhas l;
+    linhasCabecalho(l, Cabecalho{&textos().tituloExecucao, "VELMAR - KOL", dados.codigoAeroporto,
+                                 dados.textoMes, regional::formatarDataHora(dados.momento),
+                                 regional::formatarMilhar(dados.quantidadeLinhas),
+                                 regional::formatarMilhar(dados.ierros)});
+    if (dados.ierros <= 0) {
+        l.push_back("<td>&nbsp<p>&nbsp<p>Nenhum erro foi detectado no arquivo ");
+        l.push_back(escaparHtml(dados.ultimoCsv) + ".");
+        l.push_back(textos().foiGerado);
+        linhaCodigo(l, dados.codigoValidacao);
+    } else {
+        linhasTabelaCriticas(l, grade);
+    }
+    linhasFechamento(l, dados.hoje);
+    return l;
+}
+
+std::vector<std::string> linhasRelatorioVisualizacao(const GradeResultados& grade,
+                                                     std::string_view codigoAeroporto, Data hoje) {
+    constexpr int kColuna = GradeResultados::kColunaCabecalho;
+    std::int64_t registros = contagemDaGrade(grade, 2, "quantidade de registros");
+    std::int64_t erros = contagemDaGrade(grade, 4, "quantidade de erros");
+    Linhas l;
+    linhasCabecalho(l, Cabecalho{&textos().tituloVisualizacao, "VELMAR", std::string(codigoAeroporto),
+                                 std::string(grade.celula(3, kColuna)),
+                                 std::string(grade.celula(1, kColuna)),
+                                 regional::formatarMilhar(registros), regional::formatarMilhar(erros)});
+    if (grade.celula(1, 0) == "1") {
+        linhasTabelaCriticas(l, grade);
+    } else {
+        l.push_back("<td>&nbsp<p>&nbsp<p>Nenhum erro foi detectado no arquivo");
+        l.push_back(",");
+        l.push_back(textos().renomear);
+        linhaCodigo(l, grade.celula(0, kColuna));
+    }
+    linhasFechamento(l, hoje);
+    return l;
+}
+
+void gravarRelatorio(const std::filesystem::path& caminho, const std::vector<std::string>& linhas) {
+    std::error_code erro;
+    std::filesystem::remove(caminho, erro);  // um relatório anterior sai antes; falha não importa
+    gravarArquivoTexto(caminho, linhas);
+}
+
+std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaPrograma,
+                                        const DadosRelatorioExecucao& dados,
+                                        const GradeResultados& grade, std::string_view bytesLogo,
+                                        const AbridorRelatorio& abrir) {
+    gravarLogo(pastaPrograma, bytesLogo);  // sem logotipo a página só fica sem a figura
+    Linhas linhas = linhasRelatorioExecucao(dados, grade);
+    std::filesystem::path caminho = nomeRelatorio(pastaPrograma, dados.codigoAeroporto, dados.textoMes);
+    gravarRelatorio(caminho, linhas);
+    if (abrir) abrir(caminho);
+    return caminho;
+}
+
+const std::string& mensagemSemPermissao() { return textos().semPermissao; }
+
+}  // namespace orbe
+
+namespace orbe {
+
+std::optional<std::filesystem::path> relatorioVisualizacao(
+    const GradeResultados& grade, const std::filesystem::path& pastaPrograma,
+    std::string_view codigoAeroporto, std::string_view bytesLogo, Data hoje,
+    const AbridorRelatorio& abrir) {
+    if (!gravarLogo(pastaPrograma, bytesLogo)) return std::nullopt;
+    Linhas linhas = linhasRelatorioVisualizacao(grade, codigoAeroporto, hoje);
+    std::string mes(grade.celula(3, GradeResultados::kColunaCabecalho));
+    std::filesystem::path caminho = nomeRelatorio(pastaPrograma, codigoAeroporto, mes);
+    gravarRelatorio(caminho, linhas);
+    if (abrir) abrir(caminho);
+    return caminho;
+}
+
+}  // namespace orbe

@@ -1,0 +1,30 @@
+#include "run/arquivo_aeroporto.h"
+
+#include <system_error>
+
+#include "base/arquivo_texto.h"
+#include "base/short_string.h"
+#include "base/texto_util.h"
+
+namespace orbe {
+
+std::filesystem::path caminhoArquivoAeroporto(const std::filesystem::path& pastaPrograma) {
+    return pastaPrograma / "vrt.dll";
+}
+
+std::optional<std::string> lerCodigoAeroporto(const std::filesystem::path& pastaPrograma) {
+    std::filesystem::path caminho = caminhoArquivoAeroporto(pastaPrograma);
+    std::error_code erro;
+    if (!std::filesystem::exists(caminho, erro)) return std::nullopt;
+    ArquivoTexto arquivo = lerArquivoTexto(caminho);
+    return arquivo.linhas.empty() ? std::string() : arquivo.linhas.front();
+}
+
+std::string gravarCodigoAeroporto(const std::filesystem::path& pastaPrograma,
+                                  std::string_view resposta) {
+    std::string codigo = maiusculasAZ(ShortString(resposta).view());
+    gravarArquivoTexto(caminhoArquivoAeroporto(pastaPrograma), {codigo});
+    return codigo;
+}
+
+}  // namespace orbe

@@ -1,0 +1,17 @@
+#pragma once
+// qtdLinhasPlan: a última linha do bloco contínuo de linhas não vazias que começa na
+// linha 1 (o cabeçalho conta). Uma linha é vazia quando as colunas 1 a 34, juntas,
+// não têm nada além de brancos e caracteres de controle.
+
+#include "run/janela_validacao.h"
+#include "sheet/pasta_trabalho.h"
+
+namespace orbe {
+
+// Move a barra de progresso (máximo 1000, volta a 0 quando a linha chega a 1000) e
+// troca o rótulo para "Leitura da Planilha:". Uma célula que não se deixa ler encerra a
+// execução com o erro (lança orbe::Erro): contar menos linhas em silêncio daria por
+// validada uma planilha que não foi lida inteira.
+int qtdLinhasPlan(planilha::PastaTrabalho& pasta, JanelaValidacao& janela);
+
+}  // namespace orbe

@@ -1,0 +1,44 @@
+#include "run/copias_csv.h"
+
+#include <algorithm>
+
+#include "base/short_string.h"
+#include "results/arquivo_criticas.h"
+
+namespace orbe {
+
+std::string limparNomePlanilha(std::string_view nome) {
+    static constexpr std::string_view kProibidos = "><:\"/\\|?*%";
+    std::string limpo;
+    for (char c : ShortString(nome).view())
+        if (kProibidos.find(c) == std::string_view::npos) limpo += c;
+    return limpo;
+}
+
+std::string nomeCsvPrimeiraPlanilha(std::string_view codigoAeroporto, std::string_view parteAno,
+                                    std::string_view parteMes) {
+    std::string nome(codigoAeroporto);
+    nome += '_';
+    nome += parteAno;
+    nome += "_ ";
+    nome += parteMes;
+    nome += "_RESULTADOVRT.csv";
+    return nome;
+}
+
+std::filesystem::path salvarCopiasCsv(planilha::PastaTrabalho& pasta,
+                                      const std::filesystem::path& pastaPrograma,
+                                      std::string_view codigoAeroporto, std::string_view parteAno,
+                                      std::string_view parteMes) {
+    std::filesystem::path ultima;
+    const int quantidade = pasta.quantidadePlanilhas();
+    for (int i = 1; i <= quantidade; ++i) {
+        std::string nome = i == 1 ? nomeCsvPrimeiraPlanilha(codigoAeroporto, parteAno, parteMes)
+                                  : limparNomePlanilha(pasta.nomePlanilha(i)) + ".csv";
+        ultima = arquivoNaPasta(pastaPrograma, nome, codigoAeroporto);
+        pasta.salvarCsv(i, ultima);
+    }
+    return ultima;
+}
+
+}  // namespace orbe

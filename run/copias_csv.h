@@ -1,0 +1,27 @@
+#pragma once
+// As cópias CSV de uma planilha sem críticas, uma por planilha, na pasta do programa:
+// a primeira com o nome do aeroporto e do mês, as outras com o nome da planilha.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "sheet/pasta_trabalho.h"
+
+namespace orbe {
+
+// O nome da planilha (cortado a 255 caracteres) sem > < : " / \ | ? * e %.
+std::string limparNomePlanilha(std::string_view nome);
+
+// SBXX_2020_ 02_RESULTADOVRT.csv: código, "_", ano, "_ ", mês, "_RESULTADOVRT.csv".
+std::string nomeCsvPrimeiraPlanilha(std::string_view codigoAeroporto, std::string_view parteAno,
+                                    std::string_view parteMes);
+
+// Grava uma cópia por planilha e devolve o caminho da última (vazio sem planilha).
+// Lança orbe::Erro quando uma cópia não pode ser gravada; as já feitas ficam.
+std::filesystem::path salvarCopiasCsv(planilha::PastaTrabalho& pasta,
+                                      const std::filesystem::path& pastaPrograma,
+                                      std::string_view codigoAeroporto, std::string_view parteAno,
+                                      std::string_view parteMes);
+
+}  // namespace orbe

@@ -1,0 +1,149 @@
+#include "run/verificacao_planilha.h"
+
+#include <utility>
+
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "base/regional.h"
+#include "base/texto_util.h"
+#include "results/arquivo_criticas.h"
+#include "rules/catalogos_itens.h"
+#include "rules/layout_classes.h"
+
+namespace orbe {
+
+namespace {
+
+using layout::ColunaFixa;
+
+// "AH12": a referência que o usuário acha na planilha.
+std::string referenciaCelula(int linha, int coluna) {
+    std::string letras;
+    for (int n = coluna; n > 0; n = (n - 1) / 26) letras.insert(letras.begin(), char('A' + (n - 1) % 26));
+    return letras + std::to_string(linha);
+}
+
+std::string nomeCatalogo(int classe, int posicao) {
+    return itensNota(static_cast<std::uint8_t>(classe), static_cast<std::uint8_t>(posicao)).str();
+}
+
+}  // namespace
+
+VerificacaoPlanilha::VerificacaoPlanilha(planilha::PastaTrabalho& pasta,
+                                         const TboHVLConcessionaria& regras,
+                                         JanelaValidacao& janela, Parametros parametros,
+                                         std::vector<std::string>& linhasCriticas, int& ierros)
+    : pasta_(pasta),
+      regras_(regras),
+      janela_(janela),
+      p_(std::move(parametros)),
+      linhas_(linhasCriticas),
+      ierros_(ierros),
+      colunaConexao_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::conexao_pax)),
+      colunaData_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::dia_entrevista)),
+      colunaHora_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::hora_entrevista)),
+      colunaPesquisador_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::nome_pesq)) {}
+
+std::string VerificacaoPlanilha::textoCelula(int linha, int coluna) {
+    return std::string(pasta_.texto(linha, coluna));
+}
+
+void VerificacaoPlanilha::contarErro() {
+    ++ierros_;
+    janela_.definirIerros(ierros_);
+}
+
+void VerificacaoPlanilha::verificarCabecalho() {
+    static const std::string analise = win1252DeUtf8("Cabeçalho não está de acordo com a norma vigente.");
+    const std::string data = regional::formatarData(p_.dataPlanilha);
+    for (int p = 1; p <= p_.quantidadeColunas; ++p) {
+        std::string texto = textoCelula(1, p);
+        if (minusculasAZ(texto) == minusculasAZ(nomeCatalogo(p_.classe, p))) continue;
+        linhas_.push_back(linhaCritica({data, "", "", "1", maiusculasAZ(texto), analise}));
+        contarErro();
+    }
+}
+
+bool VerificacaoPlanilha::emConexao(int linha) {
+    return maiusculasAZ(pasta_.texto(linha, colunaConexao_)) == "S";
+}
+
+TSubVoHVL VerificacaoPlanilha::validarColunaFixa(int posicao, const ShortString& t) {
+    switch (*layout::colunaFixaNaPosicao(p_.classe, posicao)) {
+        case ColunaFixa::aeroporto: return regras_.validaAeroportoHVL(t, p_.codigoAeroporto);
+        case ColunaFixa::dia_voo:
+        case ColunaFixa::dia_entrevista: return regras_.validaDataHVL(t, p_.referenciaMes);
+        case ColunaFixa::hora_entrevista: return regras_.validaHoraHVL(t);
+        case ColunaFixa::local_entrevista: return regras_.validaLocalEntrevistaHVL(t);
+        case ColunaFixa::nome_pesq: return regras_.validaNomeHVL(t, 1);
+        case ColunaFixa::nome_pax: return regras_.validaNomeHVL(t, 2);
+        case ColunaFixa::contato_pax: return regras_.validaNomeHVL(t, 3);
+        case ColunaFixa::genero: return regras_.validaSexoHVL(t);
+        case ColunaFixa::idade: return regras_.validaIdadeHVL(t);
+        case ColunaFixa::escolaridade: return regras_.validaEscolaridadeHVL(t);
+        case ColunaFixa::tipo_voo: return regras_.validaTipoVooHVL(t);
+        case ColunaFixa::num_voo: return regras_.validaNumeroVoo(t);
+        case ColunaFixa::empresa_aerea: return regras_.validaEmpresaHVL(t);
+        case ColunaFixa::qt_embarque: return regras_.validaQtEmbarqueHVL(t);
+        case ColunaFixa::destino_final: return regras_.validaNomeHVL(t, 4);
+        case ColunaFixa::tipo_acesso: return regras_.validaTipoAcessoHVL(t);
+        case ColunaFixa::conexao_pax: return regras_.validaConexaoPax(t);
+        case ColunaFixa::nota_geral: return regras_.validaNotaGeralHVL(t);
+    }
+    return {};
+}
+
+TSubVoHVL VerificacaoPlanilha::validarCelula(int linha, int posicao) {
+    const bool nota = layout::colunaDeNota(p_.classe, posicao);
+    const bool conexao = nota && emConexao(linha);
+    const std::string texto = textoCelula(linha, posicao);
+    try {
+        if (nota)
+            return regras_.validaNotaHVL(ShortString(texto), static_cast<std::uint8_t>(posicao),
+                                         static_cast<std::uint8_t>(p_.classe), conexao);
+        return validarColunaFixa(posicao, ShortString(aparar(texto)));
+    } catch (const Erro& e) {
+        // Diz ao usuário onde está o que a regra não conseguiu converter.
+        throw Erro("Planilha \"" + utf8DeWin1252(pasta_.nomePlanilha(1)) + "\", célula " +
+                   referenciaCelula(linha, posicao) + " (valor \"" + utf8DeWin1252(texto) +
+                   "\"): " + e.what());
+    }
+}
+
+void VerificacaoPlanilha::registrarCritica(int linha, int posicao, const TSubVoHVL& resultado) {
+    RegistroCritica registro;
+    registro.data = ShortString(pasta_.texto(linha, colunaData_)).str();
+    registro.pesquisador = ShortString(pasta_.texto(linha, colunaPesquisador_)).str();
+    ShortString dado = regras_.validaHoraHVL(ShortString(pasta_.texto(linha, colunaHora_))).getDado();
+    // Os caracteres 2 a 6 de dado: a hora sem os apóstrofos.
+    registro.hora = dado.size() > 1 ? std::string(dado.view().substr(1, 5)) : std::string();
+    registro.linha = regional::formatarMilhar(linha);
+    registro.campo = maiusculasAZ(nomeCatalogo(p_.classe, posicao));
+    registro.analise = resultado.getMensagem().str();
+    linhas_.push_back(linhaCritica(registro));
+    contarErro();
+}
+
+bool VerificacaoPlanilha::verificarLinhas(int quantidadeLinhas) {
+    static const std::string processando = win1252DeUtf8("Processando Críticas:");
+    static const std::string naoSuportada = win1252DeUtf8("Versão não suportada pelo sistema!");
+    janela_.progressoMaximo(quantidadeLinhas);
+    janela_.rotuloProgresso(processando);
+    janela_.processarEventos();
+
+    const bool suportada = p_.classe >= 4 && p_.classe <= 7;
+    for (int r = 2; r <= quantidadeLinhas; ++r) {
+        for (int p = 1; p <= p_.quantidadeColunas; ++p) {
+            if (!suportada) {
+                janela_.mensagemSimples(naoSuportada);
+                return false;
+            }
+            TSubVoHVL resultado = validarCelula(r, p);
+            if (!resultado.getSucesso()) registrarCritica(r, p, resultado);
+        }
+        janela_.definirProgressoPosicao(r);
+    }
+    return true;
+}
+
+}  // namespace orbe
