@@ -1,0 +1,63 @@
+#include "rules/lista_codigos.h"
+
+#include <string>
+#include <utility>
+
+#include "base/arquivo_texto.h"
+#include "base/texto_util.h"
+
+namespace orbe {
+
+namespace {
+
+constexpr std::size_t kTamanhoCodigo = 3;
+
+// Códigos têm no máximo três bytes: cabem num inteiro junto com o tamanho, e a consulta
+// não precisa alocar.
+std::optional<std::uint32_t> chaveDoCodigo(std::string_view codigo) {
+    if (codigo.size() > kTamanhoCodigo) return std::nullopt;
+    std::uint32_t chave = static_cast<std::uint32_t>(codigo.size()) << 24;
+    for (std::size_t k = 0; k < codigo.size(); ++k) {
+        chave |= static_cast<std::uint32_t>(static_cast<unsigned char>(codigo[k])) << (16 - 8 * k);
+    }
+    return chave;
+}
+
+std::string_view codigoDaLinha(std::string_view linha, FormaCodigo forma) {
+    std::string_view inicio = linha.substr(0, kTamanhoCodigo);
+    return forma == FormaCodigo::Aparada ? aparar(inicio) : inicio;
+}
+
+}  // namespace
+
+ListaCodigos::ListaCodigos(std::filesystem::path arquivo, FormaCodigo forma)
+    : arquivo_(std::move(arquivo)), forma_(forma) {}
+
+ResultadoConsulta ListaCodigos::procurar(std::string_view codigo) {
+    std::optional<sistema::Identidade> identidade = sistema::identidadeArquivo(arquivo_);
+    if (!identidade) {
+        carregada_.reset();
+        codigos_.clear();
+        return ResultadoConsulta::ListaAusente;
+    }
+    if (carregada_ != identidade) carregar(*identidade);
+    std::optional<std::uint32_t> chave = chaveDoCodigo(codigo);
+    if (chave && codigos_.contains(*chave)) return ResultadoConsulta::Encontrado;
+    return ResultadoConsulta::NaoEncontrado;
+}
+
+void ListaCodigos::carregar(const sistema::Identidade& identidade) {
+    // A identidade é tomada antes da leitura: se o arquivo mudar no meio, a próxima
+    // consulta vê outra identidade e lê de novo.
+    carregada_.reset();
+    ArquivoTexto texto = lerArquivoTexto(arquivo_);
+    std::unordered_set<std::uint32_t> novos;
+    novos.reserve(texto.linhas.size());
+    for (const std::string& linha : texto.linhas) {
+        if (auto chave = chaveDoCodigo(codigoDaLinha(linha, forma_))) novos.insert(*chave);
+    }
+    codigos_ = std::move(novos);
+    carregada_ = identidade;
+}
+
+}  // namespace orbe

@@ -1,0 +1,27 @@
+#pragma once
+// As três listas de referência da pasta do programa: empresas aéreas (vrt1.dll),
+// unidades da federação (vrt2.dll) e países (vrt3.dll).
+
+#include <filesystem>
+#include <string_view>
+
+#include "rules/lista_codigos.h"
+
+namespace orbe {
+
+enum class ListaReferencia { Empresas, UnidadesFederacao, Paises };
+
+class ListasReferencia {
+public:
+    explicit ListasReferencia(const std::filesystem::path& pastaPrograma);
+
+    // Ver ListaCodigos::procurar.
+    ResultadoConsulta procurar(ListaReferencia lista, std::string_view codigo);
+
+private:
+    ListaCodigos empresas_;
+    ListaCodigos unidades_;
+    ListaCodigos paises_;
+};
+
+}  // namespace orbe

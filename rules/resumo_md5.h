@@ -1,0 +1,13 @@
+#pragma once
+// Resumo MD5 do conteúdo inteiro de um arquivo, base do código de validação.
+
+#include <filesystem>
+#include <string>
+
+namespace orbe {
+
+// 32 dígitos hexadecimais maiúsculos, na ordem dos bytes do resumo.
+// Abre só para leitura e lê em blocos; lança orbe::Erro nomeando o arquivo e o motivo.
+std::string resumoMd5DoArquivo(const std::filesystem::path& arquivo);
+
+}  // namespace orbe

@@ -1,0 +1,74 @@
+#pragma once
+// Apoio dos testes das regras: textos do sistema em windows-1252, pasta temporária do
+// programa com as listas de referência e a data fixa de hoje.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "base/codigo_pagina.h"
+#include "base/data_hora.h"
+#include "rules/boHVL_C.h"
+
+#include <gtest/gtest.h>
+
+namespace orbe::teste {
+
+// As expectativas são escritas em UTF-8 e comparadas em windows-1252.
+inline std::string w(std::string_view utf8) { return win1252DeUtf8(utf8); }
+
+inline constexpr Data kHoje{2020, 3, 20};
+
+// O registro esperado de uma regra, com os textos em UTF-8.
+struct Esperado {
+    bool sucesso;
+    std::string mensagem;
+    std::string valor;
+    std::string dado;
+};
+
+inline void conferir(const TSubVoHVL& r, const Esperado& e) {
+    EXPECT_EQ(r.getSucesso(), e.sucesso);
+    EXPECT_EQ(utf8DeWin1252(r.getMensagem()), e.mensagem);
+    EXPECT_EQ(utf8DeWin1252(r.getValor()), e.valor);
+    EXPECT_EQ(utf8DeWin1252(r.getDado()), e.dado);
+}
+
+// Pasta do programa só do teste; apagada no fim.
+class PastaTemporaria {
+public:
+    PastaTemporaria() {
+        std::string modelo = (std::filesystem::temp_directory_path() / "orbe-regras-XXXXXX").string();
+        if (char* criada = ::mkdtemp(modelo.data())) caminho_ = criada;
+    }
+    ~PastaTemporaria() {
+        std::error_code ec;
+        std::filesystem::remove_all(caminho_, ec);
+    }
+    PastaTemporaria(const PastaTemporaria&) = delete;
+    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
+
+    const std::filesystem::path& caminho() const { return caminho_; }
+
+    // Grava bytes exatos (o teste escolhe marca e fim de linha).
+    std::filesystem::path gravar(const std::string& nome, std::string_view bytes) const {
+        std::filesystem::path arquivo = caminho_ / nome;
+        std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
+        saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return arquivo;
+    }
+
+    // Troca atômica: grava ao lado e renomeia por cima (novo inode).
+    void substituir(const std::string& nome, std::string_view bytes) const {
+        std::filesystem::path temporario = gravar(nome + ".novo", bytes);
+        std::filesystem::rename(temporario, caminho_ / nome);
+    }
+
+private:
+    std::filesystem::path caminho_;
+};
+
+}  // namespace orbe::teste

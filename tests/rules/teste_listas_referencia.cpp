@@ -1,0 +1,140 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "apoio_regras.h"
+#include "base/erro.h"
+#include "rules/boHVL_C.h"
+#include "rules/listas_referencia.h"
+
+namespace orbe::teste {
+namespace {
+
+using R = ResultadoConsulta;
+
+// Texto de um byte por caractere (Latin-1) em UTF-16 com a marca no início.
+std::string utf16ComMarca(std::string_view latin1, bool littleEndian) {
+    std::string r = littleEndian ? std::string("\xFF\xFE") : std::string("\xFE\xFF");
+    for (char c : latin1) {
+        char alto = 0;
+        r += littleEndian ? c : alto;
+        r += littleEndian ? alto : c;
+    }
+    return r;
+}
+
+class Listas : public ::testing::Test {
+protected:
+    PastaTemporaria pasta;
+    ListasReferencia listas{pasta.caminho()};
+};
+
+TEST_F(Listas, AusenteAteOArquivoAparecerEDepoisDeApagado) {
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::ListaAusente);
+    pasta.gravar("vrt1.dll", "GLO\r\n");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::Encontrado);
+    EXPECT_EQ(listas.procurar(ListaReferencia::UnidadesFederacao, "SP"), R::ListaAusente);
+    std::filesystem::remove(pasta.caminho() / "vrt1.dll");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::ListaAusente);
+}
+
+TEST_F(Listas, MarcasDeOrdemEFinsDeLinha) {
+    struct Caso {
+        std::string nome;
+        std::string bytes;
+    };
+    // "ÉXA" em cada codificação; a marca não entra na primeira linha.
+    const std::vector<Caso> casos = {
+        {"utf-8 com marca", std::string("\xEF\xBB\xBF" "\xC3\x89XA Empresa\r\nGLO\r\n")},
+        {"utf-16 LE", utf16ComMarca("\xC9XA\nGLO", true)},
+        {"utf-16 BE", utf16ComMarca("\xC9XA\r\nGLO", false)},
+        {"windows-1252, CR", std::string("\xC9XA\rGLO")},
+        {"windows-1252, LF", std::string("\xC9XA Empresa\nGLO Gol\n")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pasta.substituir("vrt1.dll", c.bytes);
+        EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "\xC9XA"), R::Encontrado);
+        EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::Encontrado);
+        EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "XA"), R::NaoEncontrado);
+    }
+}
+
+TEST_F(Listas, FormaDoCodigoPorLista) {
+    const std::string conteudo = "SP Sao Paulo\n\tRJ\nMG\nPR;Parana\nA\n\nsc\n";
+    pasta.gravar("vrt1.dll", conteudo);
+    pasta.gravar("vrt2.dll", conteudo);
+    struct Caso {
+        ListaReferencia lista;
+        std::string codigo;
+        R esperado;
+    };
+    const std::vector<Caso> casos = {
+        // Empresas: três caracteres exatos, brancos e controles incluídos.
+        {ListaReferencia::Empresas, "SP ", R::Encontrado},
+        {ListaReferencia::Empresas, "SP", R::NaoEncontrado},
+        {ListaReferencia::Empresas, "\tRJ", R::Encontrado},
+        {ListaReferencia::Empresas, "PR;", R::Encontrado},
+        // Linha curta dá código curto; a regra só procura textos de três caracteres.
+        {ListaReferencia::Empresas, "MG", R::Encontrado},
+        {ListaReferencia::Empresas, "MG ", R::NaoEncontrado},
+        // UF: três caracteres aparados.
+        {ListaReferencia::UnidadesFederacao, "SP", R::Encontrado},
+        {ListaReferencia::UnidadesFederacao, "RJ", R::Encontrado},
+        {ListaReferencia::UnidadesFederacao, "MG", R::Encontrado},
+        {ListaReferencia::UnidadesFederacao, "PR", R::NaoEncontrado},
+        {ListaReferencia::UnidadesFederacao, "PR;", R::Encontrado},
+        {ListaReferencia::UnidadesFederacao, "SC", R::NaoEncontrado},
+        {ListaReferencia::UnidadesFederacao, "A", R::Encontrado},
+        {ListaReferencia::UnidadesFederacao, "SP Sao", R::NaoEncontrado},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE("código [" + c.codigo + "] lista " + std::to_string(static_cast<int>(c.lista)));
+        EXPECT_EQ(listas.procurar(c.lista, c.codigo), c.esperado);
+    }
+}
+
+TEST_F(Listas, EdicaoValeNaChamadaSeguinte) {
+    pasta.gravar("vrt1.dll", "GLO\nTAM\n");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "TAM"), R::Encontrado);
+    // Mesmo tamanho, no mesmo segundo: a troca atômica muda o inode.
+    pasta.substituir("vrt1.dll", "GLO\nAZU\n");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "TAM"), R::NaoEncontrado);
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "AZU"), R::Encontrado);
+    // Regravado no lugar com outro tamanho.
+    pasta.gravar("vrt1.dll", "ONE\n");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::NaoEncontrado);
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "ONE"), R::Encontrado);
+}
+
+TEST_F(Listas, ListaQueNaoSeLeLancaErroComONome) {
+    std::filesystem::create_directory(pasta.caminho() / "vrt1.dll");
+    try {
+        listas.procurar(ListaReferencia::Empresas, "GLO");
+        ADD_FAILURE() << "devia lançar";
+    } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find("vrt1.dll"), std::string::npos) << e.what();
+    }
+    // Depois de consertada, volta a valer sem ficar presa ao erro.
+    std::filesystem::remove(pasta.caminho() / "vrt1.dll");
+    pasta.gravar("vrt1.dll", "GLO\n");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::Encontrado);
+}
+
+TEST_F(Listas, ErroDeLeituraChegaPelasRegras) {
+    std::filesystem::create_directory(pasta.caminho() / "vrt2.dll");
+    std::filesystem::create_directory(pasta.caminho() / "vrt3.dll");
+    TboHVLConcessionaria regras(pasta.caminho(), kHoje);
+    EXPECT_THROW(regras.validaNomeHVL("SP", 4), Erro);
+    EXPECT_THROW(regras.validaNomeHVL("ARG", 4), Erro);
+    // Destino de outro tamanho não abre lista nenhuma.
+    EXPECT_FALSE(regras.validaNomeHVL("BRASIL", 4).getSucesso());
+    std::filesystem::create_directory(pasta.caminho() / "vrt1.dll");
+    EXPECT_THROW(regras.validaEmpresaHVL("GLO"), Erro);
+    EXPECT_FALSE(regras.validaEmpresaHVL("GL").getSucesso());
+}
+
+}  // namespace
+}  // namespace orbe::teste
