@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/arquivo_texto.h"
+#include "base/erro.h"
+#include "pasta_temporaria.h"
+
+namespace {
+
+using namespace orbe;
+using Linhas = std::vector<std::string>;
+
+TEST(DecodificarLinhas, FinsDeLinhaEUltimaLinha) {
+    const struct {
+        const char* nome;
+        std::string bytes;
+        Linhas esperado;
+    } casos[] = {
+        {"vazio", "", {}},
+        {"só CR LF", "\r\n", {""}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"CR", "a\rb\r", {"a", "b"}},
+        {"última sem fim", "a\r\nb", {"a", "b"}},
+        {"uma linha sem fim", "SBXX", {"SBXX"}},
+        {"misturados", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"LF CR são dois fins", "a\n\rb", {"a", "", "b"}},
+        {"linhas vazias no meio", "a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
+        {"CR CR LF", "a\r\r\n", {"a", ""}},
+        {"bytes altos ficam", "a\xE7\xE3o\x80\r\n", {"a\xE7\xE3o\x80"}},
+        {"nulo no meio", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const ArquivoTexto t = decodificarLinhas(c.bytes);
+        EXPECT_EQ(t.linhas, c.esperado);
+        EXPECT_EQ(t.codificacao, Codificacao::Win1252);
+    }
+}
+
+TEST(DecodificarLinhas, MarcasDeOrdemDeBytes) {
+    const struct {
+        const char* nome;
+        std::string bytes;
+        Codificacao codificacao;
+        Linhas esperado;
+    } casos[] = {
+        {"UTF-8", "\xEF\xBB\xBF" "a\xC3\xA7\xC3\xA3o\r\n\xE2\x82\xAC", Codificacao::Utf8ComMarca,
+         {"a\xE7\xE3o", "\x80"}},
+        {"UTF-8 só a marca", "\xEF\xBB\xBF", Codificacao::Utf8ComMarca, {}},
+        {"UTF-8 fora da página", "\xEF\xBB\xBF\xE6\x97\xA5x\n", Codificacao::Utf8ComMarca, {"?x"}},
+        {"UTF-16 LE", std::string("\xFF\xFE" "a\0\xE7\0\r\0\n\0\xAC\x20", 12), Codificacao::Utf16LE,
+         {"a\xE7", "\x80"}},
+        {"UTF-16 BE", std::string("\xFE\xFF\0a\0\xE7\0\n\x20\xAC", 10), Codificacao::Utf16BE,
+         {"a\xE7", "\x80"}},
+        {"UTF-16 LE com par", std::string("\xFF\xFE\x3D\xD8\x00\xDE\r\0", 8), Codificacao::Utf16LE,
+         {"?"}},
+        {"UTF-16 LE com byte solto", std::string("\xFF\xFE" "a\0b", 5), Codificacao::Utf16LE,
+         {"a?"}},
+        {"UTF-8 incompleto não é marca", "\xEF\xBB" "a", Codificacao::Win1252, {"\xEF\xBB" "a"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const ArquivoTexto t = decodificarLinhas(c.bytes);
+        EXPECT_EQ(t.codificacao, c.codificacao);
+        EXPECT_EQ(t.linhas, c.esperado);
+    }
+}
+
+TEST(CodificarLinhas, CrLfDepoisDeCadaLinhaNaCodificacaoPedida) {
+    const Linhas linhas = {"a\xE7", "", "\x80"};
+    EXPECT_EQ(codificarLinhas(linhas), "a\xE7\r\n\r\n\x80\r\n");
+    EXPECT_EQ(codificarLinhas({}), "");
+    EXPECT_EQ(codificarLinhas(linhas, Codificacao::Utf8ComMarca),
+              "\xEF\xBB\xBF" "a\xC3\xA7\r\n\r\n\xE2\x82\xAC\r\n");
+    EXPECT_EQ(codificarLinhas({"a\xE7"}, Codificacao::Utf16LE), std::string("\xFF\xFE" "a\0\xE7\0\r\0\n\0", 10));
+    EXPECT_EQ(codificarLinhas({"\x80"}, Codificacao::Utf16BE), std::string("\xFE\xFF\x20\xAC\0\r\0\n", 8));
+    for (auto cod : {Codificacao::Win1252, Codificacao::Utf8ComMarca, Codificacao::Utf16LE, Codificacao::Utf16BE}) {
+        SCOPED_TRACE(static_cast<int>(cod));
+        const ArquivoTexto volta = decodificarLinhas(codificarLinhas(linhas, cod));
+        EXPECT_EQ(volta.linhas, linhas);
+        EXPECT_EQ(volta.codificacao, cod);
+    }
+}
+
+TEST(ArquivoTexto, GravaELeDeVolta) {
+    teste::PastaTemporaria pasta;
+    const auto caminho = pasta / "SBXX202003.vrt";
+    gravarArquivoTexto(caminho, {"linha 1", "Cabe\xE7" "alho"});
+    EXPECT_EQ(lerArquivoInteiro(caminho), "linha 1\r\nCabe\xE7" "alho\r\n");
+    const ArquivoTexto lido = lerArquivoTexto(caminho);
+    EXPECT_EQ(lido.linhas, (Linhas{"linha 1", "Cabe\xE7" "alho"}));
+
+    // Substitui o arquivo inteiro e não deixa temporários na pasta.
+    gravarArquivoTexto(caminho, {"outra"}, Codificacao::Utf16BE);
+    EXPECT_EQ(lerArquivoTexto(caminho).linhas, Linhas{"outra"});
+    int arquivos = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(pasta.caminho())) ++arquivos;
+    EXPECT_EQ(arquivos, 1);
+}
+
+TEST(ArquivoTexto, LeituraQueFalhaNomeiaOArquivoEOMotivo) {
+    teste::PastaTemporaria pasta;
+    const auto ausente = pasta / "vrt4.dll";
+    try {
+        lerArquivoTexto(ausente);
+        FAIL() << "devia lançar";
+    } catch (const Erro& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find(ausente.string()), std::string::npos) << msg;
+        EXPECT_NE(msg.find("não encontrado"), std::string::npos) << msg;
+    }
+    try {
+        lerArquivoInteiro(pasta.caminho());
+        FAIL() << "devia lançar";
+    } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find("pasta"), std::string::npos) << e.what();
+    }
+}
+
+TEST(GravarArquivoAtomico, FalhaDeixaOArquivoAnteriorIntactoESemTemporario) {
+    teste::PastaTemporaria pasta;
+    const auto destino = pasta / "relatorio.html";
+    teste::escreverBytes(destino, "anterior");
+
+    // O destino é uma pasta não vazia: o rename falha depois do temporário gravado.
+    const auto pastaOcupada = pasta / "ocupada";
+    std::filesystem::create_directory(pastaOcupada);
+    teste::escreverBytes(pastaOcupada / "dentro", "x");
+    EXPECT_THROW(gravarArquivoAtomico(pastaOcupada, "novo"), Erro);
+
+    // Pai que é um arquivo comum: nem o temporário pode ser criado.
+    const auto impossivel = destino / "filho.txt";
+    try {
+        gravarArquivoAtomico(impossivel, "novo");
+        FAIL() << "devia lançar";
+    } catch (const Erro& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find(impossivel.string()), std::string::npos) << msg;
+        EXPECT_NE(msg.find("não é uma pasta"), std::string::npos) << msg;
+    }
+
+    EXPECT_EQ(lerArquivoInteiro(destino), "anterior");
+    std::vector<std::string> nomes;
+    for (const auto& e : std::filesystem::directory_iterator(pasta.caminho())) nomes.push_back(e.path().filename());
+    std::sort(nomes.begin(), nomes.end());
+    EXPECT_EQ(nomes, (std::vector<std::string>{"ocupada", "relatorio.html"}));
+    EXPECT_TRUE(std::filesystem::exists(pastaOcupada / "dentro"));
+}
+
+TEST(GravarArquivoAtomico, ConservaAsPermissoesDoDestino) {
+    teste::PastaTemporaria pasta;
+    const auto destino = pasta / "vrt.dll";
+    teste::escreverBytes(destino, "SBXX\r\n");
+    using std::filesystem::perms;
+    std::filesystem::permissions(destino, perms::owner_read | perms::owner_write | perms::group_read);
+    gravarArquivoAtomico(destino, "SBYY\r\n");
+    EXPECT_EQ(lerArquivoInteiro(destino), "SBYY\r\n");
+    EXPECT_EQ(std::filesystem::status(destino).permissions(),
+              perms::owner_read | perms::owner_write | perms::group_read);
+}
+
+TEST(GravarArquivoAtomico, ConteudoVazioEBinario) {
+    teste::PastaTemporaria pasta;
+    const auto destino = pasta / "orbe.jpg";
+    std::string binario;
+    for (int i = 0; i < 256; ++i) binario += static_cast<char>(i);
+    gravarArquivoAtomico(destino, binario);
+    EXPECT_EQ(lerArquivoInteiro(destino), binario);
+    gravarArquivoAtomico(destino, "");
+    EXPECT_EQ(lerArquivoInteiro(destino), "");
+    EXPECT_TRUE(decodificarLinhas(lerArquivoInteiro(destino)).linhas.empty());
+}
+
+}  // namespace

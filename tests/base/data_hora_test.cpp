@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "base/data_hora.h"
+
+namespace {
+
+using namespace orbe;
+
+TEST(Calendario, BissextosEDiasNoMes) {
+    EXPECT_TRUE(anoBissexto(2020));
+    EXPECT_TRUE(anoBissexto(2000));
+    EXPECT_TRUE(anoBissexto(4));
+    EXPECT_FALSE(anoBissexto(1900));
+    EXPECT_FALSE(anoBissexto(2021));
+    EXPECT_FALSE(anoBissexto(2100));
+    const struct {
+        int ano, mes, dias;
+    } casos[] = {{2020, 2, 29}, {2021, 2, 28}, {1900, 2, 28}, {2000, 2, 29}, {2020, 1, 31},
+                 {2020, 4, 30}, {2020, 12, 31}, {2020, 0, 0},  {2020, 13, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.mes << "/" << c.ano);
+        EXPECT_EQ(diasNoMes(c.ano, c.mes), c.dias);
+    }
+}
+
+TEST(Calendario, DataValidaNosAnosUmANoveMilNovecentosENoventaENove) {
+    EXPECT_TRUE(dataValida(1, 1, 1));
+    EXPECT_TRUE(dataValida(9999, 12, 31));
+    EXPECT_TRUE(dataValida(2020, 2, 29));
+    EXPECT_FALSE(dataValida(0, 1, 1));
+    EXPECT_FALSE(dataValida(10000, 1, 1));
+    EXPECT_FALSE(dataValida(2021, 2, 29));
+    EXPECT_FALSE(dataValida(2020, 4, 31));
+    EXPECT_FALSE(dataValida(2020, 1, 0));
+    EXPECT_FALSE(dataValida(2020, 0, 1));
+    EXPECT_FALSE(dataValida(-4, 2, 29));
+}
+
+DataHora dh(int ano, int mes, int dia, int h = 0, int m = 0, int s = 0, int ms = 0) {
+    return DataHora{{ano, mes, dia}, h, m, s, ms};
+}
+
+TEST(SerialDePlanilha, DiasConhecidos) {
+    const struct {
+        double serial;
+        DataHora esperado;
+    } casos[] = {
+        {0, dh(1899, 12, 30)},
+        {1, dh(1899, 12, 31)},
+        {2, dh(1900, 1, 1)},
+        {60, dh(1900, 2, 28)},  // sem o 29/02/1900 que não existiu
+        {61, dh(1900, 3, 1)},
+        {43905, dh(2020, 3, 15)},
+        {43905.4375, dh(2020, 3, 15, 10, 30)},
+        {0.5, dh(1899, 12, 30, 12)},
+        {2958465, dh(9999, 12, 31)},
+        {-693593, dh(1, 1, 1)},
+        // Negativos: a data pelo piso, a hora pelo resto não negativo.
+        {-0.25, dh(1899, 12, 29, 18)},
+        {-1.75, dh(1899, 12, 28, 6)},
+        {-1, dh(1899, 12, 29)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << "série " << c.serial);
+        EXPECT_EQ(dataHoraDeSerial(c.serial), c.esperado);
+        EXPECT_DOUBLE_EQ(serialDeDataHora(c.esperado), c.serial);
+    }
+}
+
+TEST(SerialDePlanilha, HoraArredondadaAoMilissegundo) {
+    const double dia = 43905;
+    const auto comSegundos = [&](double s) { return dia + s / 86400.0; };
+    EXPECT_EQ(dataHoraDeSerial(comSegundos(1.0004)), dh(2020, 3, 15, 0, 0, 1, 0));
+    EXPECT_EQ(dataHoraDeSerial(comSegundos(1.0006)), dh(2020, 3, 15, 0, 0, 1, 1));
+    EXPECT_EQ(dataHoraDeSerial(comSegundos(45296.789)), dh(2020, 3, 15, 12, 34, 56, 789));
+    // Tão perto da meia-noite que arredonda para o dia seguinte.
+    EXPECT_EQ(dataHoraDeSerial(comSegundos(86399.9996)), dh(2020, 3, 16));
+    EXPECT_EQ(dataHoraDeSerial(comSegundos(86399.9994)), dh(2020, 3, 15, 23, 59, 59, 999));
+}
+
+TEST(SerialDePlanilha, VoltaPorMilissegundosDeDiasVariados) {
+    for (int dias : {-693593, -1, 0, 1, 59, 60, 61, 43905, 2958465}) {
+        for (int ms : {0, 1, 999, 45296789, 86399999}) {
+            const double serial = dias + ms / 86400000.0;
+            const DataHora ida = dataHoraDeSerial(serial);
+            SCOPED_TRACE(testing::Message() << dias << " dias " << ms << " ms");
+            EXPECT_EQ(dataHoraDeSerial(serialDeDataHora(ida)), ida);
+            EXPECT_EQ(((ida.hora * 60 + ida.minuto) * 60 + ida.segundo) * 1000 + ida.milissegundo, ms);
+        }
+    }
+}
+
+TEST(SerialDePlanilha, ForaDoCalendarioFicaNoLimite) {
+    EXPECT_EQ(dataHoraDeSerial(1e12), dh(9999, 12, 31, 23, 59, 59, 999));
+    EXPECT_EQ(dataHoraDeSerial(-1e12), dh(1, 1, 1));
+    EXPECT_EQ(dataHoraDeSerial(std::numeric_limits<double>::infinity()), dh(9999, 12, 31, 23, 59, 59, 999));
+    EXPECT_EQ(dataHoraDeSerial(std::numeric_limits<double>::quiet_NaN()), dh(1899, 12, 30));
+}
+
+TEST(RelogioDoSistema, DaUmaDataHoraValida) {
+    const DataHora agora = RelogioDoSistema().agora();
+    EXPECT_TRUE(dataValida(agora.data.ano, agora.data.mes, agora.data.dia));
+    EXPECT_GE(agora.data.ano, 2024);
+    EXPECT_LE(agora.hora, 23);
+    EXPECT_LE(agora.minuto, 59);
+    EXPECT_LE(agora.segundo, 59);
+    EXPECT_LE(agora.milissegundo, 999);
+}
+
+}  // namespace

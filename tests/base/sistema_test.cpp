@@ -1,0 +1,230 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/erro.h"
+#include "base/pasta_programa.h"
+#include "base/sistema.h"
+#include "pasta_temporaria.h"
+
+namespace {
+
+using namespace orbe;
+namespace fs = std::filesystem;
+
+// Descritor que o teste abre e fecha.
+class Aberto {
+public:
+    explicit Aberto(const fs::path& caminho) : fd_(::open(caminho.c_str(), O_RDWR | O_CLOEXEC)) {}
+    Aberto(const Aberto&) = delete;
+    Aberto& operator=(const Aberto&) = delete;
+    ~Aberto() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool travarOfd(int fd) {
+    struct flock trava {};
+    trava.l_type = F_WRLCK;
+    trava.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &trava) == 0;
+}
+
+// Outro processo segura uma trava fcntl clássica enquanto o pai consulta.
+class FilhoComTrava {
+public:
+    explicit FilhoComTrava(const fs::path& caminho) {
+        int pronto[2];
+        int soltar[2];
+        if (::pipe(pronto) != 0 || ::pipe(soltar) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(pronto[0]);
+            ::close(soltar[1]);
+            const int fd = ::open(caminho.c_str(), O_RDWR);
+            struct flock trava {};
+            trava.l_type = F_WRLCK;
+            trava.l_whence = SEEK_SET;
+            const char ok = (fd >= 0 && ::fcntl(fd, F_SETLK, &trava) == 0) ? '1' : '0';
+            (void)!::write(pronto[1], &ok, 1);
+            char c;
+            (void)!::read(soltar[0], &c, 1);  // espera o pai fechar a ponta
+            ::_exit(0);
+        }
+        ::close(pronto[1]);
+        ::close(soltar[0]);
+        soltar_ = soltar[1];
+        char ok = '0';
+        travou_ = ::read(pronto[0], &ok, 1) == 1 && ok == '1';
+        ::close(pronto[0]);
+    }
+    FilhoComTrava(const FilhoComTrava&) = delete;
+    FilhoComTrava& operator=(const FilhoComTrava&) = delete;
+    ~FilhoComTrava() { soltar(); }
+    bool travou() const { return travou_; }
+    void soltar() {
+        if (soltar_ >= 0) ::close(soltar_);
+        soltar_ = -1;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int soltar_ = -1;
+    bool travou_ = false;
+};
+
+TEST(ArquivoEmUso, AusenteELivre) {
+    teste::PastaTemporaria pasta;
+    EXPECT_FALSE(sistema::arquivoEmUso(pasta / "nao_existe.xlsx"));
+    const auto livre = pasta / "pesquisa.xlsx";
+    teste::escreverBytes(livre, "PK");
+    EXPECT_FALSE(sistema::arquivoEmUso(livre));
+    // Aberto sem trava por outro descritor: continua livre.
+    Aberto aberto(livre);
+    ASSERT_GE(aberto.fd(), 0);
+    EXPECT_FALSE(sistema::arquivoEmUso(livre));
+}
+
+TEST(ArquivoEmUso, TravadoPorOutroProcesso) {
+    teste::PastaTemporaria pasta;
+    const auto planilha = pasta / "pesquisa.xlsx";
+    teste::escreverBytes(planilha, "PK");
+    FilhoComTrava filho(planilha);
+    ASSERT_TRUE(filho.travou());
+    EXPECT_TRUE(sistema::arquivoEmUso(planilha));
+    filho.soltar();
+    EXPECT_FALSE(sistema::arquivoEmUso(planilha));
+}
+
+TEST(ArquivoEmUso, TravaOfdEFlockEmOutroDescritor) {
+    teste::PastaTemporaria pasta;
+    const auto planilha = pasta / "pesquisa.ods";
+    teste::escreverBytes(planilha, "PK");
+    {
+        Aberto outro(planilha);
+        ASSERT_TRUE(travarOfd(outro.fd()));
+        EXPECT_TRUE(sistema::arquivoEmUso(planilha));
+        // A consulta não soltou a trava do outro descritor.
+        EXPECT_TRUE(sistema::arquivoEmUso(planilha));
+    }
+    EXPECT_FALSE(sistema::arquivoEmUso(planilha));
+    {
+        Aberto outro(planilha);
+        ASSERT_EQ(::flock(outro.fd(), LOCK_SH), 0);
+        EXPECT_TRUE(sistema::arquivoEmUso(planilha));
+    }
+    EXPECT_FALSE(sistema::arquivoEmUso(planilha));
+}
+
+TEST(ArquivoEmUso, ArquivoDeTravaDaSuiteDeEscritorio) {
+    for (const char* trava : {".~lock.pesquisa.xlsx#", "~$pesquisa.xlsx"}) {
+        SCOPED_TRACE(trava);
+        teste::PastaTemporaria pasta;
+        const auto planilha = pasta / "pesquisa.xlsx";
+        teste::escreverBytes(planilha, "PK");
+        teste::escreverBytes(pasta / trava, "");
+        EXPECT_TRUE(sistema::arquivoEmUso(planilha));
+        fs::remove(pasta / trava);
+        EXPECT_FALSE(sistema::arquivoEmUso(planilha));
+    }
+    // Trava de outro arquivo não conta.
+    teste::PastaTemporaria pasta;
+    teste::escreverBytes(pasta / "a.xlsx", "PK");
+    teste::escreverBytes(pasta / ".~lock.b.xlsx#", "");
+    teste::escreverBytes(pasta / "~$b.xlsx", "");
+    EXPECT_FALSE(sistema::arquivoEmUso(pasta / "a.xlsx"));
+}
+
+TEST(ArquivoEmUso, QueNaoAbreParaLeituraEEscrita) {
+    teste::PastaTemporaria pasta;
+    fs::create_directory(pasta / "pasta.xlsx");
+    EXPECT_TRUE(sistema::arquivoEmUso(pasta / "pasta.xlsx"));
+}
+
+TEST(Sistema, HoraDeGravacaoEmUtcComMilissegundos) {
+    teste::PastaTemporaria pasta;
+    const auto arquivo = pasta / "pesquisa.xlsx";
+    teste::escreverBytes(arquivo, "PK");
+    // 15/03/2020 10:30:45,123 UTC
+    const timespec tempos[2] = {{1584268245, 123456789}, {1584268245, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, arquivo.c_str(), tempos, 0), 0);
+    EXPECT_EQ(sistema::horaGravacaoUtc(arquivo), (DataHora{{2020, 3, 15}, 10, 30, 45, 123}));
+    EXPECT_THROW(sistema::horaGravacaoUtc(pasta / "ausente"), Erro);
+}
+
+TEST(Sistema, IdentidadeMudaComOConteudo) {
+    teste::PastaTemporaria pasta;
+    const auto lista = pasta / "vrt1.dll";
+    EXPECT_EQ(sistema::identidadeArquivo(lista), std::nullopt);
+    teste::escreverBytes(lista, "abc");
+    const timespec antes[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, lista.c_str(), antes, 0), 0);
+    const auto primeira = sistema::identidadeArquivo(lista);
+    ASSERT_TRUE(primeira.has_value());
+    EXPECT_EQ(primeira->tamanho, 3u);
+    EXPECT_EQ(primeira->modificacaoNs, 1000LL * 1'000'000'000);
+    EXPECT_EQ(sistema::identidadeArquivo(lista), primeira);
+
+    // Mesmo tamanho e mesma hora, mas outro arquivo (substituído por rename): inode diferente.
+    teste::escreverBytes(pasta / "novo", "xyz");
+    ASSERT_EQ(::utimensat(AT_FDCWD, (pasta / "novo").c_str(), antes, 0), 0);
+    sistema::substituirArquivo(pasta / "novo", lista);
+    const auto segunda = sistema::identidadeArquivo(lista);
+    ASSERT_TRUE(segunda.has_value());
+    EXPECT_NE(segunda, primeira);
+    EXPECT_FALSE(fs::exists(pasta / "novo"));
+}
+
+TEST(Sistema, SubstituirQueFalhaLancaErro) {
+    teste::PastaTemporaria pasta;
+    teste::escreverBytes(pasta / "destino", "fica");
+    EXPECT_THROW(sistema::substituirArquivo(pasta / "ausente", pasta / "destino"), Erro);
+    std::string conteudo;
+    EXPECT_FALSE(sistema::lerConteudo(pasta / "destino", conteudo));
+    EXPECT_EQ(conteudo, "fica");
+}
+
+TEST(Sistema, IniciarProgramaSemShell) {
+    teste::PastaTemporaria pasta;
+    EXPECT_FALSE(sistema::iniciarPrograma("programa-que-nao-existe-orbe", pasta.caminho()));
+    // Um argumento com espaço e ";" chega inteiro e não é interpretado por shell.
+    const auto marca = pasta / "criado; touch nao_devia";
+    EXPECT_TRUE(sistema::iniciarPrograma("touch", marca));
+    for (int i = 0; i < 200 && !fs::exists(marca); ++i) ::usleep(10'000);
+    EXPECT_TRUE(fs::exists(marca));
+    EXPECT_FALSE(fs::exists(pasta / "nao_devia"));
+    EXPECT_FALSE(fs::exists("nao_devia"));
+}
+
+TEST(Sistema, MotivoEmPortugues) {
+    EXPECT_EQ(sistema::motivoEmPortugues(std::make_error_code(std::errc::no_such_file_or_directory)),
+              "arquivo ou pasta não encontrado");
+    EXPECT_EQ(sistema::motivoEmPortugues(std::make_error_code(std::errc::permission_denied)), "permissão negada");
+    EXPECT_NE(sistema::motivoEmPortugues(std::error_code(9999, std::generic_category())).find("9999"),
+              std::string::npos);
+}
+
+TEST(PastaDoPrograma, DadaOuDoExecutavel) {
+    const fs::path exe = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(sistema::pastaDoExecutavel(), exe.parent_path());
+    EXPECT_EQ(pastaDoPrograma(std::nullopt), exe.parent_path());
+    EXPECT_EQ(pastaDoPrograma(fs::path("/tmp/x/../programa")), fs::path("/tmp/programa"));
+    const fs::path relativa = pastaDoPrograma(fs::path("exemplo"));
+    EXPECT_TRUE(relativa.is_absolute());
+    EXPECT_EQ(relativa, fs::current_path() / "exemplo");
+}
+
+}  // namespace

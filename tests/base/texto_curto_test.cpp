@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/short_string.h"
+#include "base/texto_util.h"
+
+namespace {
+
+using orbe::ShortString;
+
+TEST(ShortString, GuardaNoMaximo255Bytes) {
+    const std::string longo = [] {
+        std::string s;
+        for (int i = 0; i < 300; ++i) s += static_cast<char>('a' + i % 26);
+        return s;
+    }();
+    const ShortString curto(longo);
+    EXPECT_EQ(curto.size(), 255u);
+    EXPECT_EQ(curto.view(), std::string_view(longo).substr(0, 255));
+
+    ShortString s(std::string(250, 'x'));
+    s += "123456789";
+    EXPECT_EQ(s.size(), 255u);
+    EXPECT_EQ(s.view().substr(245), "xxxxx12345");
+    s += 'z';
+    EXPECT_EQ(s.size(), 255u);
+    EXPECT_EQ(s[254], '5');
+
+    const ShortString soma = ShortString(std::string(200, 'a')) + std::string(100, 'b');
+    EXPECT_EQ(soma.size(), 255u);
+    EXPECT_EQ(soma.view().substr(199, 2), "ab");
+}
+
+TEST(ShortString, VazioBytesNulosEAutoAtribuicao) {
+    ShortString s;
+    EXPECT_TRUE(s.empty());
+    EXPECT_EQ(s.view(), "");
+    s = std::string_view("a\0b", 3);
+    EXPECT_EQ(s.size(), 3u);
+    // Atribuir uma parte de si mesmo não corrompe (memmove).
+    s = s.view().substr(1);
+    EXPECT_EQ(s.view(), std::string_view("\0b", 2));
+}
+
+TEST(Aparar, RemoveBytesAteEspacoNasDuasPontas) {
+    const struct {
+        std::string_view texto;
+        std::string_view esperado;
+    } casos[] = {
+        {"", ""},
+        {"   ", ""},
+        {"abc", "abc"},
+        {"  a b  ", "a b"},
+        {"\t\r\nx\x01\x1F", "x"},
+        {std::string_view("\0x\0", 3), "x"},
+        {"\xA0x\xA0", "\xA0x\xA0"},  // espaço rígido (A0) não é controle
+        {"\x7Fx", "\x7Fx"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << "texto [" << c.texto << "]");
+        EXPECT_EQ(orbe::aparar(c.texto), c.esperado);
+    }
+}
+
+TEST(MaiusculasMinusculas, SoAsLetrasAaZ) {
+    EXPECT_EQ(orbe::maiusculasAZ("sbxx m\xE9" "dio z{"), "SBXX M\xE9" "DIO Z{");
+    EXPECT_EQ(orbe::minusculasAZ("ND \xC9 AZ@["), "nd \xC9 az@[");
+    EXPECT_EQ(orbe::maiusculasAZ("`az{"), "`AZ{");
+    EXPECT_EQ(orbe::minusculasAZ("@AZ["), "@az[");
+    EXPECT_EQ(orbe::maiusculasAZ(""), "");
+}
+
+}  // namespace
