@@ -45,6 +45,13 @@ public:
     virtual void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) = 0;
 };
 
+// Referência de célula como "AH12" (linha e coluna a partir de 1).
+std::string referenciaCelula(int linha, int coluna);
+
+// Maior linha e maior coluna de uma planilha (XFD1048576).
+inline constexpr int kMaiorLinha = 1048576;
+inline constexpr int kMaiorColuna = 16384;
+
 // Abre pelo conteúdo do arquivo; lança orbe::Erro com mensagem clara
 // ("O arquivo … não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).")
 std::unique_ptr<PastaTrabalho> abrirPastaTrabalho(const std::filesystem::path& caminho);

@@ -1,0 +1,399 @@
+#include "sheet/ods_leitor_tabela.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "sheet/ods_valores.h"
+
+namespace orbe::planilha {
+
+namespace {
+
+constexpr char kSeparador = '|';
+constexpr int kProfundidadeMaxima = 256;
+constexpr std::size_t kTamanhoBloco = 64 * 1024;
+constexpr std::size_t kTextoMaximoCelula = 4u << 20;  // UTF-8, por célula
+
+constexpr std::string_view kNsTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr std::string_view kNsOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kNsText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kNsCalcext = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+
+// Nome expandido pelo expat: "uri|local".
+bool eh(const XML_Char* nome, std::string_view ns, std::string_view local) {
+    std::string_view n(nome);
+    return n.size() == ns.size() + 1 + local.size() && n.substr(0, ns.size()) == ns && n[ns.size()] == kSeparador &&
+           n.substr(ns.size() + 1) == local;
+}
+
+const XML_Char* atributo(const XML_Char** atributos, std::string_view ns, std::string_view local) {
+    for (int i = 0; atributos[i]; i += 2)
+        if (eh(atributos[i], ns, local)) return atributos[i + 1];
+    return nullptr;
+}
+
+// Contagem de repetição: positiva, saturada (nunca usada para alocar).
+std::int64_t contagem(const XML_Char* texto) {
+    if (!texto) return 1;
+    std::int64_t valor = 0;
+    std::string_view t(texto);
+    auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), valor);
+    if (erro == std::errc::result_out_of_range) return INT64_MAX / 4;
+    if (erro != std::errc{} || fim != t.data() + t.size() || valor < 1) return 1;
+    return std::min<std::int64_t>(valor, INT64_MAX / 4);
+}
+
+bool formulaLogica(const XML_Char* formula, bool& valor) {
+    if (!formula) return false;
+    std::string f(formula);
+    std::transform(f.begin(), f.end(), f.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (f.rfind("OF:", 0) == 0) f.erase(0, 3);
+    if (f == "=TRUE()" || f == "=VERDADEIRO()") {
+        valor = true;
+        return true;
+    }
+    if (f == "=FALSE()" || f == "=FALSO()") {
+        valor = false;
+        return true;
+    }
+    return false;
+}
+
+// O que a célula declara, guardado até o fim dela (o texto vem nos filhos).
+struct CelulaAberta {
+    std::string tipo;
+    std::optional<std::string> valor, data, hora, logico, textoDeclarado;
+    bool erro = false;
+    bool formulaLogica = false;
+    bool valorFormula = false;
+    std::int64_t repeticoes = 1;
+};
+
+}  // namespace
+
+struct LeitorTabelaOds::Estado {
+    ArquivoZip& zip;
+    int alvo;                 // índice da tabela pedida; -1 só para os nomes
+    std::string nomeArquivo;  // UTF-8, para as mensagens
+    LeitorParte parte;
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser{nullptr, &XML_ParserFree};
+
+    // Estrutura
+    int profundidade = 0;
+    int tabelasVistas = 0;
+    int nivelTabela = 0;      // tabelas abertas (as aninhadas não contam como planilha)
+    bool naTabelaAlvo = false;
+    bool fimTabela = false;
+    bool suspenso = false;
+    bool fimParte = false;
+    bool blocoFinal = false;  // o último bloco já foi entregue ao parser
+    std::vector<std::string> nomes;
+    std::string nomeTabelaAlvo;  // UTF-8
+    std::optional<std::string> erro;
+
+    // Linha e célula correntes
+    bool naLinha = false;
+    std::int64_t proximaLinha = 1;
+    std::int64_t proximaColuna = 1;
+    LinhaOds linha;
+    bool linhaPronta = false;
+    bool naCelula = false;
+    int profundidadeCelula = 0;
+    CelulaAberta celula;
+    std::string texto;  // UTF-8
+    int paragrafos = 0;
+    int profundidadeParagrafo = 0;  // 0 = fora de parágrafo
+    int ignorando = 0;              // dentro de anotações
+
+    Estado(ArquivoZip& z, int indice)
+        : zip(z), alvo(indice), nomeArquivo(z.caminho().string()), parte(z.abrirParte("content.xml")) {}
+
+    void falhar(std::string motivo) {
+        if (!erro) erro = std::move(motivo);
+        XML_StopParser(parser.get(), XML_FALSE);
+    }
+
+    void inicio(const XML_Char* nome, const XML_Char** atributos);
+    void fim(const XML_Char* nome);
+    void caracteres(std::string_view dados);
+    void abrirCelula(const XML_Char** atributos);
+    void fecharCelula();
+    void fecharLinha();
+    void acrescentarTexto(std::string_view dados);
+    ValorCelula valorDaCelula();
+};
+
+void LeitorTabelaOds::Estado::acrescentarTexto(std::string_view dados) {
+    if (texto.size() + dados.size() > kTextoMaximoCelula) {
+        falhar("uma célula tem texto longo demais");
+        return;
+    }
+    texto += dados;
+}
+
+void LeitorTabelaOds::Estado::inicio(const XML_Char* nome, const XML_Char** atributos) {
+    if (++profundidade > kProfundidadeMaxima) return falhar("o XML tem aninhamento profundo demais");
+    if (eh(nome, kNsTable, "table")) {
+        if (nivelTabela++ > 0) return;
+        const XML_Char* nomeTabela = atributo(atributos, kNsTable, "name");
+        std::string utf8 = nomeTabela ? nomeTabela : "";
+        nomes.push_back(win1252DeUtf8(utf8));
+        naTabelaAlvo = tabelasVistas++ == alvo;
+        if (naTabelaAlvo) nomeTabelaAlvo = utf8;
+        return;
+    }
+    if (!naTabelaAlvo || nivelTabela != 1) return;
+    if (naCelula) {
+        if (ignorando > 0) {
+            ++ignorando;
+        } else if (eh(nome, kNsOffice, "annotation")) {
+            ignorando = 1;
+        } else if (profundidadeParagrafo == 0 && (eh(nome, kNsText, "p") || eh(nome, kNsText, "h"))) {
+            if (paragrafos++ > 0) acrescentarTexto("\n");
+            profundidadeParagrafo = profundidade;
+        } else if (profundidadeParagrafo > 0 && eh(nome, kNsText, "s")) {
+            std::int64_t espacos = contagem(atributo(atributos, kNsText, "c"));
+            if (static_cast<std::uint64_t>(espacos) + texto.size() > kTextoMaximoCelula)
+                return falhar("uma célula tem texto longo demais");
+            texto.append(static_cast<std::size_t>(espacos), ' ');
+        } else if (profundidadeParagrafo > 0 && eh(nome, kNsText, "tab")) {
+            acrescentarTexto("\t");
+        } else if (profundidadeParagrafo > 0 && eh(nome, kNsText, "line-break")) {
+            acrescentarTexto("\n");
+        }
+        return;
+    }
+    if (eh(nome, kNsTable, "table-row")) {
+        naLinha = true;
+        proximaColuna = 1;
+        linha.primeira = proximaLinha;
+        linha.repeticoes = contagem(atributo(atributos, kNsTable, "number-rows-repeated"));
+        linha.celulas.clear();
+    } else if (naLinha && (eh(nome, kNsTable, "table-cell") || eh(nome, kNsTable, "covered-table-cell"))) {
+        abrirCelula(atributos);
+    }
+}
+
+void LeitorTabelaOds::Estado::abrirCelula(const XML_Char** atributos) {
+    naCelula = true;
+    profundidadeCelula = profundidade;
+    celula = CelulaAberta{};
+    texto.clear();
+    paragrafos = 0;
+    profundidadeParagrafo = 0;
+    ignorando = 0;
+    auto guardar = [&](std::optional<std::string>& destino, std::string_view ns, std::string_view local) {
+        if (const XML_Char* v = atributo(atributos, ns, local)) destino = v;
+    };
+    if (const XML_Char* tipo = atributo(atributos, kNsOffice, "value-type")) celula.tipo = tipo;
+    guardar(celula.valor, kNsOffice, "value");
+    guardar(celula.data, kNsOffice, "date-value");
+    guardar(celula.hora, kNsOffice, "time-value");
+    guardar(celula.logico, kNsOffice, "boolean-value");
+    guardar(celula.textoDeclarado, kNsOffice, "string-value");
+    const XML_Char* tipoCalc = atributo(atributos, kNsCalcext, "value-type");
+    celula.erro = tipoCalc && std::string_view(tipoCalc) == "error";
+    celula.formulaLogica = formulaLogica(atributo(atributos, kNsTable, "formula"), celula.valorFormula);
+    celula.repeticoes = contagem(atributo(atributos, kNsTable, "number-columns-repeated"));
+}
+
+ValorCelula LeitorTabelaOds::Estado::valorDaCelula() {
+    ValorCelula v;
+    const std::string& tipo = celula.tipo;
+    auto comoTexto = [&](ValorCelula::Tipo t) {
+        std::string utf8 = celula.textoDeclarado && !celula.erro ? *celula.textoDeclarado : texto;
+        v.texto = win1252DeUtf8(utf8);
+        v.tipo = v.texto.empty() ? ValorCelula::Tipo::Vazio : t;
+    };
+    if (celula.erro) {
+        comoTexto(ValorCelula::Tipo::Erro);
+    } else if (tipo == "float" || tipo == "percentage" || tipo == "currency") {
+        auto numero = celula.valor ? numeroOds(*celula.valor) : std::nullopt;
+        if (!numero) {
+            falhar("valor numérico inválido");
+            return v;
+        }
+        // Um lógico gravado como fórmula constante (=TRUE()) chega como número.
+        if (celula.formulaLogica && (*numero == 0 || *numero == 1)) {
+            v.tipo = ValorCelula::Tipo::Logico;
+            v.logico = celula.valorFormula;
+        } else {
+            v.tipo = ValorCelula::Tipo::Numero;
+            v.numero = *numero;
+        }
+    } else if (tipo == "date" || tipo == "time") {
+        auto serial = tipo == "date" ? (celula.data ? serialDeDataOds(*celula.data) : std::nullopt)
+                                     : (celula.hora ? serialDeHoraOds(*celula.hora) : std::nullopt);
+        if (!serial) {
+            falhar(tipo == "date" ? "data inválida" : "hora inválida");
+            return v;
+        }
+        v.tipo = ValorCelula::Tipo::Data;
+        v.numero = *serial;
+    } else if (tipo == "boolean") {
+        std::string_view b = celula.logico ? std::string_view(*celula.logico) : std::string_view{};
+        if (b != "true" && b != "false" && b != "1" && b != "0") {
+            falhar("valor lógico inválido");
+            return v;
+        }
+        v.tipo = ValorCelula::Tipo::Logico;
+        v.logico = b == "true" || b == "1";
+    } else {
+        comoTexto(ValorCelula::Tipo::Texto);
+    }
+    return v;
+}
+
+void LeitorTabelaOds::Estado::fecharCelula() {
+    naCelula = false;
+    ValorCelula v = valorDaCelula();
+    if (erro) return;
+    if (v.tipo != ValorCelula::Tipo::Vazio) {
+        if (proximaColuna + celula.repeticoes - 1 > kMaiorColuna)
+            return falhar("há valor além da última coluna (XFD)");
+        linha.celulas.push_back(
+            CelulaOds{static_cast<int>(proximaColuna), static_cast<int>(celula.repeticoes), std::move(v)});
+    }
+    proximaColuna = std::min<std::int64_t>(proximaColuna + celula.repeticoes, INT64_MAX / 4);
+}
+
+void LeitorTabelaOds::Estado::fecharLinha() {
+    naLinha = false;
+    proximaLinha = std::min<std::int64_t>(proximaLinha + linha.repeticoes, INT64_MAX / 4);
+    if (linha.celulas.empty()) return;
+    if (linha.primeira + linha.repeticoes - 1 > kMaiorLinha) return falhar("há valor além da última linha (1048576)");
+    linhaPronta = true;
+    XML_StopParser(parser.get(), XML_TRUE);
+}
+
+void LeitorTabelaOds::Estado::fim(const XML_Char* nome) {
+    --profundidade;
+    if (eh(nome, kNsTable, "table")) {
+        if (--nivelTabela > 0) return;
+        if (naTabelaAlvo) {
+            naTabelaAlvo = false;
+            fimTabela = true;
+            XML_StopParser(parser.get(), XML_FALSE);
+        }
+        return;
+    }
+    if (eh(nome, kNsOffice, "spreadsheet") && alvo < 0) {
+        fimTabela = true;
+        XML_StopParser(parser.get(), XML_FALSE);
+        return;
+    }
+    if (!naTabelaAlvo || nivelTabela != 1) return;
+    if (naCelula) {
+        if (profundidade + 1 == profundidadeCelula) {
+            fecharCelula();
+        } else if (ignorando > 0) {
+            --ignorando;
+        } else if (profundidade + 1 == profundidadeParagrafo) {
+            profundidadeParagrafo = 0;
+        }
+        return;
+    }
+    if (naLinha && eh(nome, kNsTable, "table-row")) fecharLinha();
+}
+
+void LeitorTabelaOds::Estado::caracteres(std::string_view dados) {
+    if (naCelula && ignorando == 0 && profundidadeParagrafo > 0) acrescentarTexto(dados);
+}
+
+namespace {
+
+void XMLCALL aoIniciar(void* dados, const XML_Char* nome, const XML_Char** atributos) {
+    static_cast<LeitorTabelaOds::Estado*>(dados)->inicio(nome, atributos);
+}
+void XMLCALL aoTerminar(void* dados, const XML_Char* nome) {
+    static_cast<LeitorTabelaOds::Estado*>(dados)->fim(nome);
+}
+void XMLCALL aoLerTexto(void* dados, const XML_Char* texto, int tamanho) {
+    static_cast<LeitorTabelaOds::Estado*>(dados)->caracteres(
+        std::string_view(texto, static_cast<std::size_t>(tamanho)));
+}
+void XMLCALL aoVerDoctype(void* dados, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    static_cast<LeitorTabelaOds::Estado*>(dados)->falhar("o XML traz uma declaração DOCTYPE, que não é aceita");
+}
+
+// Avança o parser até haver uma linha pronta, o fim da tabela ou o fim da parte.
+void avancar(LeitorTabelaOds::Estado& e) {
+    auto* p = e.parser.get();
+    while (!e.linhaPronta && !e.fimTabela && !e.fimParte) {
+        XML_Status status;
+        if (e.suspenso) {
+            status = XML_ResumeParser(p);
+        } else {
+            void* bloco = XML_GetBuffer(p, static_cast<int>(kTamanhoBloco));
+            if (!bloco) throw Erro(mensagemNaoEPastaTrabalho(e.zip.caminho(), "memória insuficiente para ler o XML"));
+            std::size_t lidos = e.parte.ler(static_cast<char*>(bloco), kTamanhoBloco);
+            e.blocoFinal = lidos == 0;
+            status = XML_ParseBuffer(p, static_cast<int>(lidos), e.blocoFinal ? XML_TRUE : XML_FALSE);
+        }
+        e.suspenso = status == XML_STATUS_SUSPENDED;
+        if (status == XML_STATUS_ERROR) {
+            if (e.fimTabela && !e.erro) return;
+            std::string motivo = e.erro ? *e.erro
+                                        : std::string("o content.xml está corrompido (") +
+                                              XML_ErrorString(XML_GetErrorCode(p)) + ", linha " +
+                                              std::to_string(XML_GetCurrentLineNumber(p)) + ")";
+            if (!e.nomeTabelaAlvo.empty()) motivo = "planilha " + e.nomeTabelaAlvo + ": " + motivo;
+            throw Erro(mensagemNaoEPastaTrabalho(e.zip.caminho(), motivo));
+        }
+        if (e.blocoFinal && status == XML_STATUS_OK) e.fimParte = true;
+    }
+}
+
+}  // namespace
+
+const ValorCelula* LinhaOds::achar(int coluna) const {
+    auto depois = std::upper_bound(celulas.begin(), celulas.end(), coluna,
+                                   [](int c, const CelulaOds& celula) { return c < celula.coluna; });
+    if (depois == celulas.begin()) return nullptr;
+    const CelulaOds& candidata = *(depois - 1);
+    return coluna < candidata.coluna + candidata.repeticoes ? &candidata.valor : nullptr;
+}
+
+LeitorTabelaOds::LeitorTabelaOds(ArquivoZip& zip, int indiceTabela)
+    : estado_(std::make_unique<Estado>(zip, indiceTabela)) {
+    estado_->parser.reset(XML_ParserCreateNS(nullptr, kSeparador));
+    if (!estado_->parser) throw Erro(mensagemNaoEPastaTrabalho(zip.caminho(), "memória insuficiente para ler o XML"));
+    auto* p = estado_->parser.get();
+    XML_SetUserData(p, estado_.get());
+    XML_SetElementHandler(p, aoIniciar, aoTerminar);
+    XML_SetCharacterDataHandler(p, aoLerTexto);
+    XML_SetStartDoctypeDeclHandler(p, aoVerDoctype);
+}
+
+LeitorTabelaOds::~LeitorTabelaOds() = default;
+
+bool LeitorTabelaOds::proximaLinha(LinhaOds& linha) {
+    avancar(*estado_);
+    if (!estado_->linhaPronta) return false;
+    estado_->linhaPronta = false;
+    linha = std::move(estado_->linha);
+    estado_->linha = LinhaOds{};
+    return true;
+}
+
+std::vector<std::string> nomesTabelasOds(ArquivoZip& zip) {
+    LeitorTabelaOds leitor(zip, -1);
+    LinhaOds linha;
+    while (leitor.proximaLinha(linha)) {
+    }
+    return leitor.nomesVistos();
+}
+
+const std::vector<std::string>& LeitorTabelaOds::nomesVistos() const {
+    return estado_->nomes;
+}
+
+}  // namespace orbe::planilha

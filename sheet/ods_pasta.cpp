@@ -1,0 +1,127 @@
+#include "sheet/ods_pasta.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "sheet/csv_escrita.h"
+#include "sheet/ods_leitor_tabela.h"
+#include "sheet/zip_leitor.h"
+
+namespace orbe::planilha {
+
+namespace {
+
+class PastaOds final : public PastaTrabalho {
+public:
+    explicit PastaOds(const std::filesystem::path& caminho) : zip_(std::make_unique<ArquivoZip>(caminho)) {
+        if (!zip_->contem("content.xml"))
+            throw Erro(mensagemNaoEPastaTrabalho(caminho, "falta a parte content.xml"));
+        nomes_ = nomesTabelasOds(*zip_);
+    }
+
+    int quantidadePlanilhas() const override { return static_cast<int>(nomes_.size()); }
+
+    std::string nomePlanilha(int indice) const override {
+        conferirIndice(indice);
+        return nomes_[static_cast<std::size_t>(indice - 1)];
+    }
+
+    ValorCelula valor(int linha, int coluna) override {
+        if (linha < 1 || coluna < 1 || linha > kMaiorLinha || coluna > kMaiorColuna)
+            throw Erro("Não foi possível ler a célula " + referenciaCelula(linha, coluna) + " da planilha " +
+                       utf8DeWin1252(nomes_.empty() ? std::string{} : nomes_[0]) + " da pasta de trabalho " +
+                       zip_->caminho().string() + ": referência fora da planilha.");
+        if (nomes_.empty()) return {};
+        const LinhaOds* achada = linhaDaPrimeira(linha);
+        const ValorCelula* v = achada ? achada->achar(coluna) : nullptr;
+        return v ? *v : ValorCelula{};
+    }
+
+    std::string_view texto(int linha, int coluna) override {
+        texto_ = paraTexto(valor(linha, coluna));
+        return texto_;
+    }
+
+    void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override {
+        conferirIndice(indicePlanilha);
+        EscritorCsv escritor(destino);
+        LeitorTabelaOds leitor(*zip_, indicePlanilha - 1);
+        LinhaOds linha;
+        std::vector<std::string> textos;
+        while (leitor.proximaLinha(linha)) {
+            textos.clear();
+            for (const auto& celula : linha.celulas) textos.push_back(paraTexto(celula.valor));
+            for (std::int64_t r = linha.primeira; r < linha.fim(); ++r)
+                for (std::size_t i = 0; i < linha.celulas.size(); ++i)
+                    for (int c = 0; c < linha.celulas[i].repeticoes; ++c)
+                        escritor.celula(static_cast<int>(r), linha.celulas[i].coluna + c, textos[i]);
+        }
+        escritor.concluir();
+    }
+
+private:
+    void conferirIndice(int indice) const {
+        if (indice < 1 || indice > quantidadePlanilhas())
+            throw Erro("A pasta de trabalho " + zip_->caminho().string() + " não tem a planilha " +
+                       std::to_string(indice) + ".");
+    }
+
+    // A linha 1 fica guardada; as demais vêm do leitor, para a frente. Pedir uma linha já
+    // passada (que não a 1) recomeça a leitura.
+    const LinhaOds* linhaDaPrimeira(int numero) {
+        if (numero == 1 && cabecalhoConhecido_) return cabecalho_ ? &*cabecalho_ : nullptr;
+        if (atual_ && numero >= atual_->primeira && numero < atual_->fim()) return &*atual_;
+        if (!leitor_ || numero < fimAnterior_) recomecar();
+        try {
+            while (!fimTabela_ && (!atual_ || atual_->fim() <= numero)) {
+                fimAnterior_ = atual_ ? atual_->fim() : fimAnterior_;
+                LinhaOds proxima;
+                if (!leitor_->proximaLinha(proxima)) {
+                    fimTabela_ = true;
+                    atual_.reset();
+                    break;
+                }
+                if (!cabecalhoConhecido_) {
+                    cabecalhoConhecido_ = true;
+                    if (proxima.primeira == 1) cabecalho_ = proxima;
+                }
+                atual_ = std::move(proxima);
+            }
+        } catch (...) {
+            leitor_.reset();  // a próxima chamada recomeça do início
+            throw;
+        }
+        if (!cabecalhoConhecido_ && fimTabela_) cabecalhoConhecido_ = true;
+        if (atual_ && numero >= atual_->primeira && numero < atual_->fim()) return &*atual_;
+        return nullptr;
+    }
+
+    void recomecar() {
+        leitor_.reset();
+        leitor_ = std::make_unique<LeitorTabelaOds>(*zip_, 0);
+        atual_.reset();
+        fimAnterior_ = 1;
+        fimTabela_ = false;
+    }
+
+    std::unique_ptr<ArquivoZip> zip_;  // vive mais que o leitor, declarado antes
+    std::vector<std::string> nomes_;
+    std::unique_ptr<LeitorTabelaOds> leitor_;
+    std::optional<LinhaOds> atual_;
+    std::int64_t fimAnterior_ = 1;  // as linhas de fimAnterior_ até atual_ estão vazias
+    bool fimTabela_ = false;
+    bool cabecalhoConhecido_ = false;
+    std::optional<LinhaOds> cabecalho_;
+    std::string texto_;
+};
+
+}  // namespace
+
+std::unique_ptr<PastaTrabalho> abrirOds(const std::filesystem::path& caminho) {
+    return std::make_unique<PastaOds>(caminho);
+}
+
+}  // namespace orbe::planilha

@@ -1,0 +1,16 @@
+#pragma once
+// Pastas de trabalho .xls (BIFF8, dentro de um arquivo composto OLE2), lidas com a freexl.
+
+#include <filesystem>
+#include <memory>
+
+#include "sheet/pasta_trabalho.h"
+#include "sheet/xls_arquivo_composto.h"
+
+namespace orbe::planilha {
+
+// `composto` é o mesmo arquivo já aberto (dele vêm os valores que a freexl não entrega).
+// Lança orbe::Erro com a mensagem de arquivo ilegível e o motivo (inclusive senha).
+std::unique_ptr<PastaTrabalho> abrirXls(const std::filesystem::path& caminho, const ArquivoComposto& composto);
+
+}  // namespace orbe::planilha
