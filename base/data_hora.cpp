@@ -1,7 +1,6 @@
 #include "base/data_hora.h"
 
 #include <cmath>
-#include <ctime>
 
 namespace orbe {
 
@@ -92,19 +91,6 @@ double serialDeDataHora(const DataHora& dh) {
     return static_cast<double>(dias) + static_cast<double>(ms) / static_cast<double>(kMsPorDia);
 }
 
-DataHora RelogioDoSistema::agora() const {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    DataHora dh;
-    dh.data = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-    dh.hora = local.tm_hour;
-    dh.minuto = local.tm_min;
-    // Segundo intercalar (60) fica em 59 para não sair do intervalo válido.
-    dh.segundo = local.tm_sec > 59 ? 59 : local.tm_sec;
-    dh.milissegundo = static_cast<int>(ts.tv_nsec / 1'000'000);
-    return dh;
-}
+// RelogioDoSistema::agora fica em sistema.cpp, junto das outras chamadas ao sistema.
 
 }  // namespace orbe

@@ -81,15 +81,15 @@ bool arquivoDeTravaAoLado(const std::filesystem::path& caminho) {
     return existe(pasta / (".~lock." + nome + "#")) || existe(pasta / ("~$" + nome));
 }
 
-DataHora dataHoraUtc(const timespec& ts) {
-    std::tm utc{};
-    ::gmtime_r(&ts.tv_sec, &utc);
+// Hora quebrada (local ou UTC) com os milissegundos do instante.
+DataHora dataHoraDeTm(const std::tm& t, long nanossegundos) {
     DataHora dh;
-    dh.data = {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
-    dh.hora = utc.tm_hour;
-    dh.minuto = utc.tm_min;
-    dh.segundo = utc.tm_sec > 59 ? 59 : utc.tm_sec;
-    dh.milissegundo = static_cast<int>(ts.tv_nsec / 1'000'000);
+    dh.data = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
+    dh.hora = t.tm_hour;
+    dh.minuto = t.tm_min;
+    // Segundo intercalar (60) fica em 59 para não sair do intervalo válido.
+    dh.segundo = t.tm_sec > 59 ? 59 : t.tm_sec;
+    dh.milissegundo = static_cast<int>(nanossegundos / 1'000'000);
     return dh;
 }
 
@@ -145,7 +145,9 @@ DataHora horaGravacaoUtc(const std::filesystem::path& caminho) {
         throw Erro("Não foi possível obter a hora de gravação de \"" + caminho.string() + "\": " +
                    motivoEmPortugues(erroAtual()) + ".");
     }
-    return dataHoraUtc(st.st_mtim);
+    std::tm utc{};
+    ::gmtime_r(&st.st_mtim.tv_sec, &utc);
+    return dataHoraDeTm(utc, st.st_mtim.tv_nsec);
 }
 
 std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho) {
@@ -235,11 +237,15 @@ bool iniciarPrograma(const std::string& programa, const std::filesystem::path& a
     if (::posix_spawnp(&pid, programa.c_str(), nullptr, atributos.get(), argv.data(), environ) != 0) return false;
     // Sem esperar: uma thread solta recolhe o filho quando ele terminar, sem zumbi e sem
     // mexer no tratamento de SIGCHLD do programa.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // Sem thread o filho vira zumbi ao terminar, mas o programa já foi iniciado.
+    }
     return true;
 }
 
@@ -248,3 +254,15 @@ bool abrirComProgramaDoAmbiente(const std::filesystem::path& caminho) {
 }
 
 }  // namespace orbe::sistema
+
+namespace orbe {
+
+DataHora RelogioDoSistema::agora() const {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm local{};
+    ::localtime_r(&ts.tv_sec, &local);
+    return sistema::dataHoraDeTm(local, ts.tv_nsec);
+}
+
+}  // namespace orbe

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include "base/data_hora.h"
@@ -100,14 +101,19 @@ TEST(SerialDePlanilha, ForaDoCalendarioFicaNoLimite) {
     EXPECT_EQ(dataHoraDeSerial(std::numeric_limits<double>::quiet_NaN()), dh(1899, 12, 30));
 }
 
-TEST(RelogioDoSistema, DaUmaDataHoraValida) {
+TEST(RelogioDoSistema, HoraLocalDoInstante) {
+    // Compara com a hora local do mesmo instante, com folga de dois segundos.
+    const std::time_t antes = std::time(nullptr);
     const DataHora agora = RelogioDoSistema().agora();
+    std::tm local{};
+    localtime_r(&antes, &local);
+    const DataHora esperado{{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+                            local.tm_hour, local.tm_min, local.tm_sec, 0};
     EXPECT_TRUE(dataValida(agora.data.ano, agora.data.mes, agora.data.dia));
-    EXPECT_GE(agora.data.ano, 2024);
-    EXPECT_LE(agora.hora, 23);
-    EXPECT_LE(agora.minuto, 59);
-    EXPECT_LE(agora.segundo, 59);
     EXPECT_LE(agora.milissegundo, 999);
+    const double diferencaSegundos = (serialDeDataHora(agora) - serialDeDataHora(esperado)) * 86400;
+    EXPECT_GE(diferencaSegundos, -0.001);
+    EXPECT_LT(diferencaSegundos, 2.0);
 }
 
 }  // namespace
