@@ -110,13 +110,12 @@ private:
     bool entregue_ = false;
 };
 
+// Oculto e ao lado do destino: o rename só é atômico dentro do mesmo sistema de arquivos.
 std::filesystem::path nomeTemporario(const std::filesystem::path& destino, unsigned sorteio) {
     static const char* const kDigitos = "0123456789abcdef";
-    std::string sufixo = ".tmp";
-    for (int i = 0; i < 8; ++i) sufixo += kDigitos[(sorteio >> (i * 4)) & 0xF];
-    std::filesystem::path t = destino;
-    t += sufixo;
-    return t;
+    std::string nome = "." + destino.filename().string() + ".tmp";
+    for (int i = 0; i < 8; ++i) nome += kDigitos[(sorteio >> (i * 4)) & 0xF];
+    return destino.parent_path() / nome;
 }
 
 }  // namespace

@@ -132,7 +132,9 @@ std::filesystem::path pastaDoExecutavel() {
 }
 
 bool arquivoEmUso(const std::filesystem::path& caminho) {
-    if (!existe(caminho)) return false;
+    // stat segue ligações: uma ligação para nada é um arquivo que não existe.
+    struct stat st {};
+    if (::stat(caminho.c_str(), &st) != 0) return false;
     // O_NONBLOCK: um FIFO ou dispositivo não prende a consulta.
     Descritor fd(::open(caminho.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.valido()) return true;

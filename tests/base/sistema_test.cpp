@@ -154,6 +154,18 @@ TEST(ArquivoEmUso, QueNaoAbreParaLeituraEEscrita) {
     EXPECT_TRUE(sistema::arquivoEmUso(pasta / "pasta.xlsx"));
 }
 
+TEST(ArquivoEmUso, LigacaoSimbolica) {
+    teste::PastaTemporaria pasta;
+    fs::create_symlink(pasta / "sumiu.xlsx", pasta / "ligacao.xlsx");
+    EXPECT_FALSE(sistema::arquivoEmUso(pasta / "ligacao.xlsx"));
+    const auto alvo = pasta / "alvo.xlsx";
+    teste::escreverBytes(alvo, "PK");
+    fs::create_symlink(alvo, pasta / "para_alvo.xlsx");
+    Aberto outro(alvo);
+    ASSERT_TRUE(travarOfd(outro.fd()));
+    EXPECT_TRUE(sistema::arquivoEmUso(pasta / "para_alvo.xlsx"));
+}
+
 TEST(Sistema, HoraDeGravacaoEmUtcComMilissegundos) {
     teste::PastaTemporaria pasta;
     const auto arquivo = pasta / "pesquisa.xlsx";
