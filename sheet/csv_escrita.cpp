@@ -82,7 +82,7 @@ void EscritorCsv::celula(int linha, int coluna, std::string_view textoWin1252) {
     if (textoWin1252.empty()) return;
     // Colunas vazias entre a última com valor e esta viram campos vazios.
     for (int c = camposLinha_ + 1; c < coluna; ++c) linha_ += ',';
-    if (camposLinha_ > 0 || coluna > 1) linha_ += ',';
+    if (camposLinha_ > 0) linha_ += ',';
     acrescentarCampo(linha_, textoWin1252);
     camposLinha_ = coluna;
 }

@@ -74,12 +74,6 @@ std::string textoXlsxParaWin1252(std::string_view utf8) {
     return win1252DeUtf8(decodificado);
 }
 
-std::string referenciaCelula(int linha, int coluna) {
-    std::string letras;
-    for (int c = coluna; c > 0; c = (c - 1) / 26) letras.insert(letras.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letras + std::to_string(linha);
-}
-
 bool lerReferenciaCelula(std::string_view ref, int& linha, int& coluna) {
     std::size_t i = 0;
     long c = 0;

@@ -4,14 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/pasta_trabalho.h"  // referenciaCelula
+
 namespace orbe::planilha {
 
 // Decodifica _xHHHH_ (caractere U+HHHH; _x005F_ é o próprio "_") e converte de UTF-8
 // para windows-1252 ("?" para o que não cabe).
 std::string textoXlsxParaWin1252(std::string_view utf8);
-
-// "AH12" a partir de linha e coluna (1 a 16384).
-std::string referenciaCelula(int linha, int coluna);
 
 // Lê uma referência como "AH12"; false se
 // malformada ou além de XFD1048576.

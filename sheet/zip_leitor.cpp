@@ -41,8 +41,12 @@ std::string mensagemNaoEPastaTrabalho(const std::filesystem::path& caminho, std:
     std::string m = "O arquivo " + caminho.string() +
                     " não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).";
     if (!motivoUtf8.empty()) {
+        // O motivo vira uma frase: inicial maiúscula e ponto final.
+        std::string motivo(motivoUtf8);
+        if (motivo[0] >= 'a' && motivo[0] <= 'z') motivo[0] = static_cast<char>(motivo[0] - 'a' + 'A');
+        if (motivo.back() != '.') motivo += '.';
         m += ' ';
-        m += motivoUtf8;
+        m += motivo;
     }
     return m;
 }

@@ -1,0 +1,210 @@
+// Pacotes .xlsx montados na hora: as formas de célula que os produtores usam.
+
+#include <gtest/gtest.h>
+
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "sheet/xlsx_pasta.h"
+#include "sheet/xlsx_texto.h"
+#include "test_xlsx_montagem.h"
+
+namespace orbe::planilha {
+namespace {
+
+using teste::PastaTemporaria;
+using Tipo = ValorCelula::Tipo;
+
+struct CelulaEsperada {
+    const char* ref;
+    Tipo tipo;
+    const char* textoUtf8;
+};
+
+struct Caso {
+    const char* nome;
+    std::string linhas;
+    std::vector<std::string> textos;                     // <si> ... </si> sem o envoltório
+    std::vector<std::pair<int, std::string>> formatos;   // estilos 1, 2, ...
+    bool data1904;
+    std::vector<CelulaEsperada> esperadas;
+};
+
+std::vector<Caso> casos() {
+    return {
+        {"SemReferencias",
+         "<row><c><v>1</v></c><c t=\"inlineStr\"><is><t>dois</t></is></c><c><v>3</v></c></row>"
+         "<row><c><v>4</v></c></row><row r=\"5\"><c><v>5</v></c><c r=\"D5\"><v>6</v></c><c><v>7</v></c></row>"
+         "<row><c r=\"B6\"><v>8</v></c></row>",
+         {}, {}, false,
+         {{"A1", Tipo::Numero, "1"}, {"B1", Tipo::Texto, "dois"}, {"C1", Tipo::Numero, "3"}, {"A2", Tipo::Numero, "4"},
+          {"A3", Tipo::Vazio, ""}, {"A5", Tipo::Numero, "5"}, {"B5", Tipo::Vazio, ""}, {"D5", Tipo::Numero, "6"},
+          {"E5", Tipo::Numero, "7"}, {"A6", Tipo::Vazio, ""}, {"B6", Tipo::Numero, "8"}}},
+        {"TextoEmbutidoComTrechosEFonetica",
+         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>Jo</t></r><r><t xml:space=\"preserve\">ão </t></r>"
+         "<rPh sb=\"0\" eb=\"1\"><t>ジョ</t></rPh><phoneticPr fontId=\"1\"/></is></c>"
+         "<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">  espaços  </t></is></c>"
+         "<c r=\"C1\" t=\"inlineStr\"><is><t/></is></c></row>",
+         {}, {}, false,
+         {{"A1", Tipo::Texto, "João "}, {"B1", Tipo::Texto, "  espaços  "}, {"C1", Tipo::Texto, ""}}},
+        {"TextosCompartilhadosComTrechosFoneticaEEscapes",
+         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c>"
+         "<c r=\"D1\" t=\"s\"><v>3</v></c><c r=\"E1\" t=\"s\"><v> 4 </v></c><c r=\"F1\" t=\"s\"><v>5</v></c></row>",
+         {"<t>simples</t>", "<r><t>Ma</t></r><r><rPr><i/></rPr><t>ria</t></r><rPh sb=\"0\" eb=\"2\"><t>マリア</t></rPh>",
+          "<t>a_x000D__x000A_b</t>", "<t>_x005F_x0041_ e _x0041_ e _xD83D__xDE00_ e _x41_</t>",
+          "<t>Ação &amp; &lt;ok&gt; &#233;&#xE9;</t>", "<t>€ ™ 中</t>"},
+         {}, false,
+         {{"A1", Tipo::Texto, "simples"}, {"B1", Tipo::Texto, "Maria"}, {"C1", Tipo::Texto, "a\r\nb"},
+          {"D1", Tipo::Texto, "_x0041_ e A e ? e _x41_"}, {"E1", Tipo::Texto, "Ação & <ok> éé"},
+          {"F1", Tipo::Texto, "€ ™ ?"}}},
+        {"TiposDeValor",
+         "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"b\"><v>0</v></c><c r=\"C1\" t=\"e\"><v>#N/A</v></c>"
+         "<c r=\"D1\" t=\"str\"><f>CONCAT(\"a\",\"b\")</f><v>ab</v></c><c r=\"E1\"><f>1/3</f><v>0.33333333333333331</v></c>"
+         "<c r=\"F1\" t=\"n\"><v>1E+20</v></c><c r=\"G1\"><v>1.5E-7</v></c><c r=\"H1\"><v>-2.25</v></c>"
+         "<c r=\"I1\"><v>0.30000000000000004</v></c><c r=\"J1\"><v>3.0000000000000004</v></c><c r=\"K1\" s=\"0\"/>"
+         "<c r=\"L1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"M1\"><v>007</v></c><c r=\"N1\"><v>-0</v></c>"
+         "<c r=\"O1\"><v>123456789012345678</v></c><c r=\"P1\" t=\"str\"><f>\"\"</f><v></v></c></row>",
+         {}, {}, false,
+         {{"A1", Tipo::Logico, "True"}, {"B1", Tipo::Logico, "False"}, {"C1", Tipo::Erro, "#N/A"},
+          {"D1", Tipo::Texto, "ab"}, {"E1", Tipo::Numero, "0,333333333333333"}, {"F1", Tipo::Numero, "1E20"},
+          {"G1", Tipo::Numero, "1,5E-7"}, {"H1", Tipo::Numero, "-2,25"}, {"I1", Tipo::Numero, "0,3"},
+          {"J1", Tipo::Numero, "3"}, {"K1", Tipo::Vazio, ""}, {"L1", Tipo::Erro, "#DIV/0!"},
+          {"M1", Tipo::Numero, "7"}, {"N1", Tipo::Numero, "0"}, {"O1", Tipo::Numero, "1,23456789012346E17"},
+          {"P1", Tipo::Texto, ""}}},
+        {"DatasPorEstilo",
+         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>43895</v></c><c r=\"B1\" s=\"2\"><v>43895.5</v></c>"
+         "<c r=\"C1\" s=\"3\"><v>0.37847222222222221</v></c><c r=\"D1\" s=\"4\"><v>43895</v></c>"
+         "<c r=\"E1\" s=\"5\"><v>1.25</v></c><c r=\"F1\" s=\"6\"><v>43895</v></c><c r=\"G1\" s=\"99\"><v>43895</v></c>"
+         "<c r=\"H1\" s=\"7\"><v>43895</v></c></row>",
+         {}, {{14, ""}, {22, ""}, {20, ""}, {164, "dd/mm/yyyy;@"}, {165, "[h]:mm"}, {166, "#,##0.00"}, {167, "&quot;d&quot;0"}},
+         false,
+         {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "05/03/2020 12:00:00"}, {"C1", Tipo::Data, "09:05:00"},
+          {"D1", Tipo::Data, "05/03/2020"}, {"E1", Tipo::Data, "31/12/1899 06:00:00"}, {"F1", Tipo::Numero, "43895"},
+          {"G1", Tipo::Numero, "43895"}, {"H1", Tipo::Numero, "43895"}}},
+        {"Datas1904",
+         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42433</v></c><c r=\"B1\" s=\"1\"><v>0.5</v></c><c r=\"C1\"><v>42433</v></c></row>",
+         {}, {{22, ""}}, true,
+         {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "01/01/1904 12:00:00"},
+          {"C1", Tipo::Numero, "42433"}}},
+        {"DataIso",
+         "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2020-03-15</v></c><c r=\"B1\" t=\"d\"><v>2020-03-15T09:05:00</v></c></row>",
+         {}, {}, false,
+         {{"A1", Tipo::Data, "15/03/2020"}, {"B1", Tipo::Data, "15/03/2020 09:05:00"}}},
+        {"MarcacaoEntreAsCelulas",
+         "<!-- comentário --><row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\">\n  <?pi dentro?>\n"
+         "  <c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<cdata> & ]]>mais &#x41;&#66;&quot;&apos;</t></is></c>\n"
+         "  <c r=\"B1\"><!-- x --><v>4<!-- y -->2</v></c>\n"
+         "  <c r='C1' t='inlineStr'><is><t>linha1\r\nlinha2</t></is></c><extLst><ext uri=\"x\"><c r=\"Z9\"><v>9</v></c></ext></extLst>"
+         "</row>",
+         {}, {}, false,
+         {{"A1", Tipo::Texto, "<cdata> & mais AB\"'"}, {"B1", Tipo::Numero, "42"}, {"C1", Tipo::Texto, "linha1\nlinha2"},
+          {"Z9", Tipo::Vazio, ""}}},
+    };
+}
+
+class CasosXlsx : public ::testing::TestWithParam<Caso> {};
+
+TEST_P(CasosXlsx, CadaCelulaTemOValorEOTextoEsperados) {
+    const Caso& caso = GetParam();
+    PastaTemporaria tmp;
+    teste::PacoteTeste p;
+    p.folhas.push_back({"Pesquisa", teste::planilhaXml(caso.linhas)});
+    if (!caso.textos.empty()) p.textos = teste::textosXml(caso.textos);
+    if (!caso.formatos.empty()) p.estilos = teste::estilosXml(caso.formatos);
+    p.data1904 = caso.data1904;
+    auto pasta = abrirXlsx(teste::montarXlsx(tmp, p));
+    for (const auto& e : caso.esperadas) {
+        int linha = 0, coluna = 0;
+        ASSERT_TRUE(lerReferenciaCelula(e.ref, linha, coluna));
+        std::string esperado = win1252DeUtf8(e.textoUtf8);
+        EXPECT_EQ(pasta->texto(linha, coluna), esperado) << e.ref;
+        ValorCelula v = pasta->valor(linha, coluna);
+        EXPECT_EQ(v.tipo, e.tipo) << e.ref;
+        EXPECT_EQ(paraTexto(v), esperado) << e.ref;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formas, CasosXlsx, ::testing::ValuesIn(casos()),
+                         [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
+
+TEST(CasosXlsx, PrefixosDeEspacoDeNomes) {
+    PastaTemporaria tmp;
+    teste::PacoteTeste p;
+    p.folhas.push_back(
+        {"Pesquisa",
+         std::string("<x:worksheet xmlns:x=\"") + teste::kNsPrincipal +
+             "\"><x:sheetData><x:row x:r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\"><x:v>2.5</x:v></x:c>"
+             "</x:row></x:sheetData></x:worksheet>"});
+    p.textos = std::string("<x:sst xmlns:x=\"") + teste::kNsPrincipal + "\"><x:si><x:t>prefixado</x:t></x:si></x:sst>";
+    auto pasta = abrirXlsx(teste::montarXlsx(tmp, p));
+    EXPECT_EQ(pasta->texto(1, 1), "prefixado");
+    EXPECT_EQ(pasta->texto(1, 2), "2,5");
+}
+
+TEST(CasosXlsx, GraficosNaoSaoPlanilhasEAPrimeiraPlanilhaEAPrimeiraDeCelulas) {
+    PastaTemporaria tmp;
+    teste::PacoteTeste p;
+    p.folhas.push_back({"Gráfico1", "<chartsheet/>", "chartsheet"});
+    p.folhas.push_back({"Dados", teste::planilhaXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
+    p.folhas.push_back({"Outra", teste::planilhaXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")});
+    auto pasta = abrirXlsx(teste::montarXlsx(tmp, p));
+    ASSERT_EQ(pasta->quantidadePlanilhas(), 2);
+    EXPECT_EQ(pasta->nomePlanilha(1), "Dados");
+    EXPECT_EQ(pasta->nomePlanilha(2), "Outra");
+    EXPECT_EQ(pasta->texto(1, 1), "1");
+}
+
+// A ordem de leitura da validação: cabeçalho, contagem até a primeira linha vazia,
+// cabeçalho de novo, as linhas em frente; e, fora dela, voltar atrás.
+TEST(CasosXlsx, LinhasEmQualquerOrdemDaoOMesmoResultado) {
+    std::string linhas;
+    for (int l = 1; l <= 40; ++l) {
+        if (l == 20) continue;  // lacuna
+        linhas += "<row r=\"" + std::to_string(l) + "\"><c r=\"A" + std::to_string(l) + "\"><v>" +
+                  std::to_string(l * 10) + "</v></c><c r=\"C" + std::to_string(l) + "\" t=\"inlineStr\"><is><t>t" +
+                  std::to_string(l) + "</t></is></c></row>";
+    }
+    PastaTemporaria tmp;
+    auto pasta = abrirXlsx(teste::montarXlsx(tmp, linhas));
+    auto esperadoA = [](int l) { return l == 20 || l > 40 ? std::string() : std::to_string(l * 10); };
+    auto esperadoC = [](int l) { return l == 20 || l > 40 ? std::string() : "t" + std::to_string(l); };
+    std::vector<int> ordem = {1, 2, 3, 19, 20, 21, 1, 2, 2, 20, 19, 41, 100, 1, 40, 5, 39, 1048576, 3};
+    for (int l : ordem) {
+        EXPECT_EQ(pasta->texto(l, 1), esperadoA(l)) << l;
+        EXPECT_EQ(pasta->texto(1, 1), "10");
+        EXPECT_EQ(pasta->texto(l, 3), esperadoC(l)) << l;
+        EXPECT_EQ(pasta->texto(l, 2), "") << l;
+    }
+    EXPECT_EQ(pasta->texto(0, 1), "");
+    EXPECT_EQ(pasta->texto(1, 0), "");
+    EXPECT_EQ(pasta->texto(1, 16385), "");
+}
+
+TEST(CasosXlsx, TextoDaLinhaUmContinuaValidoAoLerOutrasLinhas) {
+    PastaTemporaria tmp;
+    auto pasta = abrirXlsx(teste::montarXlsx(
+        tmp, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>cabeçalho longo o bastante para sair do SSO</t></is></c></row>"
+             "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>outra linha, também longa, de propósito</t></is></c></row>"));
+    std::string_view cabecalho = pasta->texto(1, 1);
+    EXPECT_EQ(pasta->texto(2, 1), win1252DeUtf8("outra linha, também longa, de propósito"));
+    EXPECT_EQ(cabecalho, win1252DeUtf8("cabeçalho longo o bastante para sair do SSO"));
+}
+
+TEST(CasosXlsx, PlanilhaSemLinhasOuSemDadosEVazia) {
+    for (const std::string& xml :
+         {std::string("<worksheet xmlns=\"") + teste::kNsPrincipal + "\"/>",
+          std::string("<worksheet xmlns=\"") + teste::kNsPrincipal + "\"><sheetData/></worksheet>",
+          teste::planilhaXml("<row r=\"3\"/>")}) {
+        PastaTemporaria tmp;
+        teste::PacoteTeste p;
+        p.folhas.push_back({"Vazia", xml});
+        auto pasta = abrirXlsx(teste::montarXlsx(tmp, p));
+        EXPECT_EQ(pasta->texto(1, 1), "") << xml;
+        EXPECT_EQ(pasta->texto(3, 1), "") << xml;
+        EXPECT_EQ(pasta->valor(2, 2).tipo, Tipo::Vazio) << xml;
+        pasta->salvarCsv(1, tmp / "vazia.csv");
+        EXPECT_EQ(teste::lerArquivo(tmp / "vazia.csv"), "") << xml;
+    }
+}
+
+}  // namespace
+}  // namespace orbe::planilha

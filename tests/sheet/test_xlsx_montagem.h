@@ -1,0 +1,171 @@
+#pragma once
+// Montagem de pacotes .xlsx pequenos na hora do teste (libzip), para os casos que os
+// produtores comuns não geram.
+
+#include <zip.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace orbe::planilha::teste {
+
+namespace fs = std::filesystem;
+
+class PastaTemporaria {
+public:
+    PastaTemporaria() {
+        static std::atomic<int> contador{0};
+        caminho_ = fs::temp_directory_path() /
+                   ("orbe_xlsx_" + std::to_string(::getpid()) + "_" + std::to_string(contador++));
+        fs::remove_all(caminho_);
+        fs::create_directories(caminho_);
+    }
+    ~PastaTemporaria() {
+        std::error_code ec;
+        fs::remove_all(caminho_, ec);
+    }
+    PastaTemporaria(const PastaTemporaria&) = delete;
+    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
+    const fs::path& caminho() const { return caminho_; }
+    fs::path operator/(const std::string& nome) const { return caminho_ / nome; }
+
+private:
+    fs::path caminho_;
+};
+
+using Partes = std::vector<std::pair<std::string, std::string>>;
+
+inline void gravarZip(const fs::path& destino, const Partes& partes) {
+    int erro = 0;
+    zip_t* z = zip_open(destino.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    if (!z) throw std::runtime_error("zip_open");
+    for (const auto& [nome, conteudo] : partes) {
+        zip_source_t* s = zip_source_buffer(z, conteudo.data(), conteudo.size(), 0);
+        if (!s || zip_file_add(z, nome.c_str(), s, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(s);
+            zip_discard(z);
+            throw std::runtime_error("zip_file_add");
+        }
+    }
+    if (zip_close(z) < 0) {
+        zip_discard(z);
+        throw std::runtime_error("zip_close");
+    }
+}
+
+inline void gravarArquivo(const fs::path& destino, const std::string& conteudo) {
+    std::ofstream f(destino, std::ios::binary);
+    f << conteudo;
+}
+
+inline std::string lerArquivo(const fs::path& origem) {
+    std::ifstream f(origem, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+constexpr const char* kNsPrincipal = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kNsRelacoes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// Uma planilha: nome e XML da parte (vazio: nenhuma parte, a relação aponta para o nada).
+struct FolhaTeste {
+    std::string nome;
+    std::string xml;
+    std::string tipoRelacao = "worksheet";  // "chartsheet" para gráficos
+};
+
+struct PacoteTeste {
+    std::vector<FolhaTeste> folhas;
+    std::string textos;           // xl/sharedStrings.xml; vazio = sem a parte
+    std::string estilos;          // xl/styles.xml; vazio = sem a parte
+    bool data1904 = false;
+    bool relacaoTextosSemParte = false;  // a relação existe, a parte não
+};
+
+// <worksheet> com <sheetData> em volta das linhas dadas.
+inline std::string planilhaXml(const std::string& linhas) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"") +
+           kNsPrincipal + "\" xmlns:r=\"" + kNsRelacoes + "\"><dimension ref=\"A1\"/><sheetData>" + linhas +
+           "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>";
+}
+
+inline std::string textosXml(const std::vector<std::string>& itens) {
+    std::string s = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"") + kNsPrincipal +
+                    "\" count=\"" + std::to_string(itens.size()) + "\" uniqueCount=\"" + std::to_string(itens.size()) + "\">";
+    for (const auto& i : itens) s += "<si>" + i + "</si>";
+    return s + "</sst>";
+}
+
+// Estilos: índice 0 geral; depois um por formato dado (id embutido ou código próprio).
+inline std::string estilosXml(const std::vector<std::pair<int, std::string>>& formatos) {
+    std::string proprios, xfs = "<xf numFmtId=\"0\" fontId=\"0\"/>";
+    int n = 0;
+    for (const auto& [id, codigo] : formatos) {
+        if (!codigo.empty()) {
+            proprios += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + codigo + "\"/>";
+            ++n;
+        }
+        xfs += "<xf numFmtId=\"" + std::to_string(id) + "\" fontId=\"0\" applyNumberFormat=\"1\"/>";
+    }
+    return std::string("<styleSheet xmlns=\"") + kNsPrincipal + "\"><numFmts count=\"" + std::to_string(n) + "\">" +
+           proprios + "</numFmts><cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs count=\"" +
+           std::to_string(formatos.size() + 1) + "\">" + xfs + "</cellXfs></styleSheet>";
+}
+
+inline Partes partesDoPacote(const PacoteTeste& p) {
+    std::string sheets, rels;
+    Partes partes;
+    int i = 0;
+    for (const auto& f : p.folhas) {
+        ++i;
+        std::string pasta = f.tipoRelacao == "chartsheet" ? "chartsheets" : "worksheets";
+        std::string alvo = pasta + "/sheet" + std::to_string(i) + ".xml";
+        sheets += "<sheet name=\"" + f.nome + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId" + std::to_string(i) + "\"/>";
+        rels += "<Relationship Id=\"rId" + std::to_string(i) + "\" Type=\"" + kNsRelacoes + "/" + f.tipoRelacao +
+                "\" Target=\"" + alvo + "\"/>";
+        if (!f.xml.empty()) partes.emplace_back("xl/" + alvo, f.xml);
+    }
+    if (!p.textos.empty() || p.relacaoTextosSemParte)
+        rels += std::string("<Relationship Id=\"rIdT\" Type=\"") + kNsRelacoes + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    if (!p.estilos.empty())
+        rels += std::string("<Relationship Id=\"rIdE\" Type=\"") + kNsRelacoes + "/styles\" Target=\"/xl/styles.xml\"/>";
+    partes.emplace_back("[Content_Types].xml",
+                        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
+    partes.emplace_back("_rels/.rels",
+                        std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                    "<Relationship Id=\"rId1\" Type=\"") +
+                            kNsRelacoes + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    partes.emplace_back("xl/workbook.xml", std::string("<workbook xmlns=\"") + kNsPrincipal + "\" xmlns:r=\"" + kNsRelacoes +
+                                               "\">" + (p.data1904 ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>") +
+                                               "<sheets>" + sheets + "</sheets></workbook>");
+    partes.emplace_back("xl/_rels/workbook.xml.rels",
+                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels +
+                            "</Relationships>");
+    if (!p.textos.empty()) partes.emplace_back("xl/sharedStrings.xml", p.textos);
+    if (!p.estilos.empty()) partes.emplace_back("xl/styles.xml", p.estilos);
+    return partes;
+}
+
+inline fs::path montarXlsx(const PastaTemporaria& pasta, const PacoteTeste& p, const std::string& nome = "teste.xlsx") {
+    fs::path destino = pasta / nome;
+    gravarZip(destino, partesDoPacote(p));
+    return destino;
+}
+
+// Um pacote de uma planilha só.
+inline fs::path montarXlsx(const PastaTemporaria& pasta, const std::string& linhas, const std::string& textos = {},
+                           const std::string& estilos = {}) {
+    PacoteTeste p;
+    p.folhas.push_back({"Pesquisa", planilhaXml(linhas)});
+    p.textos = textos;
+    p.estilos = estilos;
+    return montarXlsx(pasta, p);
+}
+
+}  // namespace orbe::planilha::teste
