@@ -1,0 +1,47 @@
+#include "app/dialogos.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+// Título comum das caixas de mensagem do programa.
+QString tituloCaixas() { return QStringLiteral("ORBE"); }
+
+}  // namespace
+
+void DialogosQt::informacao(QWidget* pai, const QString& texto) {
+    QMessageBox::information(pai, tituloCaixas(), texto, QMessageBox::Ok);
+}
+
+bool DialogosQt::confirmacao(QWidget* pai, const QString& texto) {
+    // Fechar a caixa vale como Cancelar.
+    return QMessageBox::question(pai, tituloCaixas(), texto,
+                                 QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void DialogosQt::simples(QWidget* pai, const QString& texto) {
+    QMessageBox caixa(QMessageBox::NoIcon, tituloCaixas(), texto, QMessageBox::Ok, pai);
+    caixa.exec();
+}
+
+void DialogosQt::erro(QWidget* pai, const QString& texto) {
+    QMessageBox::critical(pai, tituloCaixas(), texto, QMessageBox::Ok);
+}
+
+std::optional<QString> DialogosQt::perguntarTexto(QWidget* pai, const QString& titulo,
+                                                  const QString& rotulo,
+                                                  const QString& padrao) {
+    bool ok = false;
+    QString resposta = QInputDialog::getText(pai, titulo, rotulo, QLineEdit::Normal, padrao, &ok);
+    if (!ok) return std::nullopt;
+    return resposta;
+}
+
+std::optional<QString> DialogosQt::escolherArquivo(QWidget* pai) {
+    QString escolhido = QFileDialog::getOpenFileName(pai);
+    if (escolhido.isEmpty()) return std::nullopt;
+    return escolhido;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// As caixas modais da janela passam todas por aqui: a janela real usa as do Qt e os testes
+// trocam por respostas roteirizadas, para nenhum teste parar num diálogo.
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+class DialogosJanela {
+public:
+    virtual ~DialogosJanela() = default;
+
+    virtual void informacao(QWidget* pai, const QString& texto) = 0;   // informação, OK
+    virtual bool confirmacao(QWidget* pai, const QString& texto) = 0;  // OK (true) / Cancelar
+    virtual void simples(QWidget* pai, const QString& texto) = 0;      // sem ícone, OK
+    virtual void erro(QWidget* pai, const QString& texto) = 0;         // a caixa de erro padrão
+
+    // Caixa de entrada; vazio quando o usuário cancela.
+    virtual std::optional<QString> perguntarTexto(QWidget* pai, const QString& titulo,
+                                                  const QString& rotulo,
+                                                  const QString& padrao) = 0;
+
+    // O diálogo Abrir: sem filtro, sem título, sem pasta inicial; vazio quando cancelado.
+    virtual std::optional<QString> escolherArquivo(QWidget* pai) = 0;
+};
+
+class DialogosQt : public DialogosJanela {
+public:
+    void informacao(QWidget* pai, const QString& texto) override;
+    bool confirmacao(QWidget* pai, const QString& texto) override;
+    void simples(QWidget* pai, const QString& texto) override;
+    void erro(QWidget* pai, const QString& texto) override;
+    std::optional<QString> perguntarTexto(QWidget* pai, const QString& titulo,
+                                          const QString& rotulo, const QString& padrao) override;
+    std::optional<QString> escolherArquivo(QWidget* pai) override;
+};
+
+// O componente Abrir da janela: não aparece nela; só chama o diálogo de escolha de arquivo.
+class DialogoAbrir {
+public:
+    explicit DialogoAbrir(DialogosJanela& dialogos) : dialogos_(dialogos) {}
+    // O caminho completo escolhido, ou vazio quando o usuário cancela.
+    std::optional<QString> executar(QWidget* pai) { return dialogos_.escolherArquivo(pai); }
+
+private:
+    DialogosJanela& dialogos_;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// O MaskEdit1: máscara de mês e ano "!99/0000;1;_" — duas posições de mês que podem ficar
+// em branco, a barra, quatro posições de ano obrigatórias. Posição não digitada lê-se como
+// branco: intocada, a edição lê "  /    ".
+
+#include <QLineEdit>
+#include <QString>
+
+class EdicaoMes : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit EdicaoMes(QWidget* pai = nullptr);
+
+    // Os 7 caracteres como a validação os lê (brancos no lugar das posições vazias).
+    QString textoMes() const;
+
+    // Mensagem da recusa ao sair com o ano incompleto.
+    static QString mensagemEntradaInvalida();
+
+signals:
+    // Perdeu o foco com um texto aceitável (o OnExit).
+    void saiu();
+    // Tentou sair depois de mudar o texto com o ano incompleto; o foco volta para cá.
+    void entradaRecusada();
+    // Uma tecla solta (o OnKeyUp); quem trata aceita o evento para "zerar" a tecla.
+    void teclaSolta(QKeyEvent* evento);
+
+protected:
+    void focusOutEvent(QFocusEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    void keyReleaseEvent(QKeyEvent* evento) override;
+
+private:
+    void recusarSaida();
+    // Texto da última saída aceita, para o Esc desfazer as alterações.
+    QString textoAceito_;
+};

@@ -1,0 +1,87 @@
+// Início do programa: a aplicação, a janela principal frmValidacao e o laço de mensagens
+// até a janela fechar.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "app/dialogos.h"
+#include "app/edicao_mes.h"
+#include "app/uValidacaoHVL.h"
+#include "base/data_hora.h"
+#include "base/pasta_programa.h"
+
+namespace {
+
+struct OpcoesPrograma {
+    std::optional<std::filesystem::path> pasta;
+    // Para o desenvolvedor: preenche os campos, executa e grava uma imagem da janela.
+    QString captura;
+    QString planilha;
+    QString mes;
+};
+
+std::filesystem::path caminhoDe(const QString& texto) {
+    const QByteArray nativo = QFile::encodeName(texto);
+    return std::filesystem::path(nativo.toStdString());
+}
+
+OpcoesPrograma lerOpcoes(const QApplication& aplicacao) {
+    QCommandLineParser leitor;
+    leitor.setApplicationDescription(QStringLiteral("Validação das planilhas de pesquisa de satisfação"));
+    leitor.addHelpOption();
+    QCommandLineOption pasta(QStringLiteral("pasta"), QStringLiteral("A pasta do programa."),
+                             QStringLiteral("DIR"));
+    QCommandLineOption captura(QStringLiteral("captura"), QString(), QStringLiteral("ARQUIVO.png"));
+    QCommandLineOption planilha(QStringLiteral("planilha"), QString(), QStringLiteral("PLANILHA"));
+    QCommandLineOption mes(QStringLiteral("mes"), QString(), QStringLiteral("MM/AAAA"));
+    for (QCommandLineOption* oculta : {&captura, &planilha, &mes})
+        oculta->setFlags(QCommandLineOption::HiddenFromHelp);
+    leitor.addOptions({pasta, captura, planilha, mes});
+    leitor.process(aplicacao);
+
+    OpcoesPrograma opcoes;
+    if (leitor.isSet(pasta)) opcoes.pasta = caminhoDe(leitor.value(pasta));
+    opcoes.captura = leitor.value(captura);
+    opcoes.planilha = leitor.value(planilha);
+    opcoes.mes = leitor.value(mes);
+    return opcoes;
+}
+
+// Depois de a janela aparecer: executa com os campos dados, grava a imagem e encerra.
+void agendarCaptura(TfrmValidacao& janela, const OpcoesPrograma& opcoes) {
+    QTimer::singleShot(500, &janela, [&janela, opcoes] {
+        if (!opcoes.planilha.isEmpty()) janela.edArquivo->setText(opcoes.planilha);
+        if (!opcoes.mes.isEmpty()) {
+            janela.MaskEdit1->setText(opcoes.mes);
+            janela.btnExecutar->click();
+        }
+        QTimer::singleShot(300, &janela, [&janela, opcoes] {
+            const bool gravou = janela.grab().save(opcoes.captura);
+            if (!gravou) std::fprintf(stderr, "Não foi possível gravar a imagem.\n");
+            QApplication::exit(gravou ? 0 : 1);
+        });
+    });
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication aplicacao(argc, argv);
+    const OpcoesPrograma opcoes = lerOpcoes(aplicacao);
+
+    DialogosQt dialogos;
+    orbe::RelogioDoSistema relogio;
+    // A janela principal é de primeiro nível: tem o seu próprio botão na barra de tarefas.
+    TfrmValidacao frmValidacao(AmbienteJanela{orbe::pastaDoPrograma(opcoes.pasta), dialogos, relogio});
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        frmValidacao.ocuparAreaDeTrabalho(tela->availableGeometry());
+    if (!opcoes.captura.isEmpty()) agendarCaptura(frmValidacao, opcoes);
+    frmValidacao.show();
+    return aplicacao.exec();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A grade de resultados vista pelo QTableView, sem itens por célula: cada pedido lê o valor do
+// núcleo e converte windows-1252 para UTF-8 aqui, na fronteira com o Qt.
+// Linha 0 da grade (os títulos) é o cabeçalho horizontal; a coluna 0 (a ordem) aparece no
+// cabeçalho vertical, fixo como a coluna fixa; linhas do modelo = linhas 1.. da grade.
+// As colunas do modelo são as da grade (0 a 7); a janela oculta a 0 e a 7.
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include "results/grade_resultados.h"
+
+class ModeloGrade : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    ModeloGrade(const orbe::GradeResultados& grade, QString dica, QObject* pai = nullptr);
+
+    int rowCount(const QModelIndex& pai = {}) const override;
+    int columnCount(const QModelIndex& pai = {}) const override;
+    QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
+    QVariant headerData(int secao, Qt::Orientation orientacao,
+                        int papel = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& indice) const override;
+
+    // A grade mudou por fora (execução, leitura do arquivo de críticas): tudo de novo.
+    void recarregar();
+
+private:
+    QString textoCelula(int linha, int coluna) const;
+
+    const orbe::GradeResultados& grade_;
+    QString dica_;
+};

@@ -1,0 +1,128 @@
+#pragma once
+// A janela principal frmValidacao: os controles nos lugares do formulário desenhado e os
+// tratadores de eventos; a execução da validação fala com ela pela JanelaValidacao.
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/dialogos.h"
+#include "base/data_hora.h"
+#include "results/grade_resultados.h"
+#include "run/execucao_validacao.h"
+#include "run/janela_validacao.h"
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class EdicaoMes;
+class ModeloGrade;
+
+// O que a janela recebe de fora; os testes trocam os diálogos, o relógio e os abridores.
+struct AmbienteJanela {
+    using AbridorNoAmbiente = std::function<void(const std::filesystem::path&)>;
+
+    std::filesystem::path pastaPrograma;
+    DialogosJanela& dialogos;
+    const orbe::Relogio& relogio;
+    AbridorNoAmbiente abrirNoAmbiente = {};                     // vazio: QDesktopServices
+    orbe::ExecucaoValidacao::AbridorPasta abridorPasta = {};    // vazio: o leitor padrão
+};
+
+class TfrmValidacao : public QWidget, public orbe::JanelaValidacao {
+    Q_OBJECT
+
+public:
+    explicit TfrmValidacao(AmbienteJanela ambiente, QWidget* pai = nullptr);
+    ~TfrmValidacao() override;
+
+    // Os controles, com os nomes do formulário (também os objectName).
+    QLabel* Image1;
+    QLabel* Label5;
+    QLabel* Label1;
+    QLabel* lblAeroporto;
+    QLabel* Label3;
+    QLineEdit* edArquivo;
+    QPushButton* btnAbrirArquivo;
+    QLabel* Label2;
+    EdicaoMes* MaskEdit1;
+    QPushButton* btnExecutar;
+    QTableView* grid;
+    QProgressBar* ProgressBar1;
+    QLabel* Label4;
+    DialogoAbrir Abrir;
+
+    // Tratadores de eventos (o remetente é ignorado, como em qualquer clique).
+    void FormShow(QObject* Sender);
+    void FormResize(QObject* Sender);
+    void btnAbrirArquivoClick(QObject* Sender);
+    void edArquivoDblClick(QObject* Sender);
+    void MaskEdit1Exit(QObject* Sender);
+    void MaskEdit1KeyUp(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void btnExecutarClick(QObject* Sender);
+    void gridDblClick(QObject* Sender);
+    void btnPDFClick(QObject* Sender);
+
+    // Lê o arquivo de críticas do aeroporto e do mês para a grade, se existir.
+    void preencherGrid();
+
+    bool emExecucao() const { return emExecucao_; }
+
+    // A janela ocupa a área de trabalho da tela (sem a barra de tarefas).
+    void ocuparAreaDeTrabalho(const QRect& areaTrabalho);
+
+    // JanelaValidacao
+    std::string codigoAeroporto() const override;
+    std::string textoMes() const override;
+    std::filesystem::path caminhoPlanilha() const override;
+    void mensagemInformacao(const std::string& texto) override;
+    bool mensagemConfirmacao(const std::string& texto) override;
+    void mensagemSimples(const std::string& texto) override;
+    void mensagemErro(const std::string& mensagemUtf8) override;
+    void cursorOcupado(bool ocupado) override;
+    void progressoVisivel(bool visivel) override;
+    void progressoMaximo(int maximo) override;
+    int progressoPosicao() const override;
+    void definirProgressoPosicao(int posicao) override;
+    void rotuloProgresso(const std::string& texto) override;
+    void processarEventos() override;
+    orbe::GradeResultados& grade() override;
+    void gradeAlterada() override;
+    void gradeVisivel(bool visivel) override;
+    int ierros() const override;
+    void definirIerros(int valor) override;
+    std::string bytesLogo() const override;
+    void abrirArquivo(const std::filesystem::path& caminho) override;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void criarControles();
+    void criarGrade();
+    void definirFontesECores();
+    void definirOrdemTabulacao();
+    void ligarEventos();
+    void tratarTeclaSolta(QKeyEvent* evento);
+    std::string lerOuPerguntarCodigo();
+    std::string perguntarCodigo();
+    void aplicarColunas();
+    // Roda um tratador; erro imprevisto vai para a caixa de erro padrão e a janela segue.
+    void comCaixaDeErro(const std::function<void()>& comando);
+
+    AmbienteJanela ambiente_;
+    orbe::GradeResultados grade_;
+    ModeloGrade* modelo_;
+    std::string codigo_;  // o código do aeroporto, em windows-1252, como lido de vrt.dll
+    std::string logo_;    // os bytes JPEG de Image1
+    int ierros_ = 0;
+    bool emExecucao_ = false;
+    bool cursorOcupado_ = false;
+};

@@ -1,0 +1,71 @@
+#pragma once
+// Apoio dos testes da janela: pasta do programa temporária, relógio fixo, uma pasta de
+// trabalho falsa e a janela montada com diálogos roteirizados.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/uValidacaoHVL.h"
+#include "base/data_hora.h"
+#include "dialogos_roteiro.h"
+#include "sheet/pasta_trabalho.h"
+
+// Pasta única apagada no fim.
+class PastaTemporaria {
+public:
+    PastaTemporaria();
+    ~PastaTemporaria();
+    PastaTemporaria(const PastaTemporaria&) = delete;
+    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
+    const std::filesystem::path& caminho() const { return caminho_; }
+
+private:
+    std::filesystem::path caminho_;
+};
+
+class RelogioFixo : public orbe::Relogio {
+public:
+    orbe::DataHora agora() const override { return {{2020, 3, 20}, 10, 30, 15, 0}; }
+};
+
+// Primeira planilha com uma linha de cabeçalho de textos (colunas 1..colunas) e, abaixo,
+// linhas em branco: a contagem dá 1 e só o cabeçalho é conferido.
+class PastaSoCabecalho : public orbe::planilha::PastaTrabalho {
+public:
+    PastaSoCabecalho(std::string textoCabecalho, int colunas)
+        : textoCabecalho_(std::move(textoCabecalho)), colunas_(colunas) {}
+    int quantidadePlanilhas() const override { return 1; }
+    std::string nomePlanilha(int) const override { return "Pesquisa"; }
+    orbe::planilha::ValorCelula valor(int linha, int coluna) override;
+    std::string_view texto(int linha, int coluna) override;
+    void salvarCsv(int, const std::filesystem::path&) override {}
+
+private:
+    std::string textoCabecalho_;
+    int colunas_;
+};
+
+std::string lerBytes(const std::filesystem::path& caminho);
+void gravarBytes(const std::filesystem::path& caminho, const std::string& bytes);
+
+// Arquivo de críticas de SBXX 03/2020 com as críticas dadas (linhas de seis campos).
+void gravarArquivoCriticasSbxx(const std::filesystem::path& pasta,
+                               const std::vector<std::string>& criticas);
+
+struct JanelaDeTeste {
+    PastaTemporaria pasta;
+    DialogosRoteiro dialogos;
+    RelogioFixo relogio;
+    std::vector<std::filesystem::path> abertos;  // o que a janela mandou abrir
+    orbe::ExecucaoValidacao::AbridorPasta abridorPasta;
+    std::unique_ptr<TfrmValidacao> janela;
+
+    // vrt.dll com SBXX (sem perguntar), salvo quando semCodigo.
+    void criar(bool semCodigo = false);
+    // Mostra e ativa (o foco só anda numa janela ativa).
+    void mostrar();
+    const std::filesystem::path& pastaPrograma() const { return pasta.caminho(); }
+};

@@ -1,0 +1,101 @@
+// O MaskEdit1: o que se lê do texto, e a saída recusada com o ano incompleto.
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/edicao_mes.h"
+#include "apoio_janela.h"
+
+namespace {
+
+using Tipo = CaixaMostrada::Tipo;
+
+struct CasoDigitacao {
+    const char* nome;
+    int posicaoInicial;
+    const char* teclas;
+    const char* lido;
+};
+
+class DigitacaoMes : public ::testing::TestWithParam<CasoDigitacao> {};
+
+TEST_P(DigitacaoMes, PosicaoNaoDigitadaLeComoBranco) {
+    EdicaoMes edicao;
+    edicao.setCursorPosition(GetParam().posicaoInicial);
+    QTest::keyClicks(&edicao, QString::fromLatin1(GetParam().teclas));
+    EXPECT_EQ(edicao.textoMes(), QString::fromLatin1(GetParam().lido));
+    EXPECT_EQ(edicao.textoMes().size(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Teclas, DigitacaoMes,
+    ::testing::Values(CasoDigitacao{"intocada", 0, "", "  /    "},
+                      CasoDigitacao{"completa", 0, "032020", "03/2020"},
+                      CasoDigitacao{"barra_digitada", 0, "03/2020", "03/2020"},
+                      CasoDigitacao{"so_um_digito", 0, "3", "3 /    "},
+                      CasoDigitacao{"mes_em_branco", 3, "2020", "  /2020"},
+                      CasoDigitacao{"letras_recusadas", 0, "ab", "  /    "},
+                      CasoDigitacao{"ano_incompleto", 0, "0320", "03/20  "},
+                      CasoDigitacao{"sobra_ignorada", 0, "03202099", "03/2020"}),
+    [](const auto& p) { return std::string(p.param.nome); });
+
+class SaidaMes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t.criar();
+        t.mostrar();
+        t.janela->MaskEdit1->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), t.janela->MaskEdit1);
+    }
+    void sairComTab() {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    JanelaDeTeste t;
+};
+
+TEST_F(SaidaMes, AnoIncompletoDepoisDeMudarRecusaEGuardaOFoco) {
+    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("0320"));
+    sairComTab();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->MaskEdit1));
+    // Só a recusa: o MaskEdit1Exit (que daria erro de conversão com "03/20  ") não correu.
+    ASSERT_EQ(t.dialogos.mostradas.size(), 1u);
+    EXPECT_EQ(t.dialogos.mostradas[0].tipo, Tipo::Erro);
+    EXPECT_EQ(t.dialogos.mostradas[0].texto, EdicaoMes::mensagemEntradaInvalida());
+
+    // Sair de novo sem mudar nada ainda recusa.
+    sairComTab();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->MaskEdit1));
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 2);
+
+    // Esc abandona as alterações; aí a saída passa e nada é mostrado.
+    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Escape);
+    EXPECT_EQ(t.janela->MaskEdit1->textoMes(), QStringLiteral("  /    "));
+    sairComTab();
+    EXPECT_NE(QApplication::focusWidget(), t.janela->MaskEdit1);
+    EXPECT_EQ(t.dialogos.mostradas.size(), 2u);
+}
+
+TEST_F(SaidaMes, SemMudarOuComOAnoCompletoSaiSemMensagem) {
+    sairComTab();  // intocada
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnAbrirArquivo));
+
+    t.janela->MaskEdit1->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("032020"));
+    sairComTab();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnAbrirArquivo));
+    EXPECT_TRUE(t.dialogos.mostradas.empty());
+}
+
+TEST_F(SaidaMes, MesQueNaoEMesVaiParaACaixaDeErroNaSaida) {
+    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("132020"));
+    sairComTab();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnAbrirArquivo));
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
+    EXPECT_NE(t.dialogos.textos(Tipo::Erro)[0], EdicaoMes::mensagemEntradaInvalida());
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// Os tratadores da janela: Buscar, saída do mês, Enter, a execução, o duplo clique na grade,
+// a proteção contra uma segunda execução e a exportação.
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/edicao_mes.h"
+#include "apoio_janela.h"
+
+namespace {
+
+using Tipo = CaixaMostrada::Tipo;
+namespace fs = std::filesystem;
+
+const std::string kCritica1 = "15/03/2020;09:05;Maria;2;GENERO;Valor [X] inv\xE1lido";
+const std::string kCritica2 = "15/03/2020;';Jos\xE9;3;IDADE;Valor [] vazio";
+
+TEST(Buscar, CancelarDepoisDeEscolherDeixaOCampoVazio) {
+    JanelaDeTeste t;
+    t.dialogos.arquivosEscolhidos = {QStringLiteral("/dados/pesquisa março.xlsx"), std::nullopt};
+    t.criar();
+    t.mostrar();
+    t.janela->btnAbrirArquivo->click();
+    EXPECT_EQ(t.janela->edArquivo->text(), QStringLiteral("/dados/pesquisa março.xlsx"));
+    EXPECT_EQ(t.janela->caminhoPlanilha(), fs::path(u8"/dados/pesquisa março.xlsx"));
+    t.janela->btnAbrirArquivo->click();
+    EXPECT_EQ(t.janela->edArquivo->text(), QString());
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 2);
+}
+
+TEST(Buscar, DuploCliqueNoCampoClicaBuscar) {
+    JanelaDeTeste t;
+    t.dialogos.arquivosEscolhidos = {QStringLiteral("/dados/p.xlsx")};
+    t.criar();
+    t.mostrar();
+    QTest::mouseDClick(t.janela->edArquivo, Qt::LeftButton);
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 1);
+    EXPECT_EQ(t.janela->edArquivo->text(), QStringLiteral("/dados/p.xlsx"));
+}
+
+class SaidaDoMes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t.criar();
+        t.mostrar();
+        t.janela->MaskEdit1->setFocus();
+        QApplication::processEvents();
+    }
+    void digitarESair(const QString& mes) {
+        QTest::keyClicks(t.janela->MaskEdit1, mes);
+        QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    JanelaDeTeste t;
+};
+
+TEST_F(SaidaDoMes, PreencheAGradeQuandoOArquivoDeCriticasExisteEAGradeSegueOculta) {
+    gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1, kCritica2});
+    digitarESair(QStringLiteral("032020"));
+    QAbstractItemModel* modelo = t.janela->grid->model();
+    ASSERT_EQ(modelo->rowCount(), 2);
+    EXPECT_EQ(modelo->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Análise"));
+    EXPECT_EQ(modelo->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
+    EXPECT_EQ(modelo->index(0, 6).data().toString(), QStringLiteral("Valor [X] inválido"));
+    EXPECT_EQ(modelo->index(1, 3).data().toString(), QStringLiteral("José"));
+    EXPECT_FALSE(t.janela->grid->isVisible());
+    EXPECT_TRUE(t.dialogos.mostradas.empty());
+}
+
+TEST_F(SaidaDoMes, SemArquivoDoMesAGradeNaoMuda) {
+    gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1});
+    t.janela->grade().definirCelula(1, 3, "antes");
+    digitarESair(QStringLiteral("042020"));
+    EXPECT_EQ(t.janela->grid->model()->rowCount(), 1);
+    EXPECT_EQ(t.janela->grade().celula(1, 3), "antes");
+    EXPECT_TRUE(t.dialogos.mostradas.empty());
+}
+
+// Pasta do programa pronta para uma execução de SBXX, classe V, março de 2020.
+void prepararExecucao(JanelaDeTeste& t) {
+    gravarBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
+    gravarBytes(t.pastaPrograma() / "pesquisa.xlsx", "falsa");
+}
+
+void preencherCampos(JanelaDeTeste& t) {
+    t.janela->edArquivo->setText(QString::fromStdString((t.pastaPrograma() / "pesquisa.xlsx").string()));
+    t.janela->MaskEdit1->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("032020"));
+}
+
+TEST(Executar, EnterNoMesExecutaComOFocoNaEdicao) {
+    JanelaDeTeste t;
+    t.criar();
+    t.mostrar();
+    t.janela->MaskEdit1->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Return);
+    EXPECT_EQ(t.dialogos.textos(Tipo::Informacao),
+              std::vector<QString>{QStringLiteral("Período de referência do arquivo não preenchido.")});
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->MaskEdit1));
+}
+
+TEST(Executar, OutraTeclaSoltaNaoExecuta) {
+    JanelaDeTeste t;
+    t.criar();
+    t.mostrar();
+    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Space);
+    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_M);
+    EXPECT_TRUE(t.dialogos.mostradas.empty());
+}
+
+TEST(Executar, ExecucaoComCriticasMostraAGradeComAsLinhas) {
+    JanelaDeTeste t;
+    int aberturas = 0;
+    t.abridorPasta = [&aberturas](const fs::path&) {
+        ++aberturas;
+        return std::make_unique<PastaSoCabecalho>("x", 49);
+    };
+    prepararExecucao(t);
+    t.criar();
+    t.mostrar();
+    preencherCampos(t);
+    t.janela->btnExecutar->click();
+
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 0) << (t.dialogos.mostradas.empty() ? QString() : t.dialogos.mostradas[0].texto).toStdString();
+    EXPECT_EQ(t.janela->ierros(), 49);  // cada título errado é uma crítica
+    EXPECT_TRUE(t.janela->grid->isVisible());
+    ASSERT_EQ(t.janela->grid->model()->rowCount(), 49);
+    EXPECT_EQ(t.janela->grid->model()->headerData(48, Qt::Vertical).toString(), QStringLiteral("49"));
+    EXPECT_EQ(t.janela->grid->model()->index(0, 6).data().toString(),
+              QStringLiteral("Cabeçalho não está de acordo com a norma vigente."));
+    EXPECT_TRUE(fs::exists(t.pastaPrograma() / "SBXX202003.vrt"));
+    EXPECT_EQ(t.abertos, std::vector<fs::path>{t.pastaPrograma() / "SBXXhvl032020.html"});
+    EXPECT_EQ(lerBytes(t.pastaPrograma() / "orbe.jpg"), t.janela->bytesLogo());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(t.janela->ProgressBar1->isVisible());
+    EXPECT_FALSE(t.janela->Label4->isVisible());
+    EXPECT_FALSE(t.janela->emExecucao());
+}
+
+TEST(Executar, SegundoCliqueOuEnterDuranteAExecucaoNaoFazNada) {
+    JanelaDeTeste t;
+    int aberturas = 0;
+    TfrmValidacao* janela = nullptr;
+    t.abridorPasta = [&](const fs::path&) {
+        ++aberturas;
+        // Como se o usuário clicasse e apertasse Enter quando a execução processa mensagens.
+        EXPECT_TRUE(janela->emExecucao());
+        janela->btnExecutar->click();
+        QTest::keyClick(janela->MaskEdit1, Qt::Key_Return);
+        return std::make_unique<PastaSoCabecalho>("x", 49);
+    };
+    prepararExecucao(t);
+    t.criar();
+    janela = t.janela.get();
+    t.mostrar();
+    preencherCampos(t);
+    t.janela->btnExecutar->click();
+
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Confirmacao), 0);
+    EXPECT_EQ(t.abertos.size(), 1u);
+    EXPECT_FALSE(t.janela->emExecucao());
+
+    // Terminada, a próxima pressão executa de novo (o arquivo já existe: pede confirmação).
+    t.janela->btnExecutar->click();
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Confirmacao), 1);
+}
+
+class DuploCliqueGrade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1, kCritica2});
+        t.criar();
+        t.mostrar();
+        t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
+        t.janela->preencherGrid();
+        t.janela->gradeVisivel(true);
+        QApplication::processEvents();
+    }
+    fs::path relatorio() const { return t.pastaPrograma() / "SBXXhvl032020.html"; }
+    JanelaDeTeste t;
+};
+
+TEST_F(DuploCliqueGrade, GravaORelatorioDeVisualizacaoEAbre) {
+    QTest::mouseDClick(t.janela->grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(fs::exists(relatorio()));
+    const std::string pagina = lerBytes(relatorio());
+    EXPECT_NE(pagina.find("<title>TULM - Relat\xF3rio de Cr\xEDtica Arquivo Recebido</title>"), std::string::npos);
+    EXPECT_NE(pagina.find("Jos\xE9<br>"), std::string::npos);
+    EXPECT_EQ(t.abertos, std::vector<fs::path>{relatorio()});
+    EXPECT_EQ(lerBytes(t.pastaPrograma() / "orbe.jpg"), t.janela->bytesLogo());
+    EXPECT_TRUE(t.dialogos.mostradas.empty());
+}
+
+TEST_F(DuploCliqueGrade, TambemNosTitulos) {
+    QTest::mouseDClick(t.janela->grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                       QPoint(20, 10));
+    EXPECT_EQ(t.abertos, std::vector<fs::path>{relatorio()});
+}
+
+TEST_F(DuploCliqueGrade, LogotipoSemPermissaoAvisaENaoFazMaisNada) {
+    fs::create_directory(t.pastaPrograma() / "orbe.jpg");  // o logotipo não pode ser gravado
+    t.janela->gridDblClick(t.janela->grid);
+    EXPECT_EQ(t.dialogos.textos(Tipo::Informacao),
+              std::vector<QString>{QStringLiteral("Você não tem permissão para executar esta ação!")});
+    EXPECT_FALSE(fs::exists(relatorio()));
+    EXPECT_TRUE(t.abertos.empty());
+}
+
+TEST_F(DuploCliqueGrade, ContagemInvalidaNoCabecalhoVaiParaACaixaDeErro) {
+    t.janela->grade().definirCelula(2, 7, "muitas");
+    t.janela->gridDblClick(t.janela->grid);
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
+    EXPECT_TRUE(t.abertos.empty());
+}
+
+TEST(JanelaValidacao, BarraDeProgressoComoAOriginal) {
+    JanelaDeTeste t;
+    t.criar();
+    TfrmValidacao& j = *t.janela;
+    EXPECT_EQ(j.progressoPosicao(), 0);
+    j.progressoMaximo(1000);
+    j.definirProgressoPosicao(999);
+    j.progressoMaximo(10);  // a posição fica no novo máximo, não volta ao começo
+    EXPECT_EQ(j.progressoPosicao(), 10);
+    j.definirProgressoPosicao(50);
+    EXPECT_EQ(j.progressoPosicao(), 10);
+    j.definirProgressoPosicao(-3);
+    EXPECT_EQ(j.progressoPosicao(), 0);
+    j.rotuloProgresso("Processando Cr\xEDticas:");
+    EXPECT_EQ(j.Label4->text(), QStringLiteral("Processando Críticas:"));
+}
+
+TEST(JanelaValidacao, CursorOcupadoSempreEmpata) {
+    JanelaDeTeste t;
+    t.criar();
+    t.janela->cursorOcupado(true);
+    t.janela->cursorOcupado(true);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    t.janela->cursorOcupado(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    t.janela->cursorOcupado(true);
+    t.janela.reset();  // fechar a janela com o cursor de espera não o deixa preso
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(JanelaValidacao, MensagensConvertidasDeWindows1252) {
+    JanelaDeTeste t;
+    t.dialogos.respostasConfirmacao = {true};
+    t.criar();
+    t.janela->mensagemInformacao("Per\xEDodo");
+    EXPECT_TRUE(t.janela->mensagemConfirmacao("Deseja continuar?"));
+    EXPECT_FALSE(t.janela->mensagemConfirmacao("De novo?"));
+    t.janela->mensagemSimples("A pasta de trabalho \x93x\x94");
+    t.janela->mensagemErro("Não foi possível");
+    ASSERT_EQ(t.dialogos.mostradas.size(), 5u);
+    EXPECT_EQ(t.dialogos.mostradas[0].texto, QStringLiteral("Período"));
+    EXPECT_EQ(t.dialogos.mostradas[3].tipo, Tipo::Simples);
+    EXPECT_EQ(t.dialogos.mostradas[3].texto, QStringLiteral("A pasta de trabalho “x”"));
+    EXPECT_EQ(t.dialogos.mostradas[4].tipo, Tipo::Erro);
+    EXPECT_EQ(t.dialogos.mostradas[4].texto, QStringLiteral("Não foi possível"));
+}
+
+}  // namespace
