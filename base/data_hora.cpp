@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::int64_t kMsPorDia = 86'400'000;
 
-// Dias desde 01/01/1970 no calendário gregoriano proléptico (algoritmo de H. Hinnant).
+// Dias desde 01/01/1970 no calendário gregoriano proléptico: eras de 400 anos, março como primeiro mês.
 std::int64_t diasDeData(int ano, int mes, int dia) {
     const std::int64_t a = ano - (mes <= 2 ? 1 : 0);
     const std::int64_t era = (a >= 0 ? a : a - 399) / 400;
