@@ -195,6 +195,8 @@ void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view
     std::filesystem::rename(caminhoTemp, caminho, erro);
     if (erro) falharGravacao(caminho, erro);
     temporario.entregue();
+    // Sem isto uma queda de energia logo após o rename pode trazer de volta o arquivo antigo.
+    sistema::sincronizarPasta(caminho.parent_path());
 }
 
 std::string lerArquivoInteiro(const std::filesystem::path& caminho) {

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -179,6 +181,11 @@ std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho, std
     return erro;
 }
 
+void sincronizarPasta(const std::filesystem::path& pasta) {
+    Descritor fd(::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valido()) ::fsync(fd.get());
+}
+
 std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida) {
     saida.clear();
     Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
@@ -253,6 +260,54 @@ bool iniciarPrograma(const std::string& programa, const std::filesystem::path& a
 
 bool abrirComProgramaDoAmbiente(const std::filesystem::path& caminho) {
     return iniciarPrograma("xdg-open", caminho);
+}
+
+namespace {
+
+constexpr std::uint32_t kEventosVigiados = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                           IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+}  // namespace
+
+VigiaArquivos::VigiaArquivos(const std::filesystem::path& pasta) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0) return;
+    vigiaPasta_ = ::inotify_add_watch(fd_, pasta.c_str(), kEventosVigiados | IN_ONLYDIR);
+    confiavel_ = vigiaPasta_ >= 0;
+}
+
+VigiaArquivos::~VigiaArquivos() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void VigiaArquivos::vigiar(const std::filesystem::path& arquivo) {
+    if (confiavel_) (void)::inotify_add_watch(fd_, arquivo.c_str(), kEventosVigiados);
+}
+
+bool VigiaArquivos::houveMudanca() {
+    if (!confiavel_) return true;
+    bool mudou = false;
+    alignas(inotify_event) char eventos[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd_, eventos, sizeof eventos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n <= 0) {
+            confiavel_ = false;
+            return true;
+        }
+        mudou = true;
+        for (ssize_t pos = 0; pos + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            inotify_event evento;
+            std::memcpy(&evento, eventos + pos, sizeof evento);
+            // Sem a vigia da pasta, mudanças futuras passariam despercebidas.
+            if (evento.wd == vigiaPasta_ && (evento.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))) {
+                confiavel_ = false;
+            }
+            pos += static_cast<ssize_t>(sizeof(inotify_event) + evento.len);
+        }
+    }
+    return mudou;
 }
 
 }  // namespace orbe::sistema

@@ -39,6 +39,9 @@ void substituirArquivo(const std::filesystem::path& origem, const std::filesyste
 // e força a gravação no disco antes de fechar. Em falha não deixa o arquivo para trás.
 std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho, std::string_view bytes);
 
+// Força ao disco a entrada de pasta (depois de um rename); falhas são ignoradas.
+void sincronizarPasta(const std::filesystem::path& pasta);
+
 // Lê o arquivo inteiro em saida.
 std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida);
 
@@ -52,5 +55,27 @@ bool abrirComProgramaDoAmbiente(const std::filesystem::path& caminho);
 // Inicia o programa (procurado no PATH) com um único argumento, sem shell e sem esperar;
 // falso se não conseguiu iniciá-lo.
 bool iniciarPrograma(const std::string& programa, const std::filesystem::path& argumento);
+
+// Vigia de mudanças numa pasta e em arquivos dela (inotify): quem guarda o conteúdo de um
+// arquivo sabe, sem um stat a cada consulta, quando precisa conferi-lo de novo.
+// Sem o serviço do sistema, ou se a vigia da pasta se perde, responde sempre "mudou".
+class VigiaArquivos {
+public:
+    explicit VigiaArquivos(const std::filesystem::path& pasta);
+    ~VigiaArquivos();
+    VigiaArquivos(const VigiaArquivos&) = delete;
+    VigiaArquivos& operator=(const VigiaArquivos&) = delete;
+
+    // Vigia também o próprio arquivo (seguindo ligações simbólicas); falha em silêncio.
+    void vigiar(const std::filesystem::path& arquivo);
+
+    // Verdadeiro se algo mudou desde a última chamada, ou se não há como saber.
+    bool houveMudanca();
+
+private:
+    int fd_ = -1;
+    int vigiaPasta_ = -1;
+    bool confiavel_ = false;
+};
 
 }  // namespace orbe::sistema
