@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -34,8 +35,10 @@
 #include "base/short_string.h"
 #include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
+#include "results/exportacao_resultados.h"
 #include "results/relatorio.h"
 #include "run/arquivo_aeroporto.h"
+#include "sheet/exportacao.h"
 
 namespace {
 
@@ -106,6 +109,34 @@ private:
 std::string codigoDaResposta(const std::string& resposta) {
     return orbe::maiusculasAZ(orbe::ShortString(resposta).view());
 }
+
+// Cada exportação é uma pasta nova: Relatorio_aaaammdd_hhmmss.xlsx na pasta do programa,
+// com _2, _3... quando o nome já existe.
+std::filesystem::path nomeExportacaoLivre(const std::filesystem::path& pasta,
+                                          const orbe::DataHora& momento) {
+    char carimbo[32];
+    std::snprintf(carimbo, sizeof carimbo, "Relatorio_%04d%02d%02d_%02d%02d%02d", momento.data.ano,
+                  momento.data.mes, momento.data.dia, momento.hora, momento.minuto, momento.segundo);
+    std::filesystem::path destino = pasta / (std::string(carimbo) + ".xlsx");
+    std::error_code erro;
+    for (int n = 2; std::filesystem::exists(destino, erro); ++n)
+        destino = pasta / (std::string(carimbo) + "_" + std::to_string(n) + ".xlsx");
+    return destino;
+}
+
+// O cursor de espera durante um comando da janela, devolvido em qualquer saída.
+class CursorOcupadoNoComando {
+public:
+    explicit CursorOcupadoNoComando(orbe::JanelaValidacao& janela) : janela_(janela) {
+        janela_.cursorOcupado(true);
+    }
+    ~CursorOcupadoNoComando() { janela_.cursorOcupado(false); }
+    CursorOcupadoNoComando(const CursorOcupadoNoComando&) = delete;
+    CursorOcupadoNoComando& operator=(const CursorOcupadoNoComando&) = delete;
+
+private:
+    orbe::JanelaValidacao& janela_;
+};
 
 orbe::Data hojeDe(const orbe::Relogio& relogio) { return relogio.agora().data; }
 
@@ -401,7 +432,14 @@ void TfrmValidacao::gridDblClick(QObject*) {
 
 void TfrmValidacao::btnPDFClick(QObject*) {
     if (emExecucao_) return;
-    // a construir: a exportação para a pasta de trabalho nova
+    CursorOcupadoNoComando ocupado(*this);
+    comCaixaDeErro([this] {
+        orbe::planilha::PastaExportacao pasta;
+        orbe::copiarGradeParaPlanilha(grade_, pasta);
+        orbe::planilha::salvarEAbrir(
+            pasta, nomeExportacaoLivre(ambiente_.pastaPrograma, ambiente_.relogio.agora()),
+            [this](const std::filesystem::path& caminho) { abrirArquivo(caminho); });
+    });
 }
 
 // ---- JanelaValidacao ----

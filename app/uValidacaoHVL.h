@@ -66,6 +66,7 @@ public:
     void MaskEdit1KeyUp(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
     void btnExecutarClick(QObject* Sender);
     void gridDblClick(QObject* Sender);
+    // A exportação da grade para uma pasta de trabalho nova; nenhum controle a chama.
     void btnPDFClick(QObject* Sender);
 
     // Lê o arquivo de críticas do aeroporto e do mês para a grade, se existir.

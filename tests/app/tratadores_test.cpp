@@ -12,6 +12,7 @@
 
 #include "app/edicao_mes.h"
 #include "apoio_janela.h"
+#include "sheet/pasta_trabalho.h"
 
 namespace {
 
@@ -269,6 +270,75 @@ TEST(JanelaValidacao, MensagensConvertidasDeWindows1252) {
     EXPECT_EQ(t.dialogos.mostradas[3].texto, QStringLiteral("A pasta de trabalho “x”"));
     EXPECT_EQ(t.dialogos.mostradas[4].tipo, Tipo::Erro);
     EXPECT_EQ(t.dialogos.mostradas[4].texto, QStringLiteral("Não foi possível"));
+}
+
+}  // namespace
+
+namespace {
+
+struct CasoExportacao {
+    const char* nome;
+    bool comArquivo;
+    std::vector<std::string> criticas;
+    int linhas;  // linhas da planilha Relatorio: as da grade
+};
+
+class Exportacao : public ::testing::TestWithParam<CasoExportacao> {};
+
+TEST_P(Exportacao, CopiaLinhasEColunasVisiveisDaGradeParaUmaPastaNova) {
+    const CasoExportacao& caso = GetParam();
+    JanelaDeTeste t;
+    if (caso.comArquivo) gravarArquivoCriticasSbxx(t.pastaPrograma(), caso.criticas);
+    t.criar();
+    t.mostrar();
+    t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
+    t.janela->preencherGrid();
+    t.janela->btnPDFClick(nullptr);
+
+    ASSERT_EQ(t.abertos.size(), 1u);
+    EXPECT_EQ(t.abertos[0].parent_path(), t.pastaPrograma());
+    EXPECT_EQ(t.abertos[0].extension(), ".xlsx");
+    EXPECT_TRUE(t.dialogos.mostradas.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    auto pasta = orbe::planilha::abrirPastaTrabalho(t.abertos[0]);
+    ASSERT_EQ(pasta->quantidadePlanilhas(), 1);
+    EXPECT_EQ(pasta->nomePlanilha(1), "Relatorio");
+    const orbe::GradeResultados& grade = t.janela->grade();
+    ASSERT_EQ(grade.quantidadeLinhas(), caso.linhas);
+    for (int r = 0; r < caso.linhas + 1; ++r)
+        for (int c = 0; c < 8; ++c) {
+            // A coluna 7 (o cabeçalho do arquivo) e as linhas além da grade ficam vazias.
+            const std::string esperado = c < 7 ? std::string(grade.celula(r, c)) : std::string();
+            EXPECT_EQ(std::string(pasta->texto(r + 1, c + 1)), esperado) << r << "," << c;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grades, Exportacao,
+    ::testing::Values(
+        CasoExportacao{"tres_criticas", true, {kCritica1, kCritica2, "16/03/2020;10:00;Ana;1.234;SEXO;Valor [<&>] ruim"}, 4},
+        CasoExportacao{"sem_criticas", true, {}, 2},
+        CasoExportacao{"nunca_preenchida", false, {}, 2}),
+    [](const auto& p) { return std::string(p.param.nome); });
+
+TEST(Exportacao, CadaUsoGravaOutraPastaEFalhaVaiParaACaixaDeErro) {
+    JanelaDeTeste t;
+    gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1});
+    t.criar();
+    t.mostrar();
+    t.janela->btnPDFClick(nullptr);
+    t.janela->btnPDFClick(nullptr);
+    ASSERT_EQ(t.abertos.size(), 2u);
+    EXPECT_NE(t.abertos[0], t.abertos[1]);
+    EXPECT_TRUE(fs::exists(t.abertos[0]));
+    EXPECT_TRUE(fs::exists(t.abertos[1]));
+
+    fs::remove_all(t.pastaPrograma());  // a pasta some: a gravação falha
+    t.janela->btnPDFClick(nullptr);
+    EXPECT_EQ(t.abertos.size(), 2u);
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
