@@ -50,6 +50,9 @@ public:
 
     friend bool operator==(const ShortString& a, const ShortString& b) { return a.view() == b.view(); }
     friend bool operator==(const ShortString& a, std::string_view b) { return a.view() == b; }
+    // Sem esta, comparar com um literal ("OK") seria ambíguo entre as duas acima.
+    friend bool operator==(const ShortString& a, const char* b) { return a.view() == std::string_view(b); }
+    friend bool operator==(const ShortString& a, const std::string& b) { return a.view() == std::string_view(b); }
 
 private:
     void atribuir(std::string_view texto) {

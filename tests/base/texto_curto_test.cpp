@@ -37,11 +37,29 @@ TEST(ShortString, VazioBytesNulosEAutoAtribuicao) {
     ShortString s;
     EXPECT_TRUE(s.empty());
     EXPECT_EQ(s.view(), "");
+    EXPECT_TRUE(s == "");
+    EXPECT_FALSE(s != "");
     s = std::string_view("a\0b", 3);
     EXPECT_EQ(s.size(), 3u);
     // Atribuir uma parte de si mesmo não corrompe (memmove).
     s = s.view().substr(1);
     EXPECT_EQ(s.view(), std::string_view("\0b", 2));
+}
+
+TEST(ShortString, ComparaComLiteralTextoEVisao) {
+    const ShortString ok("OK");
+    EXPECT_TRUE(ok == "OK");
+    EXPECT_FALSE(ok != "OK");
+    EXPECT_TRUE(ok != "OK ");
+    EXPECT_TRUE("OK" == ok);
+    EXPECT_TRUE(ok == std::string("OK"));
+    EXPECT_TRUE(ok != std::string("ok"));
+    EXPECT_TRUE(ok == std::string_view("OK"));
+    EXPECT_TRUE(ok == ShortString("OK"));
+    EXPECT_TRUE(ok != ShortString("NO"));
+    // Um literal com mais de 255 bytes nunca é igual ao texto cortado.
+    const std::string longo(300, 'a');
+    EXPECT_TRUE(ShortString(longo) != longo.c_str());
 }
 
 TEST(Aparar, RemoveBytesAteEspacoNasDuasPontas) {
