@@ -1,0 +1,203 @@
+// O nome do arquivo de críticas, o registro de crítica e a leitura de volta para a grade.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../base/pasta_temporaria.h"
+#include "base/arquivo_texto.h"
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "results/arquivo_criticas.h"
+
+namespace orbe::teste {
+namespace {
+
+std::string w(std::string_view utf8) { return win1252DeUtf8(utf8); }
+
+TEST(NomeArquivoCriticas, PrimeiroDiaDoMesPelaMascara) {
+    struct Caso {
+        const char* mes;
+        std::optional<Data> dia;
+    };
+    const Caso casos[] = {
+        {"02/2020", Data{2020, 2, 1}},  {"12/1999", Data{1999, 12, 1}}, {" 3/2020", Data{2020, 3, 1}},
+        {"3 /2020", std::nullopt},      {"13/2020", std::nullopt},      {"00/2020", std::nullopt},
+        {"  /2020", std::nullopt},      {"03/20  ", std::nullopt},      {"03-2020", std::nullopt},
+        {"3/2020", std::nullopt},       {"03/0000", std::nullopt},      {"", std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mes);
+        if (c.dia) {
+            EXPECT_EQ(primeiroDiaDoMes(c.mes), *c.dia);
+        } else {
+            try {
+                primeiroDiaDoMes(c.mes);
+                ADD_FAILURE() << "aceitou";
+            } catch (const Erro& e) {
+                EXPECT_NE(std::string(e.what()).find("não é uma data válida"), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(NomeArquivoCriticas, PastaCodigoAnoMesVrt) {
+    EXPECT_EQ(nomeArquivoCriticas("/p", "SBXX", "02/2020"), std::filesystem::path("/p/SBXX202002.vrt"));
+    EXPECT_EQ(nomeArquivoCriticas("/p", "sbxx", "11/2021"), std::filesystem::path("/p/sbxx202111.vrt"));
+    // windows-1252 no núcleo, UTF-8 no disco.
+    EXPECT_EQ(nomeArquivoCriticas("/p", w("SBÇÃ"), "02/2020"), std::filesystem::path("/p/SBÇÃ202002.vrt"));
+}
+
+TEST(NomeArquivoCriticas, CodigoQueSairiaDaPastaEhRecusado) {
+    for (const char* codigo : {"../SB", "S/GR", "SB\\X", "/tmp/x"}) {
+        SCOPED_TRACE(codigo);
+        try {
+            nomeArquivoCriticas("/p", codigo, "02/2020");
+            ADD_FAILURE() << "aceitou";
+        } catch (const Erro& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + codigo + "\""), std::string::npos);
+        }
+    }
+    for (const char* nome : {"", ".", ".."}) EXPECT_THROW(arquivoNaPasta("/p", nome, "X"), Erro);
+    EXPECT_EQ(arquivoNaPasta("/p", "..csv", "X"), std::filesystem::path("/p/..csv"));
+}
+
+TEST(RegistroCritica, SeisCamposSemEscapeEQuebrasViramBranco) {
+    EXPECT_EQ(linhaCritica({"15/03/2020", "09:30", "Ana", "1.234", "GENERO", "Valor [X] não"}),
+              "15/03/2020;09:30;Ana;1.234;GENERO;Valor [X] não");
+    EXPECT_EQ(linhaCritica({"", "", "", "1", "A;B", "x;y"}), ";;;1;A;B;x;y");
+    EXPECT_EQ(linhaCritica({"a\r\nb", "c\rd", "Ma\nria", "2", "F\n", "\nanálise\r"}),
+              "a  b;c d;Ma ria;2;F ; análise ");
+}
+
+// Uma grade preenchida de linhas já lidas.
+GradeResultados gradeDe(const std::vector<std::string>& linhas) {
+    GradeResultados g;
+    preencherGradeDeLinhas(g, linhas, "/p/SBXX202003.vrt");
+    return g;
+}
+
+const std::vector<std::string> kCabecalho = {"CODIGO", "05/04/2020 10:20:30", "1.234", "03/2020", "3"};
+
+std::vector<std::string> comRegistros(std::vector<std::string> registros) {
+    std::vector<std::string> l = kCabecalho;
+    l.insert(l.end(), registros.begin(), registros.end());
+    return l;
+}
+
+TEST(PreencherGrade, SemCriticasDuasLinhasECabecalhoOculto) {
+    GradeResultados g = gradeDe(kCabecalho);
+    EXPECT_EQ(g.quantidadeLinhas(), 2);
+    EXPECT_EQ(g.celula(0, 0), "Ordem");
+    EXPECT_EQ(g.celula(0, 4), w("Número da Linha"));
+    EXPECT_EQ(g.celula(0, 6), w("Análise"));
+    for (int c = 0; c < GradeResultados::kColunasVisiveis; ++c) EXPECT_EQ(g.celula(1, c), "");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(g.celula(i, 7), kCabecalho[static_cast<std::size_t>(i)]);
+}
+
+TEST(PreencherGrade, TresCriticasComOrdemEColunas) {
+    GradeResultados g = gradeDe(comRegistros({"d1;h1;p1;2;F1;a1", "d2;;p2;3;F2;a2", "d3;h3;p3;1.234;F3;a3"}));
+    ASSERT_EQ(g.quantidadeLinhas(), 4);
+    EXPECT_EQ(g.celula(1, 0), "1");
+    EXPECT_EQ(g.celula(3, 0), "3");
+    EXPECT_EQ(g.celula(2, 1), "d2");
+    EXPECT_EQ(g.celula(2, 2), "");
+    EXPECT_EQ(g.celula(3, 4), "1.234");
+    EXPECT_EQ(g.celula(3, 6), "a3");
+    EXPECT_EQ(g.celula(4, 7), "3");  // o cabeçalho não é tocado pelos registros
+}
+
+TEST(PreencherGrade, PontoEVirgulaDepoisDoQuintoFicaNaAnalise) {
+    GradeResultados g = gradeDe(comRegistros({"d;h;p;2;CAMPO;Valor [a;b] e; mais", "d;h;p;3;C;x;;"}));
+    EXPECT_EQ(g.celula(1, 5), "CAMPO");
+    EXPECT_EQ(g.celula(1, 6), "Valor [a;b] e; mais");
+    EXPECT_EQ(g.celula(2, 6), "x;;");
+    EXPECT_EQ(g.celula(1, 7), kCabecalho[1]);
+}
+
+TEST(PreencherGrade, LinhaCurtaSoEscreveAsColunasQueAlcanca) {
+    GradeResultados g;
+    g.definirQuantidadeLinhas(3);
+    g.definirCelula(1, 5, "velho5");
+    g.definirCelula(2, 4, "velho4");
+    g.definirCelula(2, 6, "velho6");
+    preencherGradeDeLinhas(g, comRegistros({"a;b;c", "x;y;z;w"}), "f");
+    EXPECT_EQ(g.celula(1, 5), "");  // a linha 1 é esvaziada antes
+    EXPECT_EQ(g.celula(2, 3), "z");
+    EXPECT_EQ(g.celula(2, 4), "w");
+    EXPECT_EQ(g.celula(2, 6), "velho6");
+}
+
+TEST(PreencherGrade, CampoLongoGuardaSo255Caracteres) {
+    std::string longo(300, 'x');
+    GradeResultados g = gradeDe(comRegistros({"d;h;p;2;C;" + longo}));
+    EXPECT_EQ(g.celula(1, 6), std::string(255, 'x'));
+}
+
+TEST(PreencherGrade, GradeMaiorEncolheEMenosDeCincoLinhasEErro) {
+    GradeResultados g = gradeDe(comRegistros({"a;b;c;d;e;f", "a;b;c;d;e;f", "a;b;c;d;e;f"}));
+    preencherGradeDeLinhas(g, comRegistros({"1;2;3;4;5;6"}), "f");
+    EXPECT_EQ(g.quantidadeLinhas(), 2);
+    EXPECT_EQ(g.celula(1, 6), "6");
+
+    GradeResultados antes = g;
+    try {
+        preencherGradeDeLinhas(g, {"a", "b", "c", "d"}, "/p/SBXX202003.vrt");
+        ADD_FAILURE() << "aceitou";
+    } catch (const Erro& e) {
+        EXPECT_EQ(std::string(e.what()), "Arquivo de críticas inválido: /p/SBXX202003.vrt");
+    }
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 8; ++c) EXPECT_EQ(g.celula(r, c), antes.celula(r, c));
+}
+
+TEST(PreencherGrid, MesNaoDigitadoOuSemArquivoNaoMudaNada) {
+    PastaTemporaria pasta;
+    GradeResultados g;
+    g.definirCelula(1, 1, "fica");
+    EXPECT_FALSE(preencherGrid(g, pasta.caminho(), "SBXX", "  /    "));
+    EXPECT_FALSE(preencherGrid(g, pasta.caminho(), "SBXX", "03/2020"));
+    EXPECT_EQ(g.celula(1, 1), "fica");
+    EXPECT_THROW(preencherGrid(g, pasta.caminho(), "SBXX", "13/2020"), Erro);
+    EXPECT_EQ(g.celula(1, 1), "fica");
+}
+
+TEST(PreencherGrid, LeOArquivoComMarcaEQualquerFimDeLinha) {
+    PastaTemporaria pasta;
+    escreverBytes(pasta / "SBXX202003.vrt",
+                  "\xEF\xBB\xBF" "C\r\n05/04/2020 10:20:30\n2\r03/2020\r\n1\r\n31/03/2020;;;1;CAMPO;An\xC3\xA1lise\r\n");
+    GradeResultados g;
+    ASSERT_TRUE(preencherGrid(g, pasta.caminho(), "SBXX", "03/2020"));
+    EXPECT_EQ(g.quantidadeLinhas(), 2);
+    EXPECT_EQ(g.celula(1, 0), "1");
+    EXPECT_EQ(g.celula(1, 6), w("Análise"));
+    EXPECT_EQ(g.celula(0, 7), "C");
+    EXPECT_EQ(g.celula(3, 7), "03/2020");
+}
+
+TEST(PreencherGrid, ArquivoCurtoInformaOCaminho) {
+    PastaTemporaria pasta;
+    escreverBytes(pasta / "SBXX202003.vrt", "so\r\nduas\r\n");
+    GradeResultados g;
+    try {
+        preencherGrid(g, pasta.caminho(), "SBXX", "03/2020");
+        ADD_FAILURE() << "aceitou";
+    } catch (const Erro& e) {
+        EXPECT_EQ(std::string(e.what()), "Arquivo de críticas inválido: " + (pasta / "SBXX202003.vrt").string());
+    }
+}
+
+TEST(GravarArquivoCriticas, CrLfEMarcaDaCodificacaoPedida) {
+    PastaTemporaria pasta;
+    gravarArquivoCriticas(pasta / "a.vrt", {"", "x", w("ç")});
+    std::ifstream a(pasta / "a.vrt", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(a)), {});
+    EXPECT_EQ(bytes, "\r\nx\r\n\xE7\r\n");
+    gravarArquivoCriticas(pasta / "b.vrt", {w("ç")}, Codificacao::Utf8ComMarca);
+    std::ifstream b(pasta / "b.vrt", std::ios::binary);
+    std::string bytesB((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_EQ(bytesB, "\xEF\xBB\xBF\xC3\xA7\r\n");
+}
+
+}  // namespace
+}  // namespace orbe::teste

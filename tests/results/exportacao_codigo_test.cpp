@@ -1,0 +1,54 @@
+// A cópia da grade para a planilha de exportação e o código de validação.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "../base/pasta_temporaria.h"
+#include "results/arquivo_criticas.h"
+#include "results/codigo_validacao.h"
+#include "base/erro.h"
+#include "results/exportacao_resultados.h"
+
+namespace orbe::teste {
+namespace {
+
+struct PlanilhaGravada {
+    std::map<std::pair<int, int>, std::string> celulas;
+    void escrever(int linha, int coluna, std::string_view texto) { celulas[{linha, coluna}] = std::string(texto); }
+};
+
+TEST(ExportacaoResultados, CopiaAsSeteColunasVisiveisDeTodasAsLinhas) {
+    GradeResultados g;
+    preencherGradeDeLinhas(g, {"C", "M", "3", "03/2020", "3", "a;b;c;1;d;e", "f;g;h;2;i;j", "k;l;m;3;n;o"}, "x");
+    PlanilhaGravada p;
+    copiarGradeParaPlanilha(g, p);
+    EXPECT_EQ(p.celulas.size(), 4u * 7u);
+    EXPECT_EQ(p.celulas.at({1, 1}), "Ordem");
+    EXPECT_EQ(p.celulas.at({4, 1}), "3");
+    EXPECT_EQ(p.celulas.at({4, 7}), "o");
+    EXPECT_EQ(p.celulas.count({1, 8}), 0u);  // a coluna oculta fica de fora
+}
+
+TEST(ExportacaoResultados, GradeComoNasceDaDuasLinhasVazias) {
+    PlanilhaGravada p;
+    copiarGradeParaPlanilha(GradeResultados{}, p);
+    EXPECT_EQ(p.celulas.size(), 14u);
+    for (const auto& [onde, texto] : p.celulas) EXPECT_EQ(texto, "");
+}
+
+TEST(CodigoValidacao, VinteDigitosDoMd5QueNaoDependemDaContagem) {
+    PastaTemporaria pasta;
+    TboHVLConcessionaria regras(pasta.caminho(), Data{2020, 3, 5});
+    escreverBytes(pasta / "vazio.xlsx", "");
+    escreverBytes(pasta / "abc.xlsx", "abc");
+    escreverBytes(pasta / "abd.xlsx", "abd");
+    EXPECT_EQ(chaveRecibo(regras, 1, pasta / "vazio.xlsx"), "D41D8CD98F00B204E980");
+    EXPECT_EQ(chaveRecibo(regras, 1, pasta / "abc.xlsx"), "900150983CD24FB0D696");
+    EXPECT_EQ(chaveRecibo(regras, 999, pasta / "abc.xlsx"), "900150983CD24FB0D696");
+    EXPECT_NE(chaveRecibo(regras, 1, pasta / "abd.xlsx"), chaveRecibo(regras, 1, pasta / "abc.xlsx"));
+    EXPECT_THROW(chaveRecibo(regras, 1, pasta / "nao-existe.xlsx"), Erro);
+}
+
+}  // namespace
+}  // namespace orbe::teste

@@ -1,0 +1,210 @@
+// O relatório de críticas: a página inteira das duas variantes, o escape dos valores, o
+// logotipo e os erros de gravação e de conversão.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../base/pasta_temporaria.h"
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "results/arquivo_criticas.h"
+#include "results/relatorio.h"
+
+namespace orbe::teste {
+namespace {
+
+std::vector<std::string> emUtf8(const std::vector<std::string>& linhas) {
+    std::vector<std::string> u;
+    for (const std::string& l : linhas) u.push_back(utf8DeWin1252(l));
+    return u;
+}
+
+std::vector<std::string> cabecalhoPagina(const char* titulo, const char* superintendencia, const char* aeroporto,
+                                         const char* mes, const char* momento, const char* registros,
+                                         const char* erros) {
+    return {"<html>", "<head>", "<meta charset=\"windows-1252\">",
+            std::string("<title>") + titulo + " - Relatório de Crítica Arquivo Recebido</title>", "</head>", "<body>",
+            "<center>", "<img src=\"orbe.jpg\"><p>", superintendencia, "<br>TESSIN<p>",
+            "<u>VRT - PESQUISA DE SATISFAÇÃO DOS PASSAGEIROS</u><p>",
+            "<table width=\"800\" cellpadding=\"0\" cellspacing=\"0\" border=\"0\"><tr>", "<td><li>Aeroporto: <b>",
+            std::string(aeroporto) + "</b></li>", "<li>Mês de Referência: <b>", std::string(mes) + "</b></li>",
+            "<li>Data Processamento: <b>", std::string(momento) + "</b></li>", "<li>Quantidade de Registros: <b>",
+            std::string(registros) + "</b></li>", "<li>Quantidade de Erros: <b>", std::string(erros) + "</b></li></td>",
+            "</tr></table>", "<table width=\"800\" cellpadding=\"0\" cellspacing=\"0\" border=\"1\">",
+            "<tr align=\"center\">"};
+}
+
+const std::vector<std::string> kFechamento = {
+    "</table><p>", "<table width=\"800\" cellpadding=\"0\" cellspacing=\"0\" border=\"0\">", "<tr>", "<td>",
+    "<p>Brasília, 5 de março de 2020.", "</td>", "</tr>", "</table>", "</body>", "</html>"};
+
+std::vector<std::string> juntar(std::initializer_list<std::vector<std::string>> partes) {
+    std::vector<std::string> l;
+    for (const auto& p : partes) l.insert(l.end(), p.begin(), p.end());
+    return l;
+}
+
+DadosRelatorioExecucao dadosSemErro() {
+    DadosRelatorioExecucao d;
+    d.codigoAeroporto = "SBXX";
+    d.textoMes = "03/2020";
+    d.momento = DataHora{Data{2020, 3, 5}, 9, 8, 7, 0};
+    d.quantidadeLinhas = 1234;
+    d.ierros = 0;
+    d.ultimoCsv = "/pasta/SBXX_2020_ 03_RESULTADOVRT.csv";
+    d.codigoValidacao = "0123456789ABCDEF0123";
+    d.hoje = Data{2020, 3, 5};
+    return d;
+}
+
+// Grade como preencherGrid a deixa, a partir de registros (em UTF-8).
+GradeResultados gradeDe(const std::vector<std::string>& registros, const char* erros = "2") {
+    std::vector<std::string> l = {"CODIGOGUARDADO123456", "01/03/2020 08:00:00", "1.234", "03/2020", erros};
+    for (const std::string& r : registros) l.push_back(win1252DeUtf8(r));
+    GradeResultados g;
+    preencherGradeDeLinhas(g, l, "x");
+    return g;
+}
+
+std::vector<std::string> bloco(const char* data, const char* hora, const char* nome, const char* linha,
+                               const char* campo, const char* analise) {
+    return {"<tr>",
+            "<td width=\"330\">Data da Pesquisa: ", std::string(data) + "<br>",
+            "Horário da Pesquisa: ", std::string(hora) + "<br>",
+            "Nome do Pesquisador: ", std::string(nome) + "<br>",
+            "Número da Linha: ", std::string(linha) + "</td>",
+            "<td width=\"130\"><center>", std::string(campo) + "</center></td>",
+            "<td width=\"300\">", std::string(analise) + "</td>",
+            "</tr>"};
+}
+
+const std::vector<std::string> kTituloTabela = {"<td width=\"330\">REGISTRO</td>", "<td width=\"130\">CAMPO</td>",
+                                                "<td width=\"340\">CRÍTICA</td>", "</tr>"};
+
+TEST(RelatorioExecucao, PaginaSemErroLinhaALinha) {
+    EXPECT_EQ(emUtf8(linhasRelatorioExecucao(dadosSemErro(), GradeResultados{})),
+              juntar({cabecalhoPagina("HVL", "VELMAR - KOL", "SBXX", "03/2020", "05/03/2020 09:08:07", "1.234", "0"),
+                      {"<td>&nbsp<p>&nbsp<p>Nenhum erro foi detectado no arquivo ",
+                       "/pasta/SBXX_2020_ 03_RESULTADOVRT.csv.", " Foi gerado o código de validação abaixo:",
+                       "<p>&nbsp<p>&nbsp<p>Código de Validação<p>",
+                       "<h1>ORBE-0123456789ABCDEF0123</h1><p>&nbsp<p>&nbsp</td>", "</tr>"},
+                      kFechamento}));
+}
+
+TEST(RelatorioExecucao, ComCriticasUmBlocoPorLinhaDaGrade) {
+    DadosRelatorioExecucao d = dadosSemErro();
+    d.ierros = 1234;
+    GradeResultados g = gradeDe({"15/03/2020;09:30;Ana;2;GENERO;Valor [X] não esperado para sexo.",
+                                 "31/03/2020;;;1;AEROPORTO ;Cabeçalho"});
+    EXPECT_EQ(emUtf8(linhasRelatorioExecucao(d, g)),
+              juntar({cabecalhoPagina("HVL", "VELMAR - KOL", "SBXX", "03/2020", "05/03/2020 09:08:07", "1.234", "1.234"),
+                      kTituloTabela, bloco("15/03/2020", "09:30", "Ana", "2", "GENERO", "Valor [X] não esperado para sexo."),
+                      bloco("31/03/2020", "", "", "1", "AEROPORTO ", "Cabeçalho"), kFechamento}));
+}
+
+TEST(RelatorioExecucao, ValoresEscapadosTextosFixosNao) {
+    DadosRelatorioExecucao d = dadosSemErro();
+    d.codigoAeroporto = "S<B>";
+    d.textoMes = "0\"/2020";
+    d.ultimoCsv = "/p/a&b.csv";
+    d.codigoValidacao = "<x>";
+    std::vector<std::string> l = linhasRelatorioExecucao(d, GradeResultados{});
+    EXPECT_EQ(l[13], "S&lt;B&gt;</b></li>");
+    EXPECT_EQ(l[15], "0&quot;/2020</b></li>");
+    EXPECT_EQ(l[26], "/p/a&amp;b.csv.");
+    EXPECT_EQ(l[29], "<h1>ORBE-&lt;x&gt;</h1><p>&nbsp<p>&nbsp</td>");
+
+    d.ierros = 1;
+    GradeResultados g = gradeDe({"<script>alert(1)</script>;h&m;\"p\";2;C;Valor [<b>] x & y"});
+    std::string pagina;
+    for (const std::string& linha : linhasRelatorioExecucao(d, g)) pagina += linha + "\n";
+    EXPECT_EQ(pagina.find("<script>"), std::string::npos);
+    EXPECT_NE(pagina.find("&lt;script&gt;alert(1)&lt;/script&gt;<br>\n"), std::string::npos);
+    EXPECT_NE(pagina.find("h&amp;m<br>\n"), std::string::npos);
+    EXPECT_NE(pagina.find("&quot;p&quot;<br>\n"), std::string::npos);
+    EXPECT_NE(pagina.find("Valor [&lt;b&gt;] x &amp; y</td>\n"), std::string::npos);
+}
+
+TEST(RelatorioVisualizacao, TabelaDaGradeComValoresDoCabecalhoOculto) {
+    GradeResultados g = gradeDe({"15/03/2020;09:30;Ana;2;GENERO;Valor [X]", "d;h;p;3;C;a;b"});
+    EXPECT_EQ(emUtf8(linhasRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5})),
+              juntar({cabecalhoPagina("TULM", "VELMAR", "SBXX", "03/2020", "01/03/2020 08:00:00", "1.234", "2"),
+                      kTituloTabela, bloco("15/03/2020", "09:30", "Ana", "2", "GENERO", "Valor [X]"),
+                      bloco("d", "h", "p", "3", "C", "a;b"), kFechamento}));
+}
+
+TEST(RelatorioVisualizacao, SemCriticasMostraOCodigoGuardado) {
+    GradeResultados g = gradeDe({}, "0");
+    EXPECT_EQ(emUtf8(linhasRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5})),
+              juntar({cabecalhoPagina("TULM", "VELMAR", "SBXX", "03/2020", "01/03/2020 08:00:00", "1.234", "0"),
+                      {"<td>&nbsp<p>&nbsp<p>Nenhum erro foi detectado no arquivo", ",",
+                       "favor renomeá-lo com o código de validação abaixo e envie-o para a ORBE.",
+                       "<p>&nbsp<p>&nbsp<p>Código de Validação<p>",
+                       "<h1>ORBE-CODIGOGUARDADO123456</h1><p>&nbsp<p>&nbsp</td>", "</tr>"},
+                      kFechamento}));
+}
+
+TEST(RelatorioVisualizacao, ContagemQueNaoENumeroEErroDeConversao) {
+    for (const char* erros : {"", "dois", "1,5"}) {
+        SCOPED_TRACE(erros);
+        GradeResultados g = gradeDe({}, erros);
+        EXPECT_THROW(linhasRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5}), Erro);
+    }
+    GradeResultados nunca;  // grade como a janela nasce: sem cabeçalho
+    EXPECT_THROW(linhasRelatorioVisualizacao(nunca, "SBXX", Data{2020, 3, 5}), Erro);
+}
+
+TEST(RelatorioVisualizacao, GravaLogoPaginaEAbre) {
+    PastaTemporaria pasta;
+    std::ofstream(pasta / "SBXXhvl032020.html") << "anterior";
+    std::vector<std::filesystem::path> abertos;
+    GradeResultados g = gradeDe({"d;h;p;2;C;a"});
+    auto caminho = relatorioVisualizacao(g, pasta.caminho(), "SBXX", "JPEG", Data{2020, 3, 5},
+                                         [&](const std::filesystem::path& p) { abertos.push_back(p); });
+    ASSERT_TRUE(caminho);
+    EXPECT_EQ(*caminho, pasta / "SBXXhvl032020.html");
+    EXPECT_EQ(abertos, std::vector<std::filesystem::path>{*caminho});
+    std::ifstream logo(pasta / "orbe.jpg", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(logo)), {}), "JPEG");
+    std::ifstream pagina(*caminho, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(pagina)), {});
+    EXPECT_EQ(bytes.substr(0, 14), "<html>\r\n<head>");
+    EXPECT_EQ(bytes.substr(bytes.size() - 9), "</html>\r\n");
+    EXPECT_NE(bytes.find("Relat\xF3rio"), std::string::npos);  // windows-1252
+}
+
+TEST(RelatorioVisualizacao, LogoSemPermissaoNaoGravaNemAbre) {
+    PastaTemporaria pasta;
+    std::filesystem::create_directories(pasta / "orbe.jpg" / "ocupado");  // nada se grava por cima
+    bool abriu = false;
+    auto caminho = relatorioVisualizacao(gradeDe({}), pasta.caminho(), "SBXX", "JPEG", Data{2020, 3, 5},
+                                         [&](const std::filesystem::path&) { abriu = true; });
+    EXPECT_FALSE(caminho);
+    EXPECT_FALSE(abriu);
+    EXPECT_FALSE(std::filesystem::exists(pasta / "SBXXhvl032020.html"));
+    EXPECT_EQ(utf8DeWin1252(mensagemSemPermissao()), "Você não tem permissão para executar esta ação!");
+}
+
+TEST(RelatorioExecucao, LogoQueFalhaEIgnoradoPaginaQueFalhaEErro) {
+    PastaTemporaria pasta;
+    std::filesystem::create_directories(pasta / "orbe.jpg" / "ocupado");
+    int aberturas = 0;
+    auto abrir = [&](const std::filesystem::path&) { ++aberturas; };
+    EXPECT_EQ(relatorioExecucao(pasta.caminho(), dadosSemErro(), GradeResultados{}, "JPEG", abrir),
+              pasta / "SBXXhvl032020.html");
+    EXPECT_EQ(aberturas, 1);
+
+    std::filesystem::remove(pasta / "SBXXhvl032020.html");
+    std::filesystem::create_directories(pasta / "SBXXhvl032020.html" / "ocupado");
+    EXPECT_THROW(relatorioExecucao(pasta.caminho(), dadosSemErro(), GradeResultados{}, "JPEG", abrir), Erro);
+    EXPECT_EQ(aberturas, 1);
+}
+
+TEST(NomeRelatorio, CodigoHvlMesSemBarra) {
+    EXPECT_EQ(nomeRelatorio("/p", "SBXX", "02/2020"), std::filesystem::path("/p/SBXXhvl022020.html"));
+    EXPECT_THROW(nomeRelatorio("/p", "../x", "02/2020"), Erro);
+}
+
+}  // namespace
+}  // namespace orbe::teste
