@@ -48,8 +48,7 @@ private:
 EstilosXlsx::EstilosXlsx(ArquivoZip& zip, const std::string& parte) {
     if (parte.empty()) return;
     LeitorEstilos leitor;
-    LeitorParte p = zip.abrirParte(parte);
-    lerXmlExpat(p, leitor, "O arquivo " + zip.caminho().string() + ", parte " + parte);
+    lerParteXml(zip, parte, leitor);
     data_.reserve(leitor.formatoDoEstilo.size());
     for (int id : leitor.formatoDoEstilo) {
         auto it = leitor.formatoProprioEData.find(id);

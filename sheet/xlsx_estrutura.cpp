@@ -62,8 +62,7 @@ public:
 LeitorRelacoes lerRelacoes(ArquivoZip& zip, const std::string& parte) {
     LeitorRelacoes r;
     if (!zip.contem(parte)) return r;
-    LeitorParte leitor = zip.abrirParte(parte);
-    lerXmlExpat(leitor, r, "O arquivo " + zip.caminho().string() + ", parte " + parte);
+    lerParteXml(zip, parte, r);
     return r;
 }
 
@@ -117,10 +116,7 @@ EstruturaXlsx lerEstruturaXlsx(ArquivoZip& zip) {
         throw Erro(mensagemNaoEPastaTrabalho(caminho, "Falta a parte " + partePasta + " (a pasta de trabalho)."));
 
     LeitorPasta pasta;
-    {
-        LeitorParte leitor = zip.abrirParte(partePasta);
-        lerXmlExpat(leitor, pasta, "O arquivo " + caminho.string() + ", parte " + partePasta);
-    }
+    lerParteXml(zip, partePasta, pasta);
     LeitorRelacoes rel = lerRelacoes(zip, relacoesDe(partePasta));
     std::string origem = pastaDe(partePasta);
 

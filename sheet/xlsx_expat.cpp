@@ -87,10 +87,9 @@ const char* atributoXml(const char** atributos, std::string_view nome) {
     return nullptr;
 }
 
-void lerXmlExpat(LeitorParte& parte, ManipuladorXml& manipulador, const std::string& contextoUtf8,
-                 int profundidadeMaxima) {
+void lerXmlExpat(LeitorParte& parte, ManipuladorXml& manipulador, int profundidadeMaxima) {
     std::unique_ptr<XML_ParserStruct, LiberarParser> parser(XML_ParserCreate(nullptr));
-    if (!parser) throw Erro(contextoUtf8 + ": faltou memória para ler o XML.");
+    if (!parser) throw Erro("Faltou memória para ler o XML.");
     Estado e;
     e.parser = parser.get();
     e.manipulador = &manipulador;
@@ -107,12 +106,21 @@ void lerXmlExpat(LeitorParte& parte, ManipuladorXml& manipulador, const std::str
         bool ultimo = n == 0;
         XML_Status st = XML_Parse(e.parser, buf.data(), static_cast<int>(n), ultimo ? XML_TRUE : XML_FALSE);
         if (e.excecao) std::rethrow_exception(e.excecao);
-        if (!e.motivo.empty()) throw Erro(contextoUtf8 + ": XML recusado (" + e.motivo + ").");
+        if (!e.motivo.empty()) throw ErroXml("XML recusado (" + e.motivo + ").");
         if (st != XML_STATUS_OK)
-            throw Erro(contextoUtf8 + ": XML malformado na linha " +
+            throw ErroXml("XML malformado na linha " +
                        std::to_string(XML_GetCurrentLineNumber(e.parser)) + " (" +
                        XML_ErrorString(XML_GetErrorCode(e.parser)) + ").");
         if (ultimo) break;
+    }
+}
+
+void lerParteXml(ArquivoZip& zip, const std::string& parte, ManipuladorXml& manipulador) {
+    LeitorParte leitor = zip.abrirParte(parte);
+    try {
+        lerXmlExpat(leitor, manipulador);
+    } catch (const ErroXml& e) {
+        throw Erro(mensagemNaoEPastaTrabalho(zip.caminho(), "A parte " + parte + ": " + e.what()));
     }
 }
 

@@ -5,9 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/erro.h"
+
 namespace orbe::planilha {
 
 class LeitorParte;
+class ArquivoZip;
+
+// XML recusado ou malformado; a mensagem diz só o motivo, quem chama põe o contexto.
+class ErroXml : public Erro {
+public:
+    using Erro::Erro;
+};
 
 class ManipuladorXml {
 public:
@@ -21,9 +30,11 @@ public:
 // Valor do atributo de nome local `nome` (declarações xmlns não contam); nullptr se não há.
 const char* atributoXml(const char** atributos, std::string_view nome);
 
-// Lê a parte inteira, chamando o manipulador. Lança orbe::Erro com `contextoUtf8` no começo
-// da mensagem quando o XML é malformado, tem DOCTYPE ou aninha demais.
-void lerXmlExpat(LeitorParte& parte, ManipuladorXml& manipulador, const std::string& contextoUtf8,
-                 int profundidadeMaxima = 256);
+// Lê a parte inteira, chamando o manipulador. Lança ErroXml quando o XML é malformado,
+// tem DOCTYPE ou aninha demais.
+void lerXmlExpat(LeitorParte& parte, ManipuladorXml& manipulador, int profundidadeMaxima = 256);
+
+// Abre e lê uma parte do pacote; XML ruim vira a mensagem de arquivo ilegível nomeando a parte.
+void lerParteXml(ArquivoZip& zip, const std::string& parte, ManipuladorXml& manipulador);
 
 }  // namespace orbe::planilha

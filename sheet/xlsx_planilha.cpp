@@ -304,6 +304,9 @@ bool LeitorPlanilhaXlsx::proximaLinha(LinhaXlsx& destino) {
             else pularElemento();
         }
         if (numero == 0) numero = ultimaLinha_ + 1;
+        if (numero > kMaximoLinhas)
+            throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ +
+                       "\": a planilha passa da linha 1048576.");
         if (numero <= ultimaLinha_)
             throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\": a linha " +
                        std::to_string(numero) + " vem depois da linha " + std::to_string(ultimaLinha_) + ".");

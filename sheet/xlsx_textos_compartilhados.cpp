@@ -49,8 +49,7 @@ TextosCompartilhados::TextosCompartilhados(ArquivoZip& zip, const std::string& p
     if (parte.empty()) return;
     existe_ = true;
     LeitorTextosCompartilhados leitor(*this);
-    LeitorParte p = zip.abrirParte(parte);
-    lerXmlExpat(p, leitor, "O arquivo " + zip.caminho().string() + ", parte " + parte);
+    lerParteXml(zip, parte, leitor);
 }
 
 }  // namespace orbe::planilha

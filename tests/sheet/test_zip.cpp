@@ -1,0 +1,204 @@
+// A camada zip: arquivos que não são zip, limites de segurança, nomes exatos.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "base/erro.h"
+#include "sheet/zip_leitor.h"
+#include "test_xlsx_montagem.h"
+
+namespace orbe::planilha {
+namespace {
+
+using teste::PastaTemporaria;
+namespace fs = std::filesystem;
+
+const std::string kIlegivel = "não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).";
+
+// Zip escrito à mão com uma entrada deflate cujo cabeçalho declara `declarado` bytes
+// descompactados (pode mentir): `tamanho` bytes de `padrao` repetido.
+void gravarZipComprimido(const fs::path& destino, const std::string& nome, const std::string& padrao,
+                         std::uint64_t tamanho, std::uint32_t declarado) {
+    std::string comprimido;
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string bloco;
+    while (bloco.size() < (1u << 20)) bloco += padrao;
+    bloco.resize((1u << 20) / padrao.size() * padrao.size());
+    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+    std::vector<unsigned char> saida(1 << 16);
+    std::uint64_t restante = tamanho;
+    for (;;) {
+        std::size_t n = restante < bloco.size() ? static_cast<std::size_t>(restante) : bloco.size();
+        restante -= n;
+        crc = static_cast<std::uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(bloco.data()), static_cast<uInt>(n)));
+        z.next_in = reinterpret_cast<Bytef*>(bloco.data());
+        z.avail_in = static_cast<uInt>(n);
+        int flush = restante == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int r;
+        do {
+            z.next_out = saida.data();
+            z.avail_out = static_cast<uInt>(saida.size());
+            r = deflate(&z, flush);
+            comprimido.append(reinterpret_cast<char*>(saida.data()), saida.size() - z.avail_out);
+        } while (z.avail_out == 0 || (flush == Z_FINISH && r != Z_STREAM_END));
+        if (restante == 0) break;
+    }
+    deflateEnd(&z);
+
+    auto u16 = [](std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8); };
+    auto u32 = [&](std::string& s, std::uint32_t v) { u16(s, v & 0xFFFF), u16(s, v >> 16); };
+    auto cabecalho = [&](std::string& s, bool central) {
+        u16(s, 20);                                    // versão necessária
+        u16(s, 0);                                     // flags
+        u16(s, 8);                                     // deflate
+        u16(s, 0), u16(s, 0x21);                       // hora, data
+        u32(s, crc);
+        u32(s, static_cast<std::uint32_t>(comprimido.size()));
+        u32(s, declarado);
+        u16(s, static_cast<unsigned>(nome.size()));
+        u16(s, 0);                                     // extra
+        if (central) {
+            u16(s, 0), u16(s, 0), u16(s, 0);           // comentário, disco, atributos internos
+            u32(s, 0), u32(s, 0);                      // atributos externos, deslocamento local
+        }
+        s += nome;
+    };
+    std::string arquivo = "PK\x03\x04";
+    cabecalho(arquivo, false);
+    arquivo += comprimido;
+    std::size_t inicioCentral = arquivo.size();
+    std::string central = "PK\x01\x02";
+    u16(central, 20);  // feito por
+    cabecalho(central, true);
+    arquivo += central;
+    arquivo += "PK\x05\x06";
+    u16(arquivo, 0), u16(arquivo, 0), u16(arquivo, 1), u16(arquivo, 1);
+    u32(arquivo, static_cast<std::uint32_t>(central.size()));
+    u32(arquivo, static_cast<std::uint32_t>(inicioCentral));
+    u16(arquivo, 0);
+    teste::gravarArquivo(destino, arquivo);
+}
+
+std::string mensagemDe(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Erro& e) {
+        return e.what();
+    }
+    return "(nenhum erro)";
+}
+
+std::uint64_t lerTudo(LeitorParte& p) {
+    std::vector<char> buf(1 << 16);
+    std::uint64_t total = 0;
+    while (std::size_t n = p.ler(buf.data(), buf.size())) total += n;
+    return total;
+}
+
+TEST(Zip, ArquivosQueNaoSaoZipDaoAMensagemDeArquivoIlegivel) {
+    PastaTemporaria tmp;
+    fs::path bom = tmp / "bom.xlsx";
+    teste::gravarZip(bom, {{"a.xml", std::string(5000, 'a')}, {"b.xml", "<b/>"}});
+    std::string inteiro = teste::lerArquivo(bom);
+
+    struct Caso {
+        const char* nome;
+        std::string conteudo;  // vazio com `pasta`: cria uma pasta
+        bool pasta = false;
+    };
+    std::vector<Caso> casos = {
+        {"vazio.xlsx", ""},
+        {"texto.xlsx", "isto não é um zip\n"},
+        {"ole2.xlsx", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0')},
+        {"truncado_meio.xlsx", inteiro.substr(0, inteiro.size() / 2)},
+        {"truncado_fim.xlsx", inteiro.substr(0, inteiro.size() - 10)},
+        {"so_assinatura.xlsx", "PK\x03\x04"},
+        {"pasta.xlsx", "", true},
+    };
+    for (const auto& c : casos) {
+        fs::path p = tmp / c.nome;
+        if (c.pasta) fs::create_directory(p);
+        else teste::gravarArquivo(p, c.conteudo);
+        std::string m = mensagemDe([&] { ArquivoZip z(p); });
+        EXPECT_EQ(m.find("O arquivo " + p.string() + " " + kIlegivel), 0u) << c.nome << ": " << m;
+    }
+    std::string m = mensagemDe([&] { ArquivoZip z(tmp / "nao_existe.xlsx"); });
+    EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
+}
+
+TEST(Zip, NomesSaoExatosELeiturasInteiraEAosPedacosConferem) {
+    PastaTemporaria tmp;
+    std::string grande;
+    for (int i = 0; i < 200000; ++i) grande += std::to_string(i) + ",";
+    teste::gravarZip(tmp / "a.zip", {{"xl/workbook.xml", "<w/>"}, {"xl/grande.xml", grande}});
+    ArquivoZip z(tmp / "a.zip");
+    EXPECT_TRUE(z.contem("xl/workbook.xml"));
+    EXPECT_FALSE(z.contem("xl/Workbook.xml"));
+    EXPECT_FALSE(z.contem("XL/workbook.xml"));
+    EXPECT_FALSE(z.contem("/xl/workbook.xml"));
+    EXPECT_THROW(z.lerParte("xl/Workbook.xml"), Erro);
+    EXPECT_EQ(z.lerParte("xl/workbook.xml"), "<w/>");
+    EXPECT_EQ(z.lerParte("xl/grande.xml"), grande);
+
+    LeitorParte p = z.abrirParte("xl/grande.xml");
+    std::string aosPedacos;
+    char buf[7];
+    while (std::size_t n = p.ler(buf, sizeof buf)) aosPedacos.append(buf, n);
+    EXPECT_EQ(aosPedacos, grande);
+    EXPECT_EQ(p.ler(buf, sizeof buf), 0u);
+
+    auto nomes = z.nomes();
+    EXPECT_EQ(nomes, (std::vector<std::string>{"xl/workbook.xml", "xl/grande.xml"}));
+    EXPECT_NE(mensagemDe([&] { z.lerParte("xl/grande.xml", 1000); }).find("passa de 1000 bytes"), std::string::npos);
+}
+
+TEST(Zip, EntradasDemaisSaoRecusadas) {
+    PastaTemporaria tmp;
+    teste::Partes partes;
+    for (int i = 0; i < 10001; ++i) partes.emplace_back("p" + std::to_string(i), "");
+    teste::gravarZip(tmp / "muitas.xlsx", partes);
+    std::string m = mensagemDe([&] { ArquivoZip z(tmp / "muitas.xlsx"); });
+    EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
+    EXPECT_NE(m.find("10001 entradas"), std::string::npos) << m;
+
+    partes.pop_back();
+    teste::gravarZip(tmp / "no_limite.xlsx", partes);
+    ArquivoZip z(tmp / "no_limite.xlsx");
+    EXPECT_TRUE(z.contem("p9999"));
+}
+
+// Bomba: 257 MiB de zeros em ~260 KB, com o cabeçalho dizendo 1000 bytes.
+TEST(Zip, ParteQueDescompactaAlemDoLimiteParaNoLimite) {
+    PastaTemporaria tmp;
+    fs::path bomba = tmp / "bomba.xlsx";
+    gravarZipComprimido(bomba, "xl/worksheets/sheet1.xml", std::string(1, '\0'), 257ull << 20, 1000);
+    ASSERT_LT(fs::file_size(bomba), 2u << 20);
+    ArquivoZip z(bomba);
+    std::string m = mensagemDe([&] {
+        LeitorParte p = z.abrirParte("xl/worksheets/sheet1.xml");
+        lerTudo(p);
+    });
+    EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
+    EXPECT_NE(m.find("passa de 256 MiB"), std::string::npos) << m;
+    EXPECT_LE(z.bytesDescompactados(), (256ull << 20) + (1u << 16));
+    EXPECT_NE(mensagemDe([&] { z.lerParte("xl/worksheets/sheet1.xml"); }).find("passa de 256 MiB"), std::string::npos);
+}
+
+TEST(Zip, TotalDescompactadoContaCadaParteUmaVez) {
+    PastaTemporaria tmp;
+    teste::gravarZip(tmp / "t.zip", {{"a", std::string(600, 'a')}, {"b", std::string(600, 'b')}});
+    LimitesZip limites;
+    limites.bytesTotal = 1000;
+    ArquivoZip z(tmp / "t.zip", limites);
+    EXPECT_EQ(z.lerParte("a").size(), 600u);
+    EXPECT_EQ(z.lerParte("a").size(), 600u);  // reler não soma de novo
+    EXPECT_EQ(z.bytesDescompactados(), 600u);
+    std::string m = mensagemDe([&] { z.lerParte("b"); });
+    EXPECT_NE(m.find("passa de 1000 bytes"), std::string::npos) << m;
+}
+
+}  // namespace
+}  // namespace orbe::planilha
