@@ -159,7 +159,9 @@ private:
             falharCelula(linha, coluna, "referência fora da planilha");
         auto r = static_cast<unsigned int>(linha - 1);
         auto c = static_cast<unsigned int>(coluna - 1);
-        if (r >= linhas_ || c >= colunas_) return valorExtra(r, c);
+        // Os extras valem mais que a leitura da freexl (que dá lógicos como números).
+        if (const ValorCelula* extra = valorExtra(r, c)) return *extra;
+        if (r >= linhas_ || c >= colunas_) return v;
         FreeXL_CellValue celula{};
         int resultado = freexl_get_cell_value(manipulador_.get(), r, static_cast<unsigned short>(c), &celula);
         if (resultado != FREEXL_OK) falharCelula(linha, coluna, motivoFreexl(resultado));
@@ -185,16 +187,16 @@ private:
                 if (!celula.value.text_value || !serialDeTextoFreexl(celula.value.text_value, celula.type, v.numero))
                     falharCelula(linha, coluna, "data inválida");
                 break;
-            default: return valorExtra(r, c);
+            default: break;
         }
         return v;
     }
 
-    ValorCelula valorExtra(unsigned int r, unsigned int c) const {
-        if (static_cast<std::size_t>(selecionada_) >= extras_.size()) return {};
+    const ValorCelula* valorExtra(unsigned int r, unsigned int c) const {
+        if (static_cast<std::size_t>(selecionada_) >= extras_.size()) return nullptr;
         const auto& celulas = extras_[static_cast<std::size_t>(selecionada_)].celulas;
         auto achado = celulas.find({static_cast<int>(r), static_cast<int>(c)});
-        return achado == celulas.end() ? ValorCelula{} : achado->second;
+        return achado == celulas.end() ? nullptr : &achado->second;
     }
 
     std::filesystem::path caminho_;

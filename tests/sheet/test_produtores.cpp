@@ -1,0 +1,105 @@
+// Os exemplos de cada produtor (.xlsx, .xls, .ods), abertos pelo conteúdo, contra a tabela
+// de textos esperados: a primeira planilha lida como a validação lê, e as cópias CSV.
+
+#include <gtest/gtest.h>
+
+#include "base/codigo_pagina.h"
+#include "base/texto_util.h"
+#include "sheet/pasta_trabalho.h"
+#include "test_produtores_apoio.h"
+
+namespace orbe::planilha {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::TextoEsperado;
+
+struct Produtor {
+    const char* arquivo;
+    const char* tabela;
+    std::vector<const char*> planilhasUtf8;
+};
+
+void PrintTo(const Produtor& p, std::ostream* saida) {
+    *saida << p.arquivo;
+}
+
+class Produtores : public ::testing::TestWithParam<Produtor> {
+protected:
+    std::unique_ptr<PastaTrabalho> abrir() const { return abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / GetParam().arquivo); }
+    std::vector<TextoEsperado> tabela() const {
+        return teste::lerTextosEsperados(fs::path(ORBE_FIXTURES) / GetParam().tabela);
+    }
+};
+
+TEST_P(Produtores, PrimeiraPlanilhaLidaComoAValidacaoLe) {
+    auto pasta = abrir();
+    std::map<std::pair<int, int>, TextoEsperado> esperado;
+    int ultimaLinha = 0;
+    for (const auto& e : tabela())
+        if (e.planilha == pasta->nomePlanilha(1)) {
+            esperado[{e.linha, e.coluna}] = e;
+            ultimaLinha = std::max(ultimaLinha, e.linha);
+        }
+    auto conferir = [&](int l, int c) {
+        auto achado = esperado.find({l, c});
+        std::string texto = achado == esperado.end() ? "" : achado->second.texto;
+        auto tipo = achado == esperado.end() ? ValorCelula::Tipo::Vazio : achado->second.tipo;
+        EXPECT_EQ(std::string(pasta->texto(l, c)), texto) << referenciaCelula(l, c);
+        EXPECT_EQ(pasta->valor(l, c).tipo, tipo) << referenciaCelula(l, c);
+    };
+    // Contagem: colunas 1 a 34 de cada linha até a primeira em branco.
+    int linhas = 0;
+    for (int l = 1;; ++l) {
+        std::string juntos;
+        for (int c = 1; c <= 34; ++c) juntos += pasta->texto(l, c);
+        if (aparar(juntos).empty()) break;
+        linhas = l;
+    }
+    EXPECT_EQ(linhas, ultimaLinha);
+    for (int c = 1; c <= 50; ++c) conferir(1, c);
+    for (int l = 2; l <= linhas + 1; ++l)
+        for (int c = 1; c <= 50; ++c) {
+            conferir(l, c);
+            conferir(l, 49);  // a coluna de conexão antes de cada nota
+            conferir(1, c);   // o cabeçalho guardado
+        }
+}
+
+TEST_P(Produtores, PlanilhasNaOrdemDaPasta) {
+    auto pasta = abrir();
+    const auto& nomes = GetParam().planilhasUtf8;
+    ASSERT_EQ(pasta->quantidadePlanilhas(), static_cast<int>(nomes.size()));
+    for (std::size_t i = 0; i < nomes.size(); ++i)
+        EXPECT_EQ(pasta->nomePlanilha(static_cast<int>(i) + 1), win1252DeUtf8(nomes[i]));
+}
+
+TEST_P(Produtores, CopiaCsvDeCadaPlanilha) {
+    auto pasta = abrir();
+    auto esperados = tabela();
+    teste::PastaTemporaria tmp;
+    for (int i = 1; i <= pasta->quantidadePlanilhas(); ++i) {
+        fs::path destino = tmp / ("copia" + std::to_string(i) + ".csv");
+        pasta->salvarCsv(i, destino);
+        std::map<std::pair<int, int>, std::string> esperado;
+        for (const auto& e : esperados)
+            if (e.planilha == pasta->nomePlanilha(i)) esperado[{e.linha, e.coluna}] = e.texto;
+        EXPECT_EQ(teste::celulasDoCsv(teste::lerArquivo(destino)), esperado) << "planilha " << i;
+    }
+    // Ler a primeira planilha depois das cópias ainda dá o mesmo.
+    EXPECT_EQ(pasta->texto(1, 1), "item_8");
+    EXPECT_EQ(pasta->texto(2, 32), "SBGR");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exemplos, Produtores,
+    ::testing::Values(
+        Produtor{"pesquisa_v_openpyxl.xlsx", "textos_esperados_pesquisa_v.tsv", {"Pesquisa", "Dados e Notas", "a<b<c"}},
+        Produtor{"pesquisa_v_libreoffice.xlsx", "textos_esperados_pesquisa_v.tsv", {"Pesquisa", "Dados e Notas", "a<b<c"}},
+        Produtor{"pesquisa_v_libreoffice.xls", "textos_esperados_pesquisa_v.tsv", {"Pesquisa", "Dados e Notas", "a<b<c"}},
+        Produtor{"pesquisa_v_libreoffice.ods", "textos_esperados_pesquisa_v.tsv", {"Pesquisa", "Dados e Notas", "a<b<c"}},
+        Produtor{"pesquisa_v_excel.xlsx", "textos_esperados_pesquisa_v_excel.tsv", {"Pesquisa", "Plan2"}},
+        Produtor{"pesquisa_v_excel_erro.xlsx", "textos_esperados_pesquisa_v_excel_erro.tsv", {"Pesquisa", "Plan2"}}));
+
+}  // namespace
+}  // namespace orbe::planilha

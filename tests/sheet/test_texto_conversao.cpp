@@ -1,0 +1,101 @@
+// A conversão padrão de um valor de célula em texto.
+
+#include <gtest/gtest.h>
+
+#include "base/codigo_pagina.h"
+#include "sheet/pasta_trabalho.h"
+
+namespace orbe::planilha {
+namespace {
+
+ValorCelula numero(double n) {
+    ValorCelula v;
+    v.tipo = ValorCelula::Tipo::Numero;
+    v.numero = n;
+    return v;
+}
+
+ValorCelula data(double serial) {
+    ValorCelula v = numero(serial);
+    v.tipo = ValorCelula::Tipo::Data;
+    return v;
+}
+
+struct CasoNumero {
+    double valor;
+    const char* texto;
+};
+
+class TextoDeNumero : public ::testing::TestWithParam<CasoNumero> {};
+
+TEST_P(TextoDeNumero, QuinzeAlgarismosVirgulaDecimalSemZerosADireita) {
+    EXPECT_EQ(paraTexto(numero(GetParam().valor)), GetParam().texto) << GetParam().valor;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, TextoDeNumero,
+    ::testing::Values(CasoNumero{3, "3"}, CasoNumero{0.5, "0,5"}, CasoNumero{-2.25, "-2,25"}, CasoNumero{0, "0"},
+                      CasoNumero{-0.0, "0"}, CasoNumero{1e20, "1E20"}, CasoNumero{1.5e-7, "1,5E-7"},
+                      CasoNumero{-1.5e-7, "-1,5E-7"}, CasoNumero{0.1 + 0.2, "0,3"},
+                      CasoNumero{3.0000000000000004, "3"}, CasoNumero{123456789012345678.0, "1,23456789012346E17"},
+                      CasoNumero{999999999999999.0, "999999999999999"}, CasoNumero{1e15, "1E15"},
+                      CasoNumero{123456789012345.0, "123456789012345"}, CasoNumero{1e-5, "0,00001"},
+                      CasoNumero{0.0000123, "0,0000123"}, CasoNumero{9.99e-6, "9,99E-6"},
+                      CasoNumero{1234567.125, "1234567,125"}, CasoNumero{100, "100"}, CasoNumero{-1, "-1"},
+                      CasoNumero{1.0 / 3, "0,333333333333333"}, CasoNumero{2.0 / 3, "0,666666666666667"},
+                      CasoNumero{0.99999999999999999, "1"}, CasoNumero{9.9999999999999999e14, "1E15"},
+                      CasoNumero{1.23e-10, "1,23E-10"}, CasoNumero{1e300, "1E300"}));
+
+struct CasoData {
+    double serial;
+    const char* texto;
+};
+
+class TextoDeData : public ::testing::TestWithParam<CasoData> {};
+
+TEST_P(TextoDeData, DataHoraOuSoHoraAoSegundo) {
+    EXPECT_EQ(paraTexto(data(GetParam().serial)), GetParam().texto) << GetParam().serial;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, TextoDeData,
+    ::testing::Values(CasoData{43892, "02/03/2020"}, CasoData{43892.4375, "02/03/2020 10:30:00"},
+                      CasoData{43921 + (23 * 60 + 59) / 1440.0, "31/03/2020 23:59:00"}, CasoData{0.4375, "10:30:00"},
+                      CasoData{0, "00:00:00"},
+                      // Ao milissegundo mais próximo: 10:29:59,9996 já é 10:30:00.
+                      CasoData{0.4375 - 0.0004 / 86400, "10:30:00"},
+                      // 10:30:00,7 mostra o segundo, sem arredondar para cima.
+                      CasoData{0.4375 + 0.7 / 86400, "10:30:00"},
+                      // 23:59:59,999136 fica 23:59:59,999; 23:59:59,99991 arredonda para a meia-noite.
+                      CasoData{0.99999999, "23:59:59"}, CasoData{0.999999999, "00:00:00"},
+                      CasoData{43892.999999999, "03/03/2020"},
+                      CasoData{1, "31/12/1899"}, CasoData{2958465, "31/12/9999"}));
+
+TEST(TextoDeValor, LogicoTextoErroEVazio) {
+    ValorCelula v;
+    EXPECT_EQ(paraTexto(v), "");
+    v.tipo = ValorCelula::Tipo::Logico;
+    v.logico = true;
+    EXPECT_EQ(paraTexto(v), "True");
+    v.logico = false;
+    EXPECT_EQ(paraTexto(v), "False");
+    v.tipo = ValorCelula::Tipo::Erro;
+    v.texto = "#N/A";
+    EXPECT_EQ(paraTexto(v), "#N/A");
+    v.tipo = ValorCelula::Tipo::Texto;
+    v.texto = win1252DeUtf8("João \"Mara\", 3 ");
+    EXPECT_EQ(paraTexto(v), win1252DeUtf8("João \"Mara\", 3 "));
+}
+
+TEST(ReferenciaCelula, LetrasDaColunaENumeroDaLinha) {
+    EXPECT_EQ(referenciaCelula(1, 1), "A1");
+    EXPECT_EQ(referenciaCelula(12, 34), "AH12");
+    EXPECT_EQ(referenciaCelula(1, 26), "Z1");
+    EXPECT_EQ(referenciaCelula(1, 27), "AA1");
+    EXPECT_EQ(referenciaCelula(1, 702), "ZZ1");
+    EXPECT_EQ(referenciaCelula(1, 703), "AAA1");
+    EXPECT_EQ(referenciaCelula(kMaiorLinha, kMaiorColuna), "XFD1048576");
+}
+
+}  // namespace
+}  // namespace orbe::planilha
