@@ -34,16 +34,23 @@ ListaCodigos::ListaCodigos(std::filesystem::path arquivo, FormaCodigo forma)
     : arquivo_(std::move(arquivo)), forma_(forma) {}
 
 ResultadoConsulta ListaCodigos::procurar(std::string_view codigo) {
+    if (conferir_) conferirArquivo();
+    if (ausente_) return ResultadoConsulta::ListaAusente;
+    std::optional<std::uint32_t> chave = chaveDoCodigo(codigo);
+    if (chave && codigos_.contains(*chave)) return ResultadoConsulta::Encontrado;
+    return ResultadoConsulta::NaoEncontrado;
+}
+
+void ListaCodigos::conferirArquivo() {
     std::optional<sistema::Identidade> identidade = sistema::identidadeArquivo(arquivo_);
     if (!identidade) {
         carregada_.reset();
         codigos_.clear();
-        return ResultadoConsulta::ListaAusente;
+    } else if (carregada_ != identidade) {
+        carregar(*identidade);  // se lançar, continua marcada para conferir
     }
-    if (carregada_ != identidade) carregar(*identidade);
-    std::optional<std::uint32_t> chave = chaveDoCodigo(codigo);
-    if (chave && codigos_.contains(*chave)) return ResultadoConsulta::Encontrado;
-    return ResultadoConsulta::NaoEncontrado;
+    ausente_ = !identidade;
+    conferir_ = false;
 }
 
 void ListaCodigos::carregar(const sistema::Identidade& identidade) {

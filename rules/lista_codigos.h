@@ -1,7 +1,7 @@
 #pragma once
 // Uma lista de referência (arquivo de texto, um código por linha) guardada como conjunto
-// de códigos. O arquivo é relido só quando muda (tamanho, hora em ns, inode), assim uma
-// edição vale a partir da próxima consulta sem reler o arquivo a cada linha da planilha.
+// de códigos. Marcada para conferência, a próxima consulta olha o arquivo e o relê só se
+// mudou (tamanho, hora em ns, inode); quem marca é quem vigia a pasta.
 
 #include <cstdint>
 #include <filesystem>
@@ -24,17 +24,25 @@ class ListaCodigos {
 public:
     ListaCodigos(std::filesystem::path arquivo, FormaCodigo forma);
 
-    // Compara com caixa. Arquivo ausente: ListaAusente (procura de novo na próxima vez).
-    // Arquivo que existe e não se lê: lança orbe::Erro com o nome e o motivo.
+    // Compara com caixa. Arquivo ausente: ListaAusente.
+    // Arquivo que existe e não se lê: lança orbe::Erro com o nome e o motivo, e a
+    // consulta seguinte tenta de novo.
     ResultadoConsulta procurar(std::string_view codigo);
+
+    // O arquivo pode ter mudado: a próxima consulta confere.
+    void marcarParaConferir() { conferir_ = true; }
+    bool marcadaParaConferir() const { return conferir_; }
 
     const std::filesystem::path& arquivo() const { return arquivo_; }
 
 private:
+    void conferirArquivo();
     void carregar(const sistema::Identidade& identidade);
 
     std::filesystem::path arquivo_;
     FormaCodigo forma_;
+    bool conferir_ = true;
+    bool ausente_ = true;
     std::optional<sistema::Identidade> carregada_;
     std::unordered_set<std::uint32_t> codigos_;
 };

@@ -5,17 +5,32 @@ namespace orbe {
 ListasReferencia::ListasReferencia(const std::filesystem::path& pastaPrograma)
     // Na lista de empresas o código são os três primeiros caracteres exatos; nas outras
     // duas, sem os brancos das pontas (a sigla da UF tem duas letras).
-    : empresas_(pastaPrograma / "vrt1.dll", FormaCodigo::Exata),
+    : vigia_(pastaPrograma),
+      empresas_(pastaPrograma / "vrt1.dll", FormaCodigo::Exata),
       unidades_(pastaPrograma / "vrt2.dll", FormaCodigo::Aparada),
       paises_(pastaPrograma / "vrt3.dll", FormaCodigo::Aparada) {}
 
 ResultadoConsulta ListasReferencia::procurar(ListaReferencia lista, std::string_view codigo) {
-    switch (lista) {
-        case ListaReferencia::Empresas: return empresas_.procurar(codigo);
-        case ListaReferencia::UnidadesFederacao: return unidades_.procurar(codigo);
-        case ListaReferencia::Paises: return paises_.procurar(codigo);
+    if (vigia_.houveMudanca()) {
+        empresas_.marcarParaConferir();
+        unidades_.marcarParaConferir();
+        paises_.marcarParaConferir();
     }
-    return ResultadoConsulta::NaoEncontrado;
+    ListaCodigos& escolhida = daLista(lista);
+    bool conferida = escolhida.marcadaParaConferir();
+    ResultadoConsulta resultado = escolhida.procurar(codigo);
+    // Vigia o próprio arquivo também: pega a edição feita por uma ligação de outra pasta.
+    if (conferida && resultado != ResultadoConsulta::ListaAusente) vigia_.vigiar(escolhida.arquivo());
+    return resultado;
+}
+
+ListaCodigos& ListasReferencia::daLista(ListaReferencia lista) {
+    switch (lista) {
+        case ListaReferencia::Empresas: return empresas_;
+        case ListaReferencia::UnidadesFederacao: return unidades_;
+        case ListaReferencia::Paises: break;
+    }
+    return paises_;
 }
 
 }  // namespace orbe

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "base/sistema.h"
 #include "rules/lista_codigos.h"
 
 namespace orbe {
@@ -15,10 +16,14 @@ class ListasReferencia {
 public:
     explicit ListasReferencia(const std::filesystem::path& pastaPrograma);
 
-    // Ver ListaCodigos::procurar.
+    // Ver ListaCodigos::procurar. Sem mudança na pasta, a consulta não toca o disco;
+    // uma edição vale a partir da consulta seguinte.
     ResultadoConsulta procurar(ListaReferencia lista, std::string_view codigo);
 
 private:
+    ListaCodigos& daLista(ListaReferencia lista);
+
+    sistema::VigiaArquivos vigia_;  // antes das listas: nenhuma mudança escapa
     ListaCodigos empresas_;
     ListaCodigos unidades_;
     ListaCodigos paises_;

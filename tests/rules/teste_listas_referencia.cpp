@@ -136,5 +136,41 @@ TEST_F(Listas, ErroDeLeituraChegaPelasRegras) {
     EXPECT_FALSE(regras.validaEmpresaHVL("GL").getSucesso());
 }
 
+TEST_F(Listas, EdicaoPorLigacaoSimbolicaParaOutraPasta) {
+    // A lista de verdade fica fora da pasta do programa, que só tem a ligação.
+    std::filesystem::create_directory(pasta.caminho() / "compartilhada");
+    auto alvo = pasta.gravar("compartilhada/empresas.txt", "GLO\n");
+    std::filesystem::create_symlink(alvo, pasta.caminho() / "vrt1.dll");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::Encontrado);
+    // Regravado no lugar, na outra pasta.
+    pasta.gravar("compartilhada/empresas.txt", "TAM\nAZU\n");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::NaoEncontrado);
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "AZU"), R::Encontrado);
+    // Trocado atomicamente na outra pasta.
+    pasta.substituir("compartilhada/empresas.txt", "ONE\nAZU\n");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "TAM"), R::NaoEncontrado);
+    EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "ONE"), R::Encontrado);
+}
+
+TEST_F(Listas, PastaDoProgramaRecriadaOuCriadaDepois) {
+    // A pasta some e volta com outra lista: a vigia da pasta antiga não serve mais.
+    pasta.gravar("vrt3.dll", "ARG\n");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Paises, "ARG"), R::Encontrado);
+    std::filesystem::remove_all(pasta.caminho());
+    EXPECT_EQ(listas.procurar(ListaReferencia::Paises, "ARG"), R::ListaAusente);
+    std::filesystem::create_directory(pasta.caminho());
+    pasta.gravar("vrt3.dll", "URY\n");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Paises, "URY"), R::Encontrado);
+    pasta.substituir("vrt3.dll", "CHL\n");
+    EXPECT_EQ(listas.procurar(ListaReferencia::Paises, "URY"), R::NaoEncontrado);
+
+    // Pasta que ainda não existe quando as listas nascem.
+    ListasReferencia antes(pasta.caminho() / "depois");
+    EXPECT_EQ(antes.procurar(ListaReferencia::UnidadesFederacao, "SP"), R::ListaAusente);
+    std::filesystem::create_directory(pasta.caminho() / "depois");
+    pasta.gravar("depois/vrt2.dll", "SP\n");
+    EXPECT_EQ(antes.procurar(ListaReferencia::UnidadesFederacao, "SP"), R::Encontrado);
+}
+
 }  // namespace
 }  // namespace orbe::teste
