@@ -209,6 +209,21 @@ TEST(Sistema, SubstituirQueFalhaLancaErro) {
     EXPECT_EQ(conteudo, "fica");
 }
 
+TEST(Sistema, GravarNovoNaoPisaEmArquivoExistente) {
+    teste::PastaTemporaria pasta;
+    const auto novo = pasta / "novo.tmp";
+    EXPECT_FALSE(sistema::gravarNovoSincronizado(novo, "abc"));
+    std::string conteudo;
+    EXPECT_FALSE(sistema::lerConteudo(novo, conteudo));
+    EXPECT_EQ(conteudo, "abc");
+    EXPECT_EQ(sistema::gravarNovoSincronizado(novo, "xyz"), std::errc::file_exists);
+    EXPECT_FALSE(sistema::lerConteudo(novo, conteudo));
+    EXPECT_EQ(conteudo, "abc");
+    EXPECT_EQ(sistema::gravarNovoSincronizado(pasta / "falta" / "x", "abc"), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(sistema::lerConteudo(pasta / "falta", conteudo), std::errc::no_such_file_or_directory);
+    EXPECT_TRUE(conteudo.empty());
+}
+
 TEST(Sistema, IniciarProgramaSemShell) {
     teste::PastaTemporaria pasta;
     EXPECT_FALSE(sistema::iniciarPrograma("programa-que-nao-existe-orbe", pasta.caminho()));
