@@ -1,0 +1,119 @@
+// A execução sobre arquivos .xlsx de verdade, lidos pela camada de planilhas.
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+
+#include "../base/pasta_temporaria.h"
+#include "apoio_execucao.h"
+#include "base/arquivo_texto.h"
+#include "base/codigo_pagina.h"
+#include "planilha_xlsx_teste.h"
+#include "run/execucao_validacao.h"
+
+namespace orbe::teste {
+namespace {
+
+// MD5 pela OpenSSL, em maiúsculas, independente do código do sistema.
+std::string md5Maiusculo(const std::string& bytes) {
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    EVP_Digest(bytes.data(), bytes.size(), resumo, &tamanho, EVP_md5(), nullptr);
+    std::string hex;
+    char par[3];
+    for (unsigned int i = 0; i < tamanho; ++i) {
+        std::snprintf(par, sizeof par, "%02X", resumo[i]);
+        hex += par;
+    }
+    return hex;
+}
+
+// Linha de entrevista válida com datas, hora e notas como células tipadas.
+std::vector<std::string> linhaTipada() {
+    std::vector<std::string> l = linhaValida(5);
+    for (int p = 1; p <= 31; ++p) l[static_cast<std::size_t>(p - 1)] = "=n:4";
+    l[static_cast<std::size_t>(posicao(5, "dia_voo") - 1)] = "=d:14/03/2020";
+    l[static_cast<std::size_t>(posicao(5, "dia_entrevista") - 1)] = "=d:15/03/2020";
+    l[static_cast<std::size_t>(posicao(5, "hora_entrevista") - 1)] = "=h:09:30";
+    l[static_cast<std::size_t>(posicao(5, "num_voo") - 1)] = "=n:1234";
+    return l;
+}
+
+class ExecucaoXlsxTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        escreverListas(pasta.caminho());
+        janela.planilha = pasta / "pesquisa.xlsx";
+    }
+    ResultadoExecucao executar() {
+        ExecucaoValidacao execucao(janela, pasta.caminho(), relogio);
+        return execucao.executar();
+    }
+    PastaTemporaria pasta;
+    JanelaGravadora janela;
+    RelogioParado relogio{momentoDosTestes()};
+};
+
+TEST_F(ExecucaoXlsxTeste, SemErroCopiasCsvCodigoDoMd5ERelatorio) {
+    gravarXlsx(janela.planilha, {{"Pesquisa", {cabecalhoClasse(5), linhaTipada(), linhaTipada()}},
+                                 {"Dados e Notas", {{"a", "b,c"}, {"", "=n:0,5"}}},
+                                 {"a<b<c", {}}});
+
+    ASSERT_EQ(executar(), ResultadoExecucao::ConcluidaSemCriticas) << janela.mensagens().size();
+
+    std::string codigo = md5Maiusculo(lerBytes(janela.planilha)).substr(0, 20);
+    std::vector<std::string> linhas = lerArquivoTexto(pasta / "SBGR202003.vrt").linhas;
+    EXPECT_EQ(linhas, (std::vector<std::string>{codigo, "05/04/2020 10:20:30", "3", "03/2020", "0"}));
+
+    std::string csv = lerBytes(pasta / "SBGR_2020_ 03_RESULTADOVRT.csv");
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")).substr(0, 20), "item_8,item_9,item_1");
+    EXPECT_NE(csv.find(",14/03/2020,15/03/2020,09:30:00,Embarque,"), std::string::npos);
+    EXPECT_EQ(lerBytes(pasta / "Dados e Notas.csv"), "a,\"b,c\"\r\n,\"0,5\"\r\n");
+    EXPECT_EQ(lerBytes(pasta / "abc.csv"), "");
+
+    std::string html = lerBytes(pasta / "SBGRhvl032020.html");
+    EXPECT_NE(html.find("<h1>ORBE-" + codigo + "</h1>"), std::string::npos);
+    EXPECT_NE(html.find((pasta / "abc.csv").string() + ".\r\n"), std::string::npos);
+    EXPECT_TRUE(janela.mensagens().empty());
+}
+
+TEST_F(ExecucaoXlsxTeste, CriticasDeCabecalhoEDeLinhaEscapadasNoRelatorio) {
+    std::vector<std::string> cab = cabecalhoClasse(5);
+    cab[0] = "ITEM_8";     // maiúsculas batem
+    cab[1] = "item_9 ";    // branco no fim não bate
+    std::vector<std::string> l = linhaTipada();
+    l[static_cast<std::size_t>(posicao(5, "nome_pesq") - 1)] = "<script>alert(1)</script>";
+    l[static_cast<std::size_t>(posicao(5, "genero") - 1)] = "x";
+    l[static_cast<std::size_t>(posicao(5, "empresa_aerea") - 1)] = "AB;C";
+    gravarXlsx(janela.planilha, {{"Pesquisa", {cab, l}}});
+
+    ASSERT_EQ(executar(), ResultadoExecucao::ConcluidaComCriticas);
+
+    std::vector<std::string> linhas = lerArquivoTexto(pasta / "SBGR202003.vrt").linhas;
+    ASSERT_EQ(linhas.size(), 8u);
+    EXPECT_EQ(linhas[0], "");
+    EXPECT_EQ(linhas[4], "3");
+    EXPECT_EQ(linhas[5].substr(10), win1252DeUtf8(";;;1;ITEM_9 ;Cabeçalho não está de acordo com a norma vigente."));
+    EXPECT_EQ(linhas[6], win1252DeUtf8("15/03/2020;09:30;<script>alert(1)</script>;2;GENERO;Valor [X] não esperado para sexo."));
+    EXPECT_EQ(linhas[7].substr(0, 58), "15/03/2020;09:30;<script>alert(1)</script>;2;EMPRESA_AEREA");
+    EXPECT_FALSE(std::filesystem::exists(pasta / "SBGR_2020_ 03_RESULTADOVRT.csv"));
+
+    // A análise com ";" fica inteira na coluna 6.
+    EXPECT_EQ(janela.gradeValor.celula(3, 6), win1252DeUtf8("Valor [AB;C] não encontrado na base de dados de empresas aéreas."));
+    std::string html = lerBytes(pasta / "SBGRhvl032020.html");
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;<br>"), std::string::npos);
+}
+
+TEST_F(ExecucaoXlsxTeste, ValorDeErroDaCelulaViraCritica) {
+    std::filesystem::copy_file(std::filesystem::path(ORBE_FIXTURES) / "pesquisa_v_excel_erro.xlsx", janela.planilha);
+    ASSERT_NE(executar(), ResultadoExecucao::Encerrada);
+    bool achou = false;
+    for (const std::string& l : lerArquivoTexto(pasta / "SBGR202003.vrt").linhas)
+        achou = achou || l.find(";4;ITEM_36;Valor [#N/A] n") != std::string::npos;
+    EXPECT_TRUE(achou);
+}
+
+}  // namespace
+}  // namespace orbe::teste
