@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QFont>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +28,7 @@
 
 #include "app/canto_grade.h"
 #include "app/edicao_mes.h"
+#include "app/fonte_janela.h"
 #include "app/modelo_grade.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
@@ -60,24 +60,32 @@ QString dicaGrade() {
     return QStringLiteral("Duplo clique para visualizar relatório do processamento das críticas");
 }
 
-// Tahoma onde estiver instalada; senão a sem serifa que o fontconfig escolher.
-QFont fonteTahoma(int pontos) {
-    QFont fonte(QStringLiteral("Tahoma"), pontos);
-    fonte.setStyleHint(QFont::SansSerif);
-    return fonte;
-}
-
 void pintarTexto(QWidget* controle, const QColor& cor) {
     QPalette paleta = controle->palette();
     paleta.setColor(QPalette::WindowText, cor);
     controle->setPalette(paleta);
 }
 
+const char kLarguraDesenhada[] = "larguraDesenhada";
+
 QLabel* novoRotulo(QWidget* pai, const char* nome, const QString& texto, QRect lugar) {
     auto* rotulo = new QLabel(texto, pai);
     rotulo->setObjectName(QString::fromLatin1(nome));
     rotulo->setGeometry(lugar);
+    rotulo->setProperty(kLarguraDesenhada, lugar.width());
     return rotulo;
+}
+
+// Os rótulos se ajustam ao texto, como no formulário desenhado; as larguras da tabela são as
+// da Tahoma, e outra fonte pode pedir um pouco mais (nunca menos que o desenhado).
+void ajustarAoTexto(QLabel* rotulo) {
+    const int desenhada = rotulo->property(kLarguraDesenhada).toInt();
+    rotulo->resize(std::max(desenhada, rotulo->sizeHint().width()), rotulo->height());
+}
+
+void definirTexto(QLabel* rotulo, const QString& texto) {
+    rotulo->setText(texto);
+    ajustarAoTexto(rotulo);
 }
 
 std::string lerRecurso(const QString& nome) {
@@ -249,20 +257,22 @@ void TfrmValidacao::aplicarColunas() {
 }
 
 void TfrmValidacao::definirFontesECores() {
-    setFont(fonteTahoma(8));
+    setFont(fonteFormulario(8));
     setAutoFillBackground(true);
     QPalette fundo = palette();
     fundo.setColor(QPalette::Window, Qt::white);
     setPalette(fundo);
 
-    Label5->setFont(fonteTahoma(12));
+    Label5->setFont(fonteFormulario(12));
     pintarTexto(Label5, QColor(0, 0, 128));  // navy
 
-    QFont destaque = fonteTahoma(8);
+    QFont destaque = fonteFormulario(8);
     destaque.setBold(true);
     destaque.setUnderline(true);
     lblAeroporto->setFont(destaque);
     pintarTexto(lblAeroporto, QColor(0, 0, 255));  // blue
+
+    for (QLabel* rotulo : {Label5, Label1, lblAeroporto, Label3, Label2, Label4}) ajustarAoTexto(rotulo);
 }
 
 void TfrmValidacao::definirOrdemTabulacao() {
@@ -330,7 +340,7 @@ void TfrmValidacao::comCaixaDeErro(const std::function<void()>& comando) {
 
 void TfrmValidacao::FormShow(QObject*) {
     codigo_ = lerOuPerguntarCodigo();
-    lblAeroporto->setText(deWin1252(codigo_));
+    definirTexto(lblAeroporto, deWin1252(codigo_));
     grid->hide();
     ierros_ = 0;
     edArquivo->setFocus(Qt::OtherFocusReason);
@@ -500,7 +510,7 @@ void TfrmValidacao::definirProgressoPosicao(int posicao) {
     ProgressBar1->setValue(std::clamp(posicao, ProgressBar1->minimum(), ProgressBar1->maximum()));
 }
 
-void TfrmValidacao::rotuloProgresso(const std::string& texto) { Label4->setText(deWin1252(texto)); }
+void TfrmValidacao::rotuloProgresso(const std::string& texto) { definirTexto(Label4, deWin1252(texto)); }
 
 void TfrmValidacao::processarEventos() { QCoreApplication::processEvents(); }
 

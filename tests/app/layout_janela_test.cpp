@@ -1,7 +1,7 @@
 // O formulário: lugares, textos, cores, fontes, ordem de tabulação e o FormResize.
 #include <QApplication>
 #include <QScreen>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/edicao_mes.h"
+#include "app/fonte_janela.h"
 #include "apoio_janela.h"
 
 namespace {
@@ -43,7 +44,14 @@ TEST(LayoutJanela, ControlesDeCimaNosLugaresETextosDoFormulario) {
         SCOPED_TRACE(c.nome);
         auto* w = t.janela->findChild<QWidget*>(QString::fromLatin1(c.nome));
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->geometry(), c.lugar);
+        if (qobject_cast<QLabel*>(w) && w != t.janela->Image1) {
+            // Rótulos se ajustam ao texto: o lugar e a altura fixos, a largura ao menos a desenhada.
+            EXPECT_EQ(w->pos(), c.lugar.topLeft());
+            EXPECT_EQ(w->height(), c.lugar.height());
+            EXPECT_GE(w->width(), c.lugar.width());
+        } else {
+            EXPECT_EQ(w->geometry(), c.lugar);
+        }
         if (c.texto.isEmpty()) continue;
         if (auto* rotulo = qobject_cast<QLabel*>(w)) {
             EXPECT_EQ(rotulo->text(), c.texto);
@@ -55,7 +63,7 @@ TEST(LayoutJanela, ControlesDeCimaNosLugaresETextosDoFormulario) {
     EXPECT_EQ(t.janela->windowTitle(),
               QStringLiteral("ORBE - Validação de Planilhas de Pesquisa de Satisfação de Passageiros - Ano 2020"));
     EXPECT_EQ(t.janela->Label4->text(), QStringLiteral("Registros processados:"));
-    EXPECT_EQ(t.janela->Label4->geometry().size(), QSize(112, 13));
+    EXPECT_EQ(t.janela->Label4->height(), 13);
     EXPECT_EQ(t.janela->ProgressBar1->height(), 17);
     EXPECT_TRUE(t.janela->edArquivo->isReadOnly());
     EXPECT_EQ(t.janela->MaskEdit1->textoMes(), QStringLiteral("  /    "));
@@ -76,6 +84,23 @@ TEST(LayoutJanela, CoresFontesEFundo) {
     EXPECT_TRUE(destaque.bold());
     EXPECT_TRUE(destaque.underline());
     EXPECT_EQ(t.janela->lblAeroporto->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+}
+
+TEST(LayoutJanela, TextosCabemNosRotulosDesenhados) {
+    if (familiaParecidaComTahoma().isEmpty())
+        GTEST_SKIP() << "nenhuma família de medidas parecidas com a Tahoma instalada";
+    JanelaDeTeste t;
+    t.criar();
+    t.janela->show();
+    t.janela->rotuloProgresso("Processando Cr\xEDticas:");
+    for (QLabel* rotulo : {t.janela->Label5, t.janela->Label1, t.janela->lblAeroporto,
+                           t.janela->Label3, t.janela->Label2, t.janela->Label4}) {
+        SCOPED_TRACE(rotulo->objectName().toStdString());
+        EXPECT_LE(QFontMetrics(rotulo->font()).horizontalAdvance(rotulo->text()), rotulo->width());
+    }
+    // Os rótulos da esquerda não invadem os campos à direita.
+    EXPECT_LT(t.janela->Label2->geometry().right(), t.janela->MaskEdit1->x());
+    EXPECT_LT(t.janela->Label4->geometry().right(), t.janela->ProgressBar1->x());
 }
 
 TEST(LayoutJanela, OrdemDeTabulacao) {
@@ -136,7 +161,7 @@ TEST_P(FormResize, GradeBarraERotuloPelasCincoContas) {
     const int altura = externo.height() - 184 - 17 - 48;
     EXPECT_EQ(t.janela->grid->geometry(), QRect(8, 184, largura, altura));
     EXPECT_EQ(t.janela->ProgressBar1->geometry(), QRect(126, 184 + altura + 2, largura - 126, 17));
-    EXPECT_EQ(t.janela->Label4->geometry(), QRect(8, 184 + altura + 2 + 4, 112, 13));
+    EXPECT_EQ(t.janela->Label4->pos(), QPoint(8, 184 + altura + 2 + 4));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tamanhos, FormResize,
