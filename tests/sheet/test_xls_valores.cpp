@@ -1,0 +1,84 @@
+// Pastas .xls escritas registro a registro (tests/fixtures/gerar_arquivos_teste.py):
+// os valores que a freexl sozinha perde ou troca.
+
+#include <gtest/gtest.h>
+
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "sheet/pasta_trabalho.h"
+#include "test_produtores_apoio.h"
+
+namespace orbe::planilha {
+namespace {
+
+namespace fs = std::filesystem;
+using Tipo = ValorCelula::Tipo;
+
+struct CasoCelula {
+    int linha, coluna;
+    Tipo tipo;
+    const char* textoUtf8;
+};
+
+TEST(PastaXls, LogicosErrosFormulasEDatas) {
+    auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_valores_especiais.xls");
+    const CasoCelula casos[] = {
+        {1, 1, Tipo::Logico, "True"},  // BOOLERR, que a freexl dá como 1
+        {1, 2, Tipo::Logico, "False"},
+        {1, 3, Tipo::Erro, "#N/A"},
+        {1, 4, Tipo::Erro, "#DIV/0!"},
+        {2, 1, Tipo::Logico, "True"},  // fórmulas, que a freexl ignora
+        {2, 2, Tipo::Erro, "#VALUE!"},
+        {2, 3, Tipo::Texto, "fórmula"},
+        {2, 4, Tipo::Numero, "2,5"},
+        {3, 1, Tipo::Data, "02/03/2020"},
+        {3, 2, Tipo::Data, "02/03/2020 10:30:00"},
+        {3, 3, Tipo::Data, "10:30:00"},
+        {3, 4, Tipo::Texto, "média"},
+        {3, 5, Tipo::Numero, "0,3"},
+        {3, 6, Tipo::Vazio, ""},
+        {4, 1, Tipo::Vazio, ""},
+    };
+    for (const auto& c : casos) {
+        ValorCelula v = pasta->valor(c.linha, c.coluna);
+        EXPECT_EQ(v.tipo, c.tipo) << referenciaCelula(c.linha, c.coluna);
+        EXPECT_EQ(std::string(pasta->texto(c.linha, c.coluna)), win1252DeUtf8(c.textoUtf8))
+            << referenciaCelula(c.linha, c.coluna);
+    }
+    EXPECT_EQ(pasta->quantidadePlanilhas(), 2);
+    EXPECT_EQ(pasta->nomePlanilha(2), "Outra");
+}
+
+TEST(PastaXls, CopiaCsvComAspasELinhaVaziaNoMeio) {
+    auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_valores_especiais.xls");
+    teste::PastaTemporaria tmp;
+    pasta->salvarCsv(2, tmp / "outra.csv");
+    EXPECT_EQ(teste::lerArquivo(tmp / "outra.csv"), "\"a, \"\"b\"\"\",\r\n,\r\n,7\r\n");
+    pasta->salvarCsv(1, tmp / "especiais.csv");
+    EXPECT_EQ(teste::lerArquivo(tmp / "especiais.csv"),
+              win1252DeUtf8("True,False,#N/A,#DIV/0!,\r\nTrue,#VALUE!,fórmula,\"2,5\",\r\n"
+                            "02/03/2020,02/03/2020 10:30:00,10:30:00,média,\"0,3\"\r\n"));
+    // A primeira planilha continua legível depois de copiar as outras.
+    EXPECT_EQ(pasta->texto(1, 1), "True");
+}
+
+TEST(PastaXls, SistemaDeDatas1904) {
+    auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_sistema_1904.xls");
+    EXPECT_EQ(pasta->texto(1, 1), "01/01/1904");
+    EXPECT_EQ(pasta->texto(2, 1), "02/03/2020");
+    EXPECT_DOUBLE_EQ(pasta->valor(2, 1).numero, 43892);
+}
+
+TEST(PastaXls, ReferenciaForaDaPlanilhaDaErroComACelula) {
+    auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_valores_especiais.xls");
+    try {
+        pasta->valor(kMaiorLinha + 1, 1);
+        FAIL() << "leu além da última linha";
+    } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find("A1048577"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Especiais"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace orbe::planilha
