@@ -9,6 +9,7 @@
 #include "base/regional.h"
 #include "base/texto_util.h"
 #include "rules/boHVL_C.h"
+#include "rules/campo_codificado.h"
 #include "rules/catalogos_itens.h"
 #include "rules/mensagens_regras.h"
 #include "rules/passos_comuns.h"
@@ -90,20 +91,8 @@ TSubVoHVL TboHVLConcessionaria::validaNotaHVL(ShortString sCampo, std::uint8_t i
 
 TSubVoHVL TboHVLConcessionaria::validaNotaGeralHVL(ShortString sCampo) const {
     const auto& m = mensagensRegras();
-    TSubVoHVL r = regras::iniciarRegra(sCampo, regras::perfil::notaGeral);
-    if (aparar(sCampo).empty()) {
-        regras::anularValor(r);
-        return r;
-    }
-    std::optional<std::int32_t> n = regional::lerInteiro(sCampo);
-    if (!n) {
-        regras::recusar(r, sCampo, {m.notaGeralInvalida});
-        regras::anularValor(r);
-    } else if (*n < 0 || *n > 10) {
-        regras::recusar(r, sCampo, {m.notaGeralForaFaixa});
-        regras::anularValor(r);
-    }
-    return r;
+    return regras::validarCampoCodificado(sCampo, regras::perfil::notaGeral,
+                                          {0, 10, m.notaGeralForaFaixa, true, m.notaGeralInvalida});
 }
 
 TSubVoHVL TboHVLConcessionaria::validaConexaoPax(ShortString sCampo) const {

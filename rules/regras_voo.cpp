@@ -7,6 +7,7 @@
 #include "base/regional.h"
 #include "base/texto_util.h"
 #include "rules/boHVL_C.h"
+#include "rules/campo_codificado.h"
 #include "rules/listas_referencia.h"
 #include "rules/mensagens_regras.h"
 #include "rules/passos_comuns.h"
@@ -81,18 +82,9 @@ TSubVoHVL TboHVLConcessionaria::validaEmpresaHVL(ShortString sCampo) const {
 }
 
 TSubVoHVL TboHVLConcessionaria::validaQtEmbarqueHVL(ShortString sCampo) const {
-    TSubVoHVL r = regras::iniciarRegra(sCampo, regras::perfil::qtEmbarque);
-    if (aparar(sCampo).empty()) {
-        // Campo vazio é resposta válida.
-        regras::anularValor(r);
-        return r;
-    }
-    std::optional<std::int32_t> n = regional::lerInteiro(sCampo);
-    if (!n || *n < 0 || *n > 99) {
-        regras::recusar(r, sCampo, {mensagensRegras().qtEmbarque});
-        regras::anularValor(r);
-    }
-    return r;
+    const auto& m = mensagensRegras();
+    return regras::validarCampoCodificado(sCampo, regras::perfil::qtEmbarque,
+                                          {0, 99, m.qtEmbarque, true, m.qtEmbarque});
 }
 
 }  // namespace orbe

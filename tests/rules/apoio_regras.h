@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "base/codigo_pagina.h"
 #include "base/data_hora.h"
@@ -35,6 +37,17 @@ inline void conferir(const TSubVoHVL& r, const Esperado& e) {
     EXPECT_EQ(utf8DeWin1252(r.getMensagem()), e.mensagem);
     EXPECT_EQ(utf8DeWin1252(r.getValor()), e.valor);
     EXPECT_EQ(utf8DeWin1252(r.getDado()), e.dado);
+}
+
+// Pares (texto da célula em UTF-8, registro esperado) de uma regra de um só argumento.
+using Casos = std::vector<std::pair<std::string, Esperado>>;
+
+template <typename Regra>
+void conferirCasos(const Casos& casos, Regra regra) {
+    for (const auto& [texto, esperado] : casos) {
+        SCOPED_TRACE("texto [" + texto + "]");
+        conferir(regra(ShortString(w(texto))), esperado);
+    }
 }
 
 // Pasta do programa só do teste; apagada no fim.

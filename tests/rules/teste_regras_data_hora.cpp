@@ -96,7 +96,7 @@ TEST_F(RegrasDataHora, Hora) {
     auto horaRecusada = [](const std::string& texto) {
         return Esperado{false, "Valor [" + texto + "] não é uma hora válida.", " null", "'" + texto + "'"};
     };
-    const std::vector<std::pair<std::string, Esperado>> casos = {
+    const Casos casos = {
         {"10:30", horaAceita("10:30")},
         {"9:05", horaAceita("09:05")},
         {"09:05", horaAceita("09:05")},
@@ -117,10 +117,7 @@ TEST_F(RegrasDataHora, Hora) {
         {"9:05'", horaRecusada("9:05´")},
         {"abc", horaRecusada("abc")},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaHoraHVL(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaHoraHVL(s); });
 }
 
 }  // namespace

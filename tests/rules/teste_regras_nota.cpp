@@ -142,7 +142,7 @@ TEST_F(RegrasNota, ConexaoNotaLancaErroQuandoNaoEInteiro) {
 }
 
 TEST_F(RegrasNota, NotaGeral) {
-    const std::vector<std::pair<std::string, Esperado>> casos = {
+    const Casos casos = {
         {"", {true, "OK", "null", "''"}},
         {"   ", {true, "OK", "null", "'   '"}},
         {"0", {true, "OK", "0", "'0'"}},
@@ -154,14 +154,11 @@ TEST_F(RegrasNota, NotaGeral) {
         {"7,5", {false, "Valor [7,5] não esperado para nota geral.", "null", "'7,5'"}},
         {"9\"", {false, "Valor [9´] não esperado para nota geral.", "null", "'9´'"}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaNotaGeralHVL(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaNotaGeralHVL(s); });
 }
 
 TEST_F(RegrasNota, ConexaoPassageiro) {
-    const std::vector<std::pair<std::string, Esperado>> casos = {
+    const Casos casos = {
         {"s", {true, "OK", "'S'", "'S'"}},
         {"N", {true, "OK", "'N'", "'N'"}},
         {"n", {true, "OK", "'N'", "'N'"}},
@@ -172,10 +169,7 @@ TEST_F(RegrasNota, ConexaoPassageiro) {
         {"a'b\"c\\d", {false, "Valor [A'B\"C\\D] conexão passageiro deve ser S ou N.", "", ""}},
         {"é", {false, "Valor [é] conexão passageiro deve ser S ou N.", "", ""}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaConexaoPax(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaConexaoPax(s); });
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 namespace orbe::teste {
 namespace {
 
-using Casos = std::vector<std::pair<std::string, Esperado>>;
-
 class RegrasPerfilLocal : public ::testing::Test {
 protected:
     PastaTemporaria pasta;
@@ -26,10 +24,7 @@ TEST_F(RegrasPerfilLocal, Sexo) {
         {"", {false, "Valor [Vazio] não esperado para sexo.", "''", "''"}},
         {"é", {false, "Valor [é] não esperado para sexo.", "'é'", "'é'"}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaSexoHVL(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaSexoHVL(s); });
 }
 
 TEST_F(RegrasPerfilLocal, FaixaEtaria) {
@@ -49,10 +44,7 @@ TEST_F(RegrasPerfilLocal, FaixaEtaria) {
         {"2a", {false, "Valor [2a" + invalida, "null", "'2a'"}},
         {"1,5", {false, "Valor [1,5" + invalida, "null", "'1,5'"}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaIdadeHVL(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaIdadeHVL(s); });
 }
 
 TEST_F(RegrasPerfilLocal, Escolaridade) {
@@ -67,10 +59,7 @@ TEST_F(RegrasPerfilLocal, Escolaridade) {
         // Maiúsculas: $a vira $A, hexadecimal 10, fora da faixa.
         {"$a", {false, "Valor [$A" + final, "$A", "'$A'"}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaEscolaridadeHVL(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaEscolaridadeHVL(s); });
 }
 
 TEST_F(RegrasPerfilLocal, TipoDeAcesso) {
@@ -82,10 +71,7 @@ TEST_F(RegrasPerfilLocal, TipoDeAcesso) {
         {"A", {false, "Valor [A] inválido para tipo de acesso.", "null", "'A'"}},
         {"a", {false, "Valor [a] inválido para tipo de acesso.", "null", "'a'"}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaTipoAcessoHVL(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaTipoAcessoHVL(s); });
 }
 
 TEST_F(RegrasPerfilLocal, CodigoDoAeroporto) {
@@ -121,10 +107,7 @@ TEST_F(RegrasPerfilLocal, LocalDaEntrevista) {
         {"-", {true, "OK", "'-'", "'-'"}},
         {"sala de embarque é", {true, "OK", "'SALA DE EMBARQUE é'", "'SALA DE EMBARQUE é'"}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaLocalEntrevistaHVL(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaLocalEntrevistaHVL(s); });
 }
 
 }  // namespace

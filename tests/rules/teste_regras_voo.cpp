@@ -9,8 +9,6 @@
 namespace orbe::teste {
 namespace {
 
-using Casos = std::vector<std::pair<std::string, Esperado>>;
-
 class RegrasVoo : public ::testing::Test {
 protected:
     PastaTemporaria pasta;
@@ -27,10 +25,7 @@ TEST_F(RegrasVoo, TipoDeVoo) {
         {"", {false, "Valor [Vazio] inválido para tipo de voo.", "null", "''"}},
         {"é", {false, "Valor [é] inválido para tipo de voo.", "null", "'é'"}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaTipoVooHVL(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaTipoVooHVL(s); });
 }
 
 TEST_F(RegrasVoo, NumeroDoVoo) {
@@ -53,10 +48,7 @@ TEST_F(RegrasVoo, NumeroDoVoo) {
         // Sem maiúsculas, mas com as trocas de caracteres.
         {"ab'c\\defghij", {false, "Valor [ab´c/def] não é um número de voo válido.", "null", "'ab´c/defghij'"}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaNumeroVoo(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaNumeroVoo(s); });
 }
 
 TEST_F(RegrasVoo, QuantidadeDeEmbarques) {
@@ -71,10 +63,7 @@ TEST_F(RegrasVoo, QuantidadeDeEmbarques) {
         {"1,5", {false, "Valor [1,5" + final, "null", "'1,5'"}},
         {"abc", {false, "Valor [abc" + final, "null", "'abc'"}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaQtEmbarqueHVL(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaQtEmbarqueHVL(s); });
 }
 
 const std::string kNaoEncontrada = "] não encontrado na base de dados de empresas aéreas.";
@@ -104,10 +93,7 @@ TEST_F(RegrasVoo, EmpresaAereaNaLista) {
         {"", {false, "Valor [" + kNaoEncontrada, "''", "''"}},
         {"XYZ", {false, "Valor [XYZ" + kNaoEncontrada, "'XYZ'", "'XYZ'"}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaEmpresaHVL(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaEmpresaHVL(s); });
 }
 
 TEST_F(RegrasVoo, EmpresaAereaSemLista) {
@@ -117,10 +103,7 @@ TEST_F(RegrasVoo, EmpresaAereaSemLista) {
         {"GL", {false, "Valor [GL" + kNaoEncontrada, "'GL'", "'GL'"}},
         {"", {false, "Valor [" + kNaoEncontrada, "''", "''"}},
     };
-    for (const auto& [texto, esperado] : casos) {
-        SCOPED_TRACE("texto [" + texto + "]");
-        conferir(regras.validaEmpresaHVL(w(texto)), esperado);
-    }
+    conferirCasos(casos, [&](ShortString s) { return regras.validaEmpresaHVL(s); });
     // A lista pode aparecer no meio da execução: vale a partir da chamada seguinte.
     pasta.gravar("vrt1.dll", "GLO\n");
     conferir(regras.validaEmpresaHVL("GLO"), {true, "OK", "'GLO'", "'GLO'"});
