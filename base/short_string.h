@@ -23,11 +23,15 @@ public:
         atribuir(texto);
         return *this;
     }
+    // Literais e std::string: sem estas, a atribuição seria ambígua com a cópia implícita.
+    ShortString& operator=(const char* texto) { return *this = std::string_view(texto); }
+    ShortString& operator=(const std::string& texto) { return *this = std::string_view(texto); }
 
     // Acrescenta ao fim; o que passar de 255 bytes se perde.
     ShortString& operator+=(std::string_view texto) {
         std::size_t cabe = kMaximo - tamanho_;
         std::size_t n = texto.size() < cabe ? texto.size() : cabe;
+        if (n == 0) return *this;  // texto vazio pode vir com data() nulo
         std::memcpy(dados_ + tamanho_, texto.data(), n);
         tamanho_ = static_cast<std::uint8_t>(tamanho_ + n);
         return *this;
@@ -57,7 +61,8 @@ public:
 private:
     void atribuir(std::string_view texto) {
         std::size_t n = texto.size() < kMaximo ? texto.size() : kMaximo;
-        std::memmove(dados_, texto.data(), n);
+        // Um string_view vazio pode ter data() nulo, e memmove com nulo é indefinido.
+        if (n > 0) std::memmove(dados_, texto.data(), n);
         tamanho_ = static_cast<std::uint8_t>(n);
     }
 

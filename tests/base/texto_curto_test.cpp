@@ -46,6 +46,20 @@ TEST(ShortString, VazioBytesNulosEAutoAtribuicao) {
     EXPECT_EQ(s.view(), std::string_view("\0b", 2));
 }
 
+TEST(ShortString, VisaoVaziaSemPonteiro) {
+    // string_view{} tem data() nulo: copiar zero bytes dele não pode tocar no ponteiro.
+    ShortString s{std::string_view{}};
+    EXPECT_TRUE(s.empty());
+    s += std::string_view{};
+    s = std::string_view{};
+    EXPECT_TRUE(s.empty());
+    s = "ab";
+    s += std::string_view{};
+    EXPECT_EQ(s.view(), "ab");
+    s = std::string(300, 'c');
+    EXPECT_EQ(s.size(), 255u);
+}
+
 TEST(ShortString, ComparaComLiteralTextoEVisao) {
     const ShortString ok("OK");
     EXPECT_TRUE(ok == "OK");
