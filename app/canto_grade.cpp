@@ -22,6 +22,10 @@ bool CantoGrade::eventFilter(QObject* objeto, QEvent* evento) {
     auto* botao = static_cast<QAbstractButton*>(objeto);
     QStyleOptionHeader opcao;
     opcao.initFrom(botao);
+    // O botão fica desabilitado (não seleciona tudo), mas o título se pinta como os outros.
+    opcao.palette = tabela_->horizontalHeader()->palette();
+    opcao.palette.setCurrentColorGroup(QPalette::Active);
+    opcao.fontMetrics = tabela_->horizontalHeader()->fontMetrics();
     opcao.state = QStyle::State_Enabled | QStyle::State_Raised;
     opcao.rect = botao->rect();
     opcao.position = QStyleOptionHeader::OnlyOneSection;
@@ -29,6 +33,7 @@ bool CantoGrade::eventFilter(QObject* objeto, QEvent* evento) {
     if (tabela_->model())
         opcao.text = tabela_->model()->headerData(0, Qt::Horizontal).toString();
     QStylePainter pintor(botao);
+    pintor.setFont(tabela_->horizontalHeader()->font());
     pintor.drawControl(QStyle::CE_Header, opcao);
     return true;
 }

@@ -273,6 +273,9 @@ void TfrmValidacao::definirFontesECores() {
     pintarTexto(lblAeroporto, QColor(0, 0, 255));  // blue
 
     for (QLabel* rotulo : {Label5, Label1, lblAeroporto, Label3, Label2, Label4}) ajustarAoTexto(rotulo);
+    // Os cabeçalhos recebem do tema uma fonte própria; a grade toda fica na do formulário.
+    grid->horizontalHeader()->setFont(fonteFormulario(8));
+    grid->verticalHeader()->setFont(fonteFormulario(8));
 }
 
 void TfrmValidacao::definirOrdemTabulacao() {
