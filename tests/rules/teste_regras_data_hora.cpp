@@ -108,6 +108,8 @@ TEST_F(RegrasDataHora, Hora) {
         {"0,4166666", horaAceita("09:59")},
         {"10:30 da manhã", horaAceita("10:30")},
         {"2 PM", horaAceita("14:00")},
+        // Número negativo: vale a fração do dia em valor absoluto, como nas planilhas.
+        {"-0,25", horaAceita("06:00")},
         {"", {true, "OK", " null", "''"}},
         {"  ", {true, "OK", " null", "'  '"}},
         {"9:30:00", horaRecusada("9:30:00")},
@@ -116,6 +118,8 @@ TEST_F(RegrasDataHora, Hora) {
         {"10h30", horaRecusada("10h30")},
         {"9:05'", horaRecusada("9:05´")},
         {"abc", horaRecusada("abc")},
+        // Número que estoura o double não é hora.
+        {"1E999", horaRecusada("1E999")},
     };
     conferirCasos(casos, [&](ShortString s) { return regras.validaHoraHVL(s); });
 }
