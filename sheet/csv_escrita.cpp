@@ -39,7 +39,14 @@ std::filesystem::path nomeTemporario(const std::filesystem::path& destino, std::
 }
 
 std::string descricaoErrno(int numero) {
-    return std::system_category().message(numero);
+    switch (numero) {
+        case ENOENT: return "a pasta não existe";
+        case EACCES:
+        case EPERM: return "sem permissão de gravação";
+        case ENOSPC: return "não há espaço no disco";
+        case EROFS: return "o disco é só de leitura";
+        default: return std::system_category().message(numero);
+    }
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ void gravarPasta(const std::filesystem::path& arquivo, const std::filesystem::pa
                                 lxw_strerror(resultado));
     }
     lxw_error resultado = workbook_close(pasta.release());  // fecha e libera
+    if (resultado == LXW_ERROR_CREATING_XLSX_FILE || resultado == LXW_ERROR_CREATING_TMPFILE)
+        falhar(destino, "não foi possível criar o arquivo na pasta (sem permissão de gravação?)");
     if (resultado != LXW_NO_ERROR) falhar(destino, lxw_strerror(resultado));
 }
 
@@ -66,6 +68,8 @@ void PastaExportacao::escrever(int linha, int coluna, std::string_view textoWin1
 void PastaExportacao::salvar(const std::filesystem::path& destino) const {
     std::error_code erro;
     if (std::filesystem::is_directory(destino, erro)) falhar(destino, "o destino é uma pasta");
+    auto pasta = destino.parent_path().empty() ? std::filesystem::path(".") : destino.parent_path();
+    if (!std::filesystem::is_directory(pasta, erro)) falhar(destino, "a pasta não existe");
     if (sistema::arquivoEmUso(destino)) falhar(destino, "o arquivo está em uso por outro programa");
     // Em ordem de linha e coluna (o modo de memória constante exige); a última escrita
     // numa célula é a que vale.

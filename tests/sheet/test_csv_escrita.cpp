@@ -1,0 +1,128 @@
+// O escritor de CSV: bytes exatos, retângulo de linhas e colunas, e nada pela metade.
+
+#include <gtest/gtest.h>
+
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "sheet/csv_escrita.h"
+#include "test_xlsx_montagem.h"
+
+namespace orbe::planilha {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Celula {
+    int linha, coluna;
+    std::string textoUtf8;
+};
+
+std::string csvDe(const std::vector<Celula>& celulas) {
+    teste::PastaTemporaria tmp;
+    EscritorCsv escritor(tmp / "saida.csv");
+    for (const auto& c : celulas) escritor.celula(c.linha, c.coluna, win1252DeUtf8(c.textoUtf8));
+    escritor.concluir();
+    return teste::lerArquivo(tmp / "saida.csv");
+}
+
+struct CasoCsv {
+    const char* nome;
+    std::vector<Celula> celulas;
+    std::string esperadoUtf8;
+};
+
+void PrintTo(const CasoCsv& c, std::ostream* saida) {
+    *saida << c.nome;
+}
+
+class CopiaCsv : public ::testing::TestWithParam<CasoCsv> {};
+
+TEST_P(CopiaCsv, BytesExatos) {
+    EXPECT_EQ(csvDe(GetParam().celulas), win1252DeUtf8(GetParam().esperadoUtf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CopiaCsv,
+    ::testing::Values(
+        CasoCsv{"aspas_virgulas_quebras",
+                {{1, 1, "nome"}, {1, 2, "obs"}, {2, 1, "Maria \"Mara\""}, {2, 2, "a, b"}, {3, 1, "linha\r\nnova"},
+                 {3, 2, "só LF\naqui"}, {4, 1, "só CR\r"}, {4, 2, "João D'Ávila"}},
+                "nome,obs\r\n\"Maria \"\"Mara\"\"\",\"a, b\"\r\n\"linha\r\nnova\",\"só LF\naqui\"\r\n"
+                "\"só CR\r\",João D'Ávila\r\n"},
+        CasoCsv{"linha_vazia_no_meio_e_colunas_completadas",
+                {{1, 1, "a"}, {1, 3, "c"}, {3, 2, "b"}, {4, 1, "x"}},
+                "a,,c\r\n,,\r\n,b,\r\nx,,\r\n"},
+        CasoCsv{"textos_vazios_nao_estendem", {{1, 1, "a"}, {1, 5, ""}, {2, 1, ""}, {3, 9, ""}}, "a\r\n"},
+        CasoCsv{"comeca_depois_da_coluna_a", {{2, 3, "z"}}, ",,\r\n,,z\r\n"},
+        CasoCsv{"brancos_sao_mantidos", {{1, 1, " 3 "}, {1, 2, "\t"}}, " 3 ,\t\r\n"},
+        CasoCsv{"sem_valor_arquivo_vazio", {{1, 1, ""}, {5, 5, ""}}, ""},
+        CasoCsv{"nenhuma_celula", {}, ""}));
+
+TEST(EscritorCsv, SubstituiODestinoENaoDeixaTemporarios) {
+    teste::PastaTemporaria tmp;
+    fs::path destino = tmp / "copia.csv";
+    teste::gravarArquivo(destino, "antigo, bem mais longo que o novo\r\n");
+    {
+        EscritorCsv escritor(destino);
+        escritor.celula(1, 1, "novo");
+        escritor.concluir();
+    }
+    EXPECT_EQ(teste::lerArquivo(destino), "novo\r\n");
+    int arquivos = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.caminho())) ++arquivos;
+    EXPECT_EQ(arquivos, 1);
+}
+
+TEST(EscritorCsv, SemConcluirODestinoFicaIntacto) {
+    teste::PastaTemporaria tmp;
+    fs::path destino = tmp / "copia.csv";
+    teste::gravarArquivo(destino, "anterior\r\n");
+    {
+        EscritorCsv escritor(destino);
+        escritor.celula(1, 1, "pela metade");
+    }
+    EXPECT_EQ(teste::lerArquivo(destino), "anterior\r\n");
+    int arquivos = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.caminho())) ++arquivos;
+    EXPECT_EQ(arquivos, 1);
+}
+
+TEST(EscritorCsv, ForaDeOrdemEErroDeUso) {
+    teste::PastaTemporaria tmp;
+    EscritorCsv escritor(tmp / "c.csv");
+    escritor.celula(2, 2, "b");
+    EXPECT_THROW(escritor.celula(2, 2, "de novo"), Erro);
+    EXPECT_THROW(escritor.celula(2, 1, "antes"), Erro);
+    EXPECT_THROW(escritor.celula(1, 5, "linha anterior"), Erro);
+    EXPECT_THROW(escritor.celula(3, 0, "coluna zero"), Erro);
+    escritor.celula(3, 1, "c");
+    escritor.concluir();
+    EXPECT_EQ(teste::lerArquivo(tmp / "c.csv"), ",\r\n,b\r\nc,\r\n");
+    EXPECT_THROW(escritor.concluir(), Erro);
+}
+
+TEST(EscritorCsv, DestinoImpossivelNomeiaOArquivoEOMotivo) {
+    teste::PastaTemporaria tmp;
+    fs::path semPasta = tmp / "nao_existe" / "c.csv";
+    fs::path ehPasta = tmp / "pasta.csv";
+    fs::create_directory(ehPasta);
+    fs::path emUso = tmp / "aberto.csv";
+    teste::gravarArquivo(emUso, "de outro programa\r\n");
+    teste::gravarArquivo(tmp / ".~lock.aberto.csv#", "outro usuário\n");
+    for (const auto& destino : {semPasta, ehPasta, emUso}) {
+        try {
+            EscritorCsv escritor(destino);
+            escritor.celula(1, 1, "x");
+            escritor.concluir();
+            ADD_FAILURE() << "gravou " << destino;
+        } catch (const Erro& e) {
+            std::string mensagem = e.what();
+            EXPECT_NE(mensagem.find(destino.string()), std::string::npos) << mensagem;
+            EXPECT_GT(mensagem.size(), destino.string().size() + 30) << mensagem;
+        }
+    }
+    EXPECT_EQ(teste::lerArquivo(emUso), "de outro programa\r\n");
+}
+
+}  // namespace
+}  // namespace orbe::planilha

@@ -1,0 +1,98 @@
+// A pasta da exportação, gravada e lida de volta pelo próprio leitor de .xlsx.
+
+#include <gtest/gtest.h>
+
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "sheet/exportacao.h"
+#include "sheet/pasta_trabalho.h"
+#include "test_xlsx_montagem.h"
+
+namespace orbe::planilha {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PastaExportacao, TextosVoltamComoTextoNaPlanilhaRelatorio) {
+    teste::PastaTemporaria tmp;
+    PastaExportacao exportacao;
+    const char* titulos[] = {"Ordem", "Data", "Hora", "Pesquisador", "Linha", "Campo", "Análise"};
+    for (int c = 0; c < 7; ++c) exportacao.escrever(1, c + 1, win1252DeUtf8(titulos[c]));
+    const char* critica[] = {"1.234", "05/03/2020", "10:30", "João D'Ávila", "12", "ITEM_8",
+                             "Valor [x] inválido, \"nota\" <b>&amp;</b>"};
+    for (int c = 0; c < 7; ++c) exportacao.escrever(2, c + 1, win1252DeUtf8(critica[c]));
+    exportacao.escrever(3, 1, "");
+    fs::path destino = tmp / "exportacao.xlsx";
+    exportacao.salvar(destino);
+
+    auto pasta = abrirPastaTrabalho(destino);
+    ASSERT_EQ(pasta->quantidadePlanilhas(), 1);
+    EXPECT_EQ(pasta->nomePlanilha(1), "Relatorio");
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(std::string(pasta->texto(1, c + 1)), win1252DeUtf8(titulos[c]));
+        EXPECT_EQ(std::string(pasta->texto(2, c + 1)), win1252DeUtf8(critica[c]));
+        EXPECT_EQ(pasta->valor(2, c + 1).tipo, ValorCelula::Tipo::Texto) << c;
+    }
+    EXPECT_EQ(pasta->texto(1, 8), "");
+    EXPECT_EQ(pasta->texto(3, 1), "");
+}
+
+TEST(PastaExportacao, UltimaEscritaValeEForaDaPlanilhaERecusado) {
+    teste::PastaTemporaria tmp;
+    PastaExportacao exportacao;
+    exportacao.escrever(2, 2, "primeiro");
+    exportacao.escrever(1, 1, "a");
+    exportacao.escrever(2, 2, "segundo");
+    exportacao.escrever(1, 3, "some");
+    exportacao.escrever(1, 3, "");
+    EXPECT_THROW(exportacao.escrever(0, 1, "x"), Erro);
+    EXPECT_THROW(exportacao.escrever(1, kMaiorColuna + 1, "x"), Erro);
+    EXPECT_THROW(exportacao.escrever(kMaiorLinha + 1, 1, "x"), Erro);
+    exportacao.salvar(tmp / "e.xlsx");
+    auto pasta = abrirPastaTrabalho(tmp / "e.xlsx");
+    EXPECT_EQ(pasta->texto(1, 1), "a");
+    EXPECT_EQ(pasta->texto(2, 2), "segundo");
+    EXPECT_EQ(pasta->texto(1, 3), "");
+}
+
+TEST(PastaExportacao, SalvarEAbrirEntregaOArquivoGravado) {
+    teste::PastaTemporaria tmp;
+    PastaExportacao exportacao;
+    exportacao.escrever(1, 1, "Ordem");
+    fs::path destino = tmp / "relatorio.xlsx";
+    teste::gravarArquivo(destino, "um arquivo anterior");
+    std::vector<fs::path> abertos;
+    salvarEAbrir(exportacao, destino, [&](const fs::path& p) {
+        EXPECT_TRUE(fs::exists(p));
+        abertos.push_back(p);
+    });
+    ASSERT_EQ(abertos.size(), 1u);
+    EXPECT_EQ(abertos[0], destino);
+    EXPECT_EQ(abrirPastaTrabalho(destino)->texto(1, 1), "Ordem");
+    int arquivos = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.caminho())) ++arquivos;
+    EXPECT_EQ(arquivos, 1);
+}
+
+TEST(PastaExportacao, GravacaoImpossivelNaoAbreNada) {
+    teste::PastaTemporaria tmp;
+    PastaExportacao exportacao;
+    exportacao.escrever(1, 1, "Ordem");
+    fs::path emUso = tmp / "aberta.xlsx";
+    teste::gravarArquivo(emUso, "de outro programa");
+    teste::gravarArquivo(tmp / "~$aberta.xlsx", "trava");
+    for (const auto& destino : {tmp / "nao_existe" / "r.xlsx", emUso}) {
+        bool abriu = false;
+        try {
+            salvarEAbrir(exportacao, destino, [&](const fs::path&) { abriu = true; });
+            ADD_FAILURE() << "gravou " << destino;
+        } catch (const Erro& e) {
+            EXPECT_NE(std::string(e.what()).find(destino.string()), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(abriu);
+    }
+    EXPECT_EQ(teste::lerArquivo(emUso), "de outro programa");
+}
+
+}  // namespace
+}  // namespace orbe::planilha
