@@ -97,13 +97,10 @@ static_assert(static_cast<int>(kNotasV.size()) == layout::colunasNota(5));
 static_assert(static_cast<int>(kNotasVI.size()) == layout::colunasNota(6));
 static_assert(static_cast<int>(kNotasVII.size()) == layout::colunasNota(7));
 
-// Vazio com ponteiro válido: ShortString copia com memmove, que não aceita nulo.
-constexpr std::string_view kSemNome = "";
-
 }  // namespace
 
 std::string_view nomeColuna(std::uint8_t anexo, std::uint8_t i) {
-    if (!layout::classeValida(anexo) || i == 0) return kSemNome;
+    if (!layout::classeValida(anexo) || i == 0) return {};
     auto notas = notasDaClasse(anexo);
     if (i <= notas.size()) return notas[i - 1u];
     if (auto fixa = layout::colunaFixaNaPosicao(anexo, i)) {
@@ -111,7 +108,7 @@ std::string_view nomeColuna(std::uint8_t anexo, std::uint8_t i) {
     }
     // Resposta herdada dos catálogos das classes IV a VII, logo após a última coluna.
     if (anexo >= 4 && i == layout::quantidadeColunas(anexo) + 1) return "ERRO";
-    return kSemNome;
+    return {};
 }
 
 ShortString itensNota(std::uint8_t anexo, std::uint8_t i) { return ShortString(nomeColuna(anexo, i)); }
