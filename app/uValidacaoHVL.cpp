@@ -166,6 +166,10 @@ TfrmValidacao::TfrmValidacao(AmbienteJanela ambiente, QWidget* pai)
 
 TfrmValidacao::~TfrmValidacao() {
     if (cursorOcupado_) QApplication::restoreOverrideCursor();
+    // Os filhos só morrem no destrutor do QWidget, depois de grade_; a grade (e o modelo
+    // sobre grade_) vai antes, para nenhum repinte ou ocultação ler a grade já destruída.
+    delete grid;
+    grid = nullptr;
 }
 
 void TfrmValidacao::criarControles() {
@@ -306,8 +310,8 @@ bool TfrmValidacao::eventFilter(QObject* objeto, QEvent* evento) {
             edArquivoDblClick(edArquivo);
             return true;
         }
-        if (objeto == grid->viewport() || objeto == grid->horizontalHeader()->viewport() ||
-            objeto == grid->verticalHeader()->viewport()) {
+        if (grid && (objeto == grid->viewport() || objeto == grid->horizontalHeader()->viewport() ||
+            objeto == grid->verticalHeader()->viewport())) {
             gridDblClick(grid);
             return true;
         }
