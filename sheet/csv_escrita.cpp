@@ -109,7 +109,8 @@ void EscritorCsv::fecharLinhaAtual() {
 void EscritorCsv::gravarRegistro(int campos, std::string_view conteudo) {
     auto cabecalho = std::to_string(campos) + " " + std::to_string(conteudo.size()) + "\n";
     if (std::fwrite(cabecalho.data(), 1, cabecalho.size(), celulas_.get()) != cabecalho.size() ||
-        std::fwrite(conteudo.data(), 1, conteudo.size(), celulas_.get()) != conteudo.size())
+        (!conteudo.empty() &&
+         std::fwrite(conteudo.data(), 1, conteudo.size(), celulas_.get()) != conteudo.size()))
         falhar("falha ao gravar o temporário (" + descricaoErrno(errno) + ")");
 }
 
