@@ -5,7 +5,7 @@ NORMAL := build/normal
 SANIT := build/sanitizers
 CMAKE_GERAR := cmake -G Ninja -Wno-dev
 
-.PHONY: all deps build test test-normal test-sanitizers run bench clean
+.PHONY: all deps build test test-normal test-sanitizers run bench fuzz clean
 
 all: build
 
@@ -31,6 +31,16 @@ run: build
 
 bench: build
 	@bash bench/rodar.sh $(NORMAL)
+
+# Fuzzing com o libFuzzer (clang): fora do make test. FUZZ_SEGUNDOS por alvo, em paralelo.
+FUZZ := build/fuzz
+FUZZ_SEGUNDOS ?= 60
+FUZZ_ALVOS ?= xlsx xls ods arquivo_criticas listas_referencia regras_campo
+fuzz: deps
+	$(CMAKE_GERAR) -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBE_FUZZ=ON -DORBE_WERROR=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBE_JANELA=OFF -DORBE_BENCH=OFF
+	cmake --build $(FUZZ) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_ALVOS))
+	bash fuzz/rodar.sh $(abspath $(FUZZ)) $(FUZZ_SEGUNDOS) $(FUZZ_ALVOS)
 
 clean:
 	rm -rf build

@@ -1,0 +1,19 @@
+// A pasta .xls (arquivo composto OLE2 com BIFF8) inteira vem da entrada.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/exercicio_pasta_trabalho.h"
+#include "fuzz/pasta_fuzz.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    orbe::fuzz::limitarArquivosGravados();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+    orbe::fuzz::PastaFuzz pasta;
+    auto arquivo = pasta.gravar("pesquisa.xls", dados, tamanho);
+    orbe::fuzz::exercitarPastaTrabalho(arquivo, pasta.caminho());
+    return 0;
+}

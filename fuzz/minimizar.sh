@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Junta ao corpus guardado o que as corridas acharam, minimizado (-merge=1): só entram as
+# entradas que trazem cobertura nova. Uso: fuzz/minimizar.sh PASTA_BUILD ALVO...
+set -eu
+build="$1"; shift
+raiz="$(cd "$(dirname "$0")/.." && pwd)"
+export LSAN_OPTIONS="suppressions=$raiz/fuzz/lsan_supresoes.txt"
+for alvo in "$@"; do
+    guardado="$raiz/fuzz/corpus/$alvo"
+    novo="$build/fuzz-minimo/$alvo"
+    rm -rf "$novo"; mkdir -p "$novo"
+    # Sementes e entradas que já derrubaram um leitor ficam sempre, com o seu nome.
+    find "$guardado" -maxdepth 1 -type f \( -name 'semente-*' -o -name 'crash-*' -o -name 'leak-*' \
+        -o -name 'timeout-*' -o -name 'oom-*' \) -exec cp {} "$novo/" \;
+    "$build/fuzz/fuzz_$alvo" -merge=1 -timeout=10 -rss_limit_mb=2048 "$novo" "$guardado" \
+        "$build/fuzz-corpus/$alvo" >"$build/fuzz-minimo-$alvo.log" 2>&1
+    find "$guardado" -maxdepth 1 -type f ! -name 'semente-*' ! -name 'crash-*' ! -name 'leak-*' \
+        ! -name 'timeout-*' ! -name 'oom-*' -delete
+    find "$novo" -maxdepth 1 -type f ! -name 'semente-*' ! -name 'crash-*' ! -name 'leak-*' \
+        ! -name 'timeout-*' ! -name 'oom-*' -exec cp {} "$guardado/" \;
+    echo "$alvo: $(ls "$guardado" | wc -l) entradas, $(du -sk "$guardado" | cut -f1) KB"
+done
