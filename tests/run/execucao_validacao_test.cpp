@@ -11,6 +11,7 @@
 #include "cenario_execucao.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
+#include "results/relatorio.h"
 #include "run/execucao_validacao.h"
 
 namespace orbe::teste {
@@ -209,6 +210,44 @@ TEST_F(ExecucaoTeste, BarraDeProgressoVoltaAZeroNaLinha1000) {
     EXPECT_EQ(janela.posicoes.back(), 1101);
     EXPECT_EQ(janela.maximo, 1101);
     EXPECT_EQ(janela.eventosProcessados, 2);
+}
+
+TEST_F(ExecucaoTeste, DuploCliqueDepoisDaExecucaoRefazORelatorioDaGrade) {
+    planilhaClasse(5, 2);
+    celula(2, 5, "genero") = "Q";
+    celula(3, 5, "tipo_voo") = "Q";
+    ASSERT_EQ(executar(), ResultadoExecucao::ConcluidaComCriticas);
+    std::string daExecucao = relatorio();
+
+    auto caminho = relatorioVisualizacao(janela.gradeValor, pasta.caminho(), janela.codigo, janela.logo,
+                                         Data{2020, 4, 6}, {});
+    ASSERT_TRUE(caminho);
+    std::string visualizacao = relatorio();
+    EXPECT_NE(visualizacao, daExecucao);
+    EXPECT_NE(visualizacao.find("<title>TULM - "), std::string::npos);
+    EXPECT_NE(visualizacao.find("\r\nVELMAR\r\n"), std::string::npos);
+    EXPECT_NE(visualizacao.find("05/04/2020 10:20:30</b></li>"), std::string::npos);  // o momento da execução
+    // Os mesmos blocos, do primeiro "<tr>" da tabela até o fim dela.
+    auto blocos = [](const std::string& h) {
+        std::size_t i = h.find("<td width=\"330\">REGISTRO</td>");
+        return h.substr(i, h.find("</table><p>") - i);
+    };
+    EXPECT_EQ(blocos(visualizacao), blocos(daExecucao));
+}
+
+TEST_F(ExecucaoTeste, ErroDeUmaRegraDizPlanilhaCelulaEValor) {
+    // Uma lista de referência que não se deixa ler é erro da execução, não crítica.
+    planilhaClasse(5, 1);
+    std::filesystem::remove(pasta / "vrt1.dll");
+    std::filesystem::create_directory(pasta / "vrt1.dll");
+    EXPECT_EQ(executar(), ResultadoExecucao::Encerrada);
+    std::vector<Evento> m = janela.mensagens();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].tipo, "erro");
+    const std::string esperado = "Planilha \"Pesquisa\", célula AS2 (valor \"GLO\"): ";
+    EXPECT_EQ(m[0].texto.substr(0, esperado.size()), esperado);
+    EXPECT_NE(m[0].texto.find("vrt1.dll"), std::string::npos);  // e o arquivo que falhou
+    EXPECT_FALSE(existe("SBGR202003.vrt"));
 }
 
 }  // namespace
