@@ -137,7 +137,10 @@ TEST_F(OrbeValidarTeste, SemErroSaiZeroComResumoCopiasECodigo) {
     EXPECT_EQ(linhas[4], "0");
     std::string html = lerBytes(pasta / "SBGRhvl032020.html");
     EXPECT_NE(html.find("<h1>ORBE-" + linhas[0] + "</h1>"), std::string::npos);
-    EXPECT_NE(html.find((pasta / "SBGR_2020_ 03_RESULTADOVRT.csv").string()), std::string::npos);
+    EXPECT_NE(html.find((pasta / "SBGR_2020_ 03_RESULTADOVRT.csv").string() + "."), std::string::npos);
+    std::string csv = lerBytes(pasta / "SBGR_2020_ 03_RESULTADOVRT.csv");
+    EXPECT_EQ(csv.substr(0, 21), "item_8,item_9,item_10");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
     EXPECT_TRUE(std::filesystem::exists(pasta / "orbe.jpg"));
     EXPECT_EQ(lerBytes(pasta / "orbe.jpg").substr(0, 2), "\xFF\xD8");  // o JPEG da janela
 }
