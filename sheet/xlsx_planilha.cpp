@@ -161,14 +161,27 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     if (coluna > kMaximoColunas) falharCelula(numeroLinha, kMaximoColunas, "a linha passa da coluna XFD");
     ultimaColuna = coluna;
 
-    std::string_view tipo = "n";
-    if (const std::string_view* t = xml_.atributo("t")) tipo = *t;
+    enum class TipoXml { Numero, Compartilhado, Embutido, Formula, Logico, Erro, Data, Desconhecido };
+    TipoXml tipo = TipoXml::Numero;
+    std::string tipoDesconhecido;
+    if (const std::string_view* t = xml_.atributo("t")) {
+        if (*t == "s") tipo = TipoXml::Compartilhado;
+        else if (*t == "n") tipo = TipoXml::Numero;
+        else if (*t == "inlineStr") tipo = TipoXml::Embutido;
+        else if (*t == "str") tipo = TipoXml::Formula;
+        else if (*t == "b") tipo = TipoXml::Logico;
+        else if (*t == "e") tipo = TipoXml::Erro;
+        else if (*t == "d") tipo = TipoXml::Data;
+        else {
+            tipo = TipoXml::Desconhecido;
+            tipoDesconhecido.assign(t->substr(0, 20));  // as vistas do tokenizador não sobrevivem ao próximo evento
+        }
+    }
     std::uint32_t estilo = 0;
     if (const std::string_view* s = xml_.atributo("s")) {
         long long v = 0;
         if (lerInteiroPositivo(*s, UINT32_MAX, v)) estilo = static_cast<std::uint32_t>(v);
     }
-    std::string tipoGuardado(tipo);  // as vistas do tokenizador não sobrevivem ao próximo evento
 
     valorUtf8_.clear();
     embutidoUtf8_.clear();
@@ -211,7 +224,7 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     cel.texto.clear();
     cel.numeroBruto.clear();
 
-    if (tipoGuardado == "inlineStr") {
+    if (tipo == TipoXml::Embutido) {
         if (temEmbutido || temValor) {
             cel.tipo = Tipo::Texto;
             cel.texto = textoXlsxParaWin1252(temEmbutido ? embutidoUtf8_ : valorUtf8_);
@@ -219,7 +232,7 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
         return;
     }
     if (!temValor) return;
-    if (tipoGuardado == "n") {
+    if (tipo == TipoXml::Numero) {
         std::string_view v = aparar(valorUtf8_);
         double x = 0;
         auto r = std::from_chars(v.data(), v.data() + v.size(), x);
@@ -233,7 +246,7 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
             cel.numero = x;
             cel.numeroBruto.assign(v);
         }
-    } else if (tipoGuardado == "s") {
+    } else if (tipo == TipoXml::Compartilhado) {
         long long i = 0;
         if (!lerInteiroPositivo(valorUtf8_, UINT32_MAX, i))
             falharCelula(numeroLinha, coluna,
@@ -250,24 +263,24 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
         cel.tipo = Tipo::Texto;
         cel.compartilhado = true;
         cel.indice = static_cast<std::uint32_t>(i);
-    } else if (tipoGuardado == "str") {
+    } else if (tipo == TipoXml::Formula) {
         cel.tipo = Tipo::Texto;
         cel.texto = textoXlsxParaWin1252(valorUtf8_);
-    } else if (tipoGuardado == "b") {
+    } else if (tipo == TipoXml::Logico) {
         std::string_view v = aparar(valorUtf8_);
         cel.tipo = Tipo::Logico;
         cel.logico = v == "1" || v == "true";
-    } else if (tipoGuardado == "e") {
+    } else if (tipo == TipoXml::Erro) {
         cel.tipo = Tipo::Erro;
         cel.texto = win1252DeUtf8(valorUtf8_);
-    } else if (tipoGuardado == "d") {
+    } else if (tipo == TipoXml::Data) {
         double serial = 0;
         if (!lerDataIso(aparar(valorUtf8_), serial))
             falharCelula(numeroLinha, coluna, "a data \"" + valorUtf8_.substr(0, 40) + "\" é inválida");
         cel.tipo = Tipo::Data;
         cel.numero = serial;
     } else {
-        falharCelula(numeroLinha, coluna, "o tipo de célula \"" + tipoGuardado.substr(0, 20) + "\" é desconhecido");
+        falharCelula(numeroLinha, coluna, "o tipo de célula \"" + tipoDesconhecido + "\" é desconhecido");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "sheet/xml_tokenizador.h"
 
+#include <array>
 #include <cstring>
 
 #include "base/erro.h"
@@ -8,16 +9,39 @@ namespace orbe::planilha {
 
 namespace {
 
-constexpr std::size_t kBufferInicial = 64 * 1024;
 constexpr std::size_t kBufferMaximo = 64u << 20;  // um só elemento ou texto maior que isso é recusado
 
 bool branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool inicioNome(unsigned char c) {
+constexpr bool inicioNome(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
-bool letraNome(unsigned char c) {
-    return inicioNome(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+
+// Classes de byte para o caminho rápido: 1 começa nome, 2 continua nome.
+constexpr std::array<unsigned char, 256> kClasses = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        auto u = static_cast<unsigned char>(c);
+        if (inicioNome(u)) t[u] = 3;
+        else if ((u >= '0' && u <= '9') || u == '-' || u == '.') t[u] = 2;
+    }
+    return t;
+}();
+
+bool letraNome(unsigned char c) { return kClasses[c] & 2; }
+
+constexpr std::array<bool, 256> kEspeciaisTexto = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = c != '\t' && c != '\n';
+    t['&'] = t['\r'] = t[']'] = true;
+    return t;
+}();
+
+bool iguais(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 bool caractereXml(std::uint32_t cp) {
@@ -56,11 +80,12 @@ bool iguaisSemCaixa(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-TokenizadorXml::TokenizadorXml(Fonte fonte, std::string contextoUtf8, int profundidadeMaxima)
+TokenizadorXml::TokenizadorXml(Fonte fonte, std::string contextoUtf8, int profundidadeMaxima,
+                               std::size_t bufferInicial)
     : fonte_(std::move(fonte)),
       contexto_(std::move(contextoUtf8)),
       profundidadeMaxima_(static_cast<std::size_t>(profundidadeMaxima > 0 ? profundidadeMaxima : 1)),
-      buf_(kBufferInicial) {}
+      buf_(bufferInicial < 16 ? 16 : bufferInicial) {}
 
 void TokenizadorXml::falhar(std::string_view motivoUtf8) const {
     std::string m = contexto_;
@@ -69,20 +94,6 @@ void TokenizadorXml::falhar(std::string_view motivoUtf8) const {
     m += motivoUtf8;
     m += ").";
     throw Erro(m);
-}
-
-const std::string_view* TokenizadorXml::atributo(std::string_view nomeLocal) const {
-    for (const auto& a : atributos_) {
-        std::string_view n = a.nome;
-        if (n.size() == nomeLocal.size()) {
-            if (n == nomeLocal) return &a.valor;
-            continue;
-        }
-        if (n.size() > nomeLocal.size() && n[n.size() - nomeLocal.size() - 1] == ':' &&
-            n.substr(n.size() - nomeLocal.size()) == nomeLocal && !n.starts_with("xmlns:"))
-            return &a.valor;
-    }
-    return nullptr;
 }
 
 // Traz mais bytes da fonte, guardando o que vai de pos_ em diante.
@@ -98,16 +109,21 @@ bool TokenizadorXml::carregar() {
         if (buf_.size() >= kBufferMaximo) falhar("elemento ou texto longo demais");
         buf_.resize(buf_.size() * 2);
     }
-    std::size_t n = fonte_(buf_.data() + fim_, buf_.size() - fim_);
-    if (n == 0) {
-        eof_ = true;
-        return false;
+    // Enche o buffer: uma marcação incompleta é relida do começo, então cada nova
+    // tentativa precisa trazer o máximo possível (senão a releitura fica quadrática).
+    std::size_t antes = fim_;
+    while (fim_ < buf_.size()) {
+        std::size_t n = fonte_(buf_.data() + fim_, buf_.size() - fim_);
+        if (n == 0) {
+            eof_ = true;
+            break;
+        }
+        fim_ += n;
     }
-    fim_ += n;
-    return true;
+    return fim_ > antes;
 }
 
-bool TokenizadorXml::tem(std::size_t k) {
+bool TokenizadorXml::carregarAte(std::size_t k) {
     while (pos_ + k >= fim_)
         if (!carregar()) return false;
     return true;
@@ -239,19 +255,19 @@ void TokenizadorXml::decodificar(std::string_view bruto, std::string& saida, boo
 
 TokenizadorXml::Evento TokenizadorXml::lerTexto() {
     std::size_t k = 0;
+    bool especial = false;  // '&', CR, ']' ou controle: exige o caminho lento
     for (;;) {
-        const char* ini = buf_.data() + pos_ + k;
-        const void* p = std::memchr(ini, '<', fim_ - pos_ - k);
-        if (p) {
-            k = static_cast<std::size_t>(static_cast<const char*>(p) - (buf_.data() + pos_));
-            break;
+        const char* b = buf_.data() + pos_;
+        std::size_t fim = fim_ - pos_;
+        while (k < fim && b[k] != '<') {
+            especial |= kEspeciaisTexto[static_cast<unsigned char>(b[k])];
+            ++k;
         }
-        k = fim_ - pos_;
-        if (!tem(k)) break;
+        if (k < fim || !tem(k)) break;
     }
     std::string_view bruto(buf_.data() + pos_, k);
-    validarTexto(bruto, false);
-    if (bruto.find_first_of("&\r") != std::string_view::npos) {
+    if (especial) validarTexto(bruto, false);
+    if (especial && bruto.find_first_of("&\r") != std::string_view::npos) {
         textoDecodificado_.clear();
         decodificar(bruto, textoDecodificado_, false);
         texto_ = textoDecodificado_;
@@ -275,22 +291,35 @@ TokenizadorXml::Evento TokenizadorXml::lerMarcacao() {
 }
 
 TokenizadorXml::Evento TokenizadorXml::lerFim() {
-    std::size_t k = nomeEm(2);
-    std::size_t tamanho = k - 2;
-    k = pularBrancos(k);
-    bool fechou = tem(k) && em(k) == '>';
-    std::string_view nome(buf_.data() + pos_ + 2, tamanho);  // depois de tem(): o buffer pode ter se movido
-    if (!fechou) falhar("\">\" esperado no fim de </" + std::string(nome) + ">");
+    while (!tentarFim())
+        if (!carregar()) falhar("documento termina no meio de uma marcação");
+    return Evento::Fim;
+}
+
+bool TokenizadorXml::tentarFim() {
+    const char* ini = buf_.data() + pos_;
+    const char* e = buf_.data() + fim_;
+    const char* p = ini + 2;
+    if (p >= e) return false;
+    if (!(kClasses[static_cast<unsigned char>(*p)] & 1)) falhar("nome esperado");
+    while (++p < e && (kClasses[static_cast<unsigned char>(*p)] & 2)) {
+    }
+    const char* fimNome = p;
+    while (p < e && branco(*p)) ++p;
+    if (p >= e) return false;
+    std::string_view nome(ini + 2, static_cast<std::size_t>(fimNome - ini - 2));
+    if (*p != '>') falhar("\">\" esperado no fim de </" + std::string(nome) + ">");
     if (pilha_.empty()) falhar("</" + std::string(nome) + "> sem abertura");
     std::string_view aberto = std::string_view(pilhaNomes_).substr(pilha_.back());
-    if (aberto != nome) falhar("</" + std::string(nome) + "> fecha <" + std::string(aberto) + ">");
+    if (!iguais(aberto, nome)) falhar("</" + std::string(nome) + "> fecha <" + std::string(aberto) + ">");
     pilhaNomes_.resize(pilha_.back());
     pilha_.pop_back();
     if (pilha_.empty()) raizFechada_ = true;
     nomeQualificado_ = nome;
+    nomeLocal_ = local(nome);
     atributos_.clear();
-    pos_ += k + 1;
-    return Evento::Fim;
+    pos_ += static_cast<std::size_t>(p + 1 - ini);
+    return true;
 }
 
 void TokenizadorXml::lerInstrucao() {
@@ -357,63 +386,80 @@ TokenizadorXml::Evento TokenizadorXml::lerInicio() {
     if (raizFechada_) falhar("elemento depois do elemento raiz");
     if (pilha_.size() >= profundidadeMaxima_)
         falhar("aninhamento passa de " + std::to_string(profundidadeMaxima_) + " níveis");
-    std::size_t k = nomeEm(1);
-    std::size_t tamanhoNome = k - 1;
-    atributos_.clear();
-    decodificados_.clear();
-    valoresDecodificados_.clear();
-    // Posições relativas a pos_: sobrevivem a um carregar() no meio da marcação.
-    auto& brutos = brutos_;
-    brutos.clear();
+    while (!tentarInicio())
+        if (!carregar()) falhar("documento termina no meio de uma marcação");
+    return Evento::Inicio;
+}
+
+bool TokenizadorXml::tentarInicio() {
+    const char* ini = buf_.data() + pos_;
+    const char* e = buf_.data() + fim_;
+    const char* p = ini + 1;
+    if (p >= e) return false;
+    if (!(kClasses[static_cast<unsigned char>(*p)] & 1)) falhar("nome esperado");
+    while (++p < e && (kClasses[static_cast<unsigned char>(*p)] & 2)) {
+    }
+    auto tamanhoNome = static_cast<std::size_t>(p - ini - 1);
+    // Posições relativas a pos_: o buffer pode mudar de lugar se for preciso carregar mais.
+    brutos_.clear();
     bool vazio = false;
     for (;;) {
-        std::size_t antes = k;
-        k = pularBrancos(k);
-        if (!tem(k)) falhar("documento termina no meio de uma marcação");
-        char c = em(k);
+        const char* antes = p;
+        while (p < e && branco(*p)) ++p;
+        if (p >= e) return false;
+        char c = *p;
         if (c == '>') {
-            ++k;
+            ++p;
             break;
         }
         if (c == '/') {
-            if (!tem(k + 1) || em(k + 1) != '>') falhar("\"/>\" esperado");
-            k += 2;
+            if (p + 1 >= e) return false;
+            if (p[1] != '>') falhar("\"/>\" esperado");
+            p += 2;
             vazio = true;
             break;
         }
-        if (k == antes) falhar("branco esperado antes do atributo");
-        std::size_t nomeIni = k;
-        k = nomeEm(k);
-        std::size_t nomeTam = k - nomeIni;
-        k = pularBrancos(k);
-        if (!tem(k) || em(k) != '=') falhar("\"=\" esperado depois do nome do atributo");
-        k = pularBrancos(k + 1);
-        if (!tem(k) || (em(k) != '"' && em(k) != '\'')) falhar("aspas esperadas no valor do atributo");
-        char aspas = em(k);
-        std::size_t valIni = ++k;
-        for (;;) {
-            if (!tem(k)) falhar("documento termina no meio de um atributo");
-            char v = em(k);
-            if (v == aspas) break;
-            if (v == '<') falhar("\"<\" no valor de atributo");
-            ++k;
+        if (p == antes) falhar("branco esperado antes do atributo");
+        const char* nomeIni = p;
+        if (!(kClasses[static_cast<unsigned char>(*p)] & 1)) falhar("nome esperado");
+        while (++p < e && (kClasses[static_cast<unsigned char>(*p)] & 2)) {
         }
-        brutos.push_back({nomeIni, nomeTam, valIni, k - valIni});
-        ++k;
+        const char* nomeFim = p;
+        while (p < e && branco(*p)) ++p;
+        if (p >= e) return false;
+        if (*p != '=') falhar("\"=\" esperado depois do nome do atributo");
+        ++p;
+        while (p < e && branco(*p)) ++p;
+        if (p >= e) return false;
+        char aspas = *p;
+        if (aspas != '"' && aspas != '\'') falhar("aspas esperadas no valor do atributo");
+        const char* valIni = ++p;
+        // Valores curtos: um laço simples sai mais barato que memchr.
+        while (p < e && *p != aspas) {
+            if (*p == '<') falhar("\"<\" no valor de atributo");
+            ++p;
+        }
+        if (p >= e) return false;
+        brutos_.push_back({static_cast<std::size_t>(nomeIni - ini), static_cast<std::size_t>(nomeFim - nomeIni),
+                           static_cast<std::size_t>(valIni - ini), static_cast<std::size_t>(p - valIni)});
+        ++p;
     }
-    const char* b = buf_.data() + pos_;
-    nomeQualificado_ = std::string_view(b + 1, tamanhoNome);
-    for (std::size_t i = 0; i < brutos.size(); ++i) {
-        const AtributoBruto& r = brutos[i];
-        std::string_view nomeAttr(b + r.nomeIni, r.nomeTam);
+    atributos_.clear();
+    decodificados_.clear();
+    valoresDecodificados_.clear();
+    nomeQualificado_ = std::string_view(ini + 1, tamanhoNome);
+    nomeLocal_ = local(nomeQualificado_);
+    for (std::size_t i = 0; i < brutos_.size(); ++i) {
+        const AtributoBruto& r = brutos_[i];
+        std::string_view nomeAttr(ini + r.nomeIni, r.nomeTam);
         for (std::size_t j = 0; j < i; ++j)
             if (atributos_[j].nome == nomeAttr) falhar("atributo " + std::string(nomeAttr) + " repetido");
-        std::string_view valor(b + r.valIni, r.valTam);
+        std::string_view valor(ini + r.valIni, r.valTam);
         validarTexto(valor, true);
         if (valor.find_first_of("&\r\n\t") != std::string_view::npos) {
-            std::size_t ini = valoresDecodificados_.size();
+            std::size_t inicio = valoresDecodificados_.size();
             decodificar(valor, valoresDecodificados_, true);
-            decodificados_.push_back({i, ini, valoresDecodificados_.size() - ini});
+            decodificados_.push_back({i, inicio, valoresDecodificados_.size() - inicio});
         }
         atributos_.push_back({nomeAttr, valor});
     }
@@ -427,8 +473,8 @@ TokenizadorXml::Evento TokenizadorXml::lerInicio() {
         pilha_.push_back(pilhaNomes_.size());
         pilhaNomes_.append(nomeQualificado_);
     }
-    pos_ += k;
-    return Evento::Inicio;
+    pos_ += static_cast<std::size_t>(p - ini);
+    return true;
 }
 
 }  // namespace orbe::planilha

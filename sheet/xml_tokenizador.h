@@ -28,31 +28,42 @@ public:
     };
 
     // `contextoUtf8` começa as mensagens de erro (por exemplo o arquivo e a parte).
-    TokenizadorXml(Fonte fonte, std::string contextoUtf8, int profundidadeMaxima = 256);
+    // O buffer cresce (até 64 MiB) quando uma marcação ou texto não cabe nele.
+    TokenizadorXml(Fonte fonte, std::string contextoUtf8, int profundidadeMaxima = 256,
+                   std::size_t bufferInicial = 64 * 1024);
 
     // Próximo evento. As vistas (nome, atributos, texto) valem até a próxima chamada.
     // Um elemento vazio (<c/>) dá Inicio e depois Fim. O texto pode vir em pedaços.
     // Lança orbe::Erro quando o XML não é bem formado.
     Evento proximo();
 
-    std::string_view nome() const { return local(nomeQualificado_); }  // nome local
+    std::string_view nome() const { return nomeLocal_; }  // nome local
     std::string_view nomeQualificado() const { return nomeQualificado_; }
     const std::vector<Atributo>& atributos() const { return atributos_; }
     // Valor do atributo de nome local `nomeLocal` (declarações xmlns não contam); nullptr se não há.
-    const std::string_view* atributo(std::string_view nomeLocal) const;
+    const std::string_view* atributo(std::string_view nomeLocal) const {
+        for (const auto& a : atributos_) {
+            std::string_view n = a.nome;
+            if (n == nomeLocal) return &a.valor;
+            if (n.size() > nomeLocal.size() && local(n) == nomeLocal && !n.starts_with("xmlns:")) return &a.valor;
+        }
+        return nullptr;
+    }
     std::string_view texto() const { return texto_; }
     int profundidade() const { return static_cast<int>(pilha_.size()); }
 
     [[noreturn]] void falhar(std::string_view motivoUtf8) const;
 
     static std::string_view local(std::string_view qualificado) {
-        auto p = qualificado.find(':');
-        return p == std::string_view::npos ? qualificado : qualificado.substr(p + 1);
+        for (std::size_t i = 0; i < qualificado.size(); ++i)
+            if (qualificado[i] == ':') return qualificado.substr(i + 1);
+        return qualificado;
     }
 
 private:
     bool carregar();
-    bool tem(std::size_t k);
+    bool tem(std::size_t k) { return pos_ + k < fim_ || carregarAte(k); }
+    bool carregarAte(std::size_t k);
     char em(std::size_t k) const { return buf_[pos_ + k]; }
     std::size_t nomeEm(std::size_t k);
     std::size_t pularBrancos(std::size_t k);
@@ -62,6 +73,8 @@ private:
     Evento lerMarcacao();
     Evento lerFim();
     Evento lerInicio();
+    bool tentarFim();     // false: a marcação não cabe no que já foi carregado
+    bool tentarInicio();
     void lerInstrucao();
     Evento lerExclamacao();
     void decodificar(std::string_view bruto, std::string& saida, bool atributo);
@@ -84,6 +97,7 @@ private:
     std::vector<std::size_t> pilha_;  // início de cada nome aberto em pilhaNomes_
 
     std::string_view nomeQualificado_;
+    std::string_view nomeLocal_;
     std::string_view texto_;
     std::string textoDecodificado_;
     std::vector<Atributo> atributos_;

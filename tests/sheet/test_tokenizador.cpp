@@ -51,7 +51,8 @@ Eventos eventosExpat(const std::string& xml, bool& ok) {
     return c.eventos;
 }
 
-// Entrega `xml` em pedaços de `pedaco` bytes.
+// Entrega `xml` em pedaços de `pedaco` bytes a um tokenizador de buffer inicial também
+// de `pedaco` bytes (no mínimo 16): marcações e textos cortados em toda posição.
 Eventos eventosProprios(const std::string& xml, std::size_t pedaco, bool& ok, std::string* erro = nullptr) {
     std::size_t pos = 0;
     TokenizadorXml t(
@@ -61,7 +62,7 @@ Eventos eventosProprios(const std::string& xml, std::size_t pedaco, bool& ok, st
             pos += n;
             return n;
         },
-        "teste");
+        "teste", 256, pedaco);
     Eventos ev;
     ok = true;
     try {
@@ -85,7 +86,7 @@ Eventos eventosProprios(const std::string& xml, std::size_t pedaco, bool& ok, st
     return ev;
 }
 
-const std::vector<std::size_t> kPedacos = {1, 2, 3, 7, 64, 4096, 1 << 20};
+const std::vector<std::size_t> kPedacos = {1, 2, 3, 7, 16, 17, 19, 23, 31, 64, 4096, 1 << 20};
 
 void compararComExpat(const std::string& xml, const std::string& rotulo) {
     bool okExpat = false;

@@ -23,7 +23,7 @@ void gravarZipComprimido(const fs::path& destino, const std::string& nome, const
                          std::uint64_t tamanho, std::uint32_t declarado) {
     std::string comprimido;
     z_stream z{};
-    ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_RLE), Z_OK);
     std::string bloco;
     while (bloco.size() < (1u << 20)) bloco += padrao;
     bloco.resize((1u << 20) / padrao.size() * padrao.size());
