@@ -1,5 +1,5 @@
 #pragma once
-// Pastas de trabalho .xls (BIFF8, dentro de um arquivo composto OLE2), lidas com a freexl.
+// Pastas de trabalho .xls (BIFF8, dentro de um arquivo composto OLE2).
 
 #include <filesystem>
 #include <memory>
@@ -9,7 +9,7 @@
 
 namespace orbe::planilha {
 
-// `composto` é o mesmo arquivo já aberto (dele vêm os valores que a freexl não entrega).
+// `composto` é o mesmo arquivo já aberto; dele vem o fluxo Workbook.
 // Lança orbe::Erro com a mensagem de arquivo ilegível e o motivo (inclusive senha).
 std::unique_ptr<PastaTrabalho> abrirXls(const std::filesystem::path& caminho, const ArquivoComposto& composto);
 

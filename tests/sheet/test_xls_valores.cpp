@@ -1,5 +1,5 @@
 // Pastas .xls escritas registro a registro (tests/fixtures/gerar_arquivos_teste.py):
-// os valores que a freexl sozinha perde ou troca.
+// lógicos, erros, resultados de fórmula, datas pelo formato e o sistema de 1904.
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,11 @@ struct CasoCelula {
 TEST(PastaXls, LogicosErrosFormulasEDatas) {
     auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_valores_especiais.xls");
     const CasoCelula casos[] = {
-        {1, 1, Tipo::Logico, "True"},  // BOOLERR, que a freexl dá como 1
+        {1, 1, Tipo::Logico, "True"},  // BOOLERR: lógico, não o número 1
         {1, 2, Tipo::Logico, "False"},
         {1, 3, Tipo::Erro, "#N/A"},
         {1, 4, Tipo::Erro, "#DIV/0!"},
-        {2, 1, Tipo::Logico, "True"},  // fórmulas, que a freexl ignora
+        {2, 1, Tipo::Logico, "True"},  // resultados guardados das fórmulas
         {2, 2, Tipo::Erro, "#VALUE!"},
         {2, 3, Tipo::Texto, "fórmula"},
         {2, 4, Tipo::Numero, "2,5"},
