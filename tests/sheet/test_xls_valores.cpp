@@ -80,5 +80,43 @@ TEST(PastaXls, ReferenciaForaDaPlanilhaDaErroComACelula) {
     }
 }
 
+TEST(PastaXls, TextosCompartilhadosQueSeguemEmOutroRegistro) {
+    auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_textos_continuados.xls");
+    EXPECT_EQ(pasta->texto(1, 1), "primeiro");
+    EXPECT_EQ(pasta->texto(1, 2), "continua em outro registro");  // corta e segue em 16 bits
+    EXPECT_EQ(pasta->texto(1, 3), "rico");                        // trechos de formatação pulados
+    EXPECT_EQ(std::string(pasta->texto(1, 4)), win1252DeUtf8("ação"));  // dados fonéticos pulados
+}
+
+// Bytes trocados e cortes em todo o arquivo: ou lê, ou recusa com orbe::Erro; nunca cai
+// (os testes também rodam com AddressSanitizer).
+TEST(PastaXls, ArquivoDanificadoNuncaDerrubaALeitura) {
+    teste::PastaTemporaria tmp;
+    for (const char* nome : {"xls_valores_especiais.xls", "xls_textos_continuados.xls", "pesquisa_v_libreoffice.xls"}) {
+        const std::string original = teste::lerArquivo(fs::path(ORBE_FIXTURES) / nome);
+        std::vector<std::string> variantes;
+        for (std::size_t p = 0; p < original.size(); p += 37) {
+            std::string trocado = original;
+            trocado[p] = static_cast<char>(~trocado[p]);
+            variantes.push_back(trocado);
+            variantes.push_back(original.substr(0, p));
+        }
+        int recusados = 0;
+        for (std::size_t i = 0; i < variantes.size(); ++i) {
+            fs::path caminho = tmp / "danificado.xls";
+            teste::gravarArquivo(caminho, variantes[i]);
+            try {
+                auto pasta = abrirPastaTrabalho(caminho);
+                for (int l = 1; l <= 6; ++l)
+                    for (int c = 1; c <= 50; ++c) pasta->texto(l, c);
+                for (int s = 1; s <= pasta->quantidadePlanilhas(); ++s) pasta->salvarCsv(s, tmp / "copia.csv");
+            } catch (const Erro&) {
+                ++recusados;
+            }
+        }
+        EXPECT_GT(recusados, 0) << nome;
+    }
+}
+
 }  // namespace
 }  // namespace orbe::planilha
