@@ -25,6 +25,7 @@ constexpr std::size_t kTextoMaximoCelula = 4u << 20;  // UTF-8, por célula
 constexpr std::string_view kNsTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view kNsOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr std::string_view kNsText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kNsDraw = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
 constexpr std::string_view kNsCalcext = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
 // Nome expandido pelo expat: "uri|local".
@@ -98,6 +99,7 @@ struct LeitorTabelaOds::Estado {
     std::vector<std::string> nomes;
     std::string nomeTabelaAlvo;  // UTF-8
     std::optional<std::string> erro;
+    std::string referenciaErro;  // quando o erro é de uma célula
 
     // Linha e célula correntes
     bool naLinha = false;
@@ -111,7 +113,7 @@ struct LeitorTabelaOds::Estado {
     std::string texto;  // UTF-8
     int paragrafos = 0;
     int profundidadeParagrafo = 0;  // 0 = fora de parágrafo
-    int ignorando = 0;              // dentro de anotações
+    int ignorando = 0;              // dentro de anotações e desenhos
 
     Estado(ArquivoZip& z, int indice)
         : zip(z), alvo(indice), nomeArquivo(z.caminho().string()), parte(z.abrirParte("content.xml")) {}
@@ -119,6 +121,15 @@ struct LeitorTabelaOds::Estado {
     void falhar(std::string motivo) {
         if (!erro) erro = std::move(motivo);
         XML_StopParser(parser.get(), XML_FALSE);
+    }
+
+    // Falha de uma célula: a referência vai junto (a coluna passa de XFD só quando a
+    // própria referência é o problema).
+    void falharCelula(const std::string& motivo) {
+        auto linhaRef = static_cast<int>(std::min<std::int64_t>(linha.primeira, kMaiorLinha + 1));
+        auto colunaRef = static_cast<int>(std::min<std::int64_t>(proximaColuna, kMaiorColuna + 1));
+        if (!erro) referenciaErro = referenciaCelula(linhaRef, colunaRef);
+        falhar(motivo);
     }
 
     void inicio(const XML_Char* nome, const XML_Char** atributos);
@@ -133,7 +144,7 @@ struct LeitorTabelaOds::Estado {
 
 void LeitorTabelaOds::Estado::acrescentarTexto(std::string_view dados) {
     if (texto.size() + dados.size() > kTextoMaximoCelula) {
-        falhar("uma célula tem texto longo demais");
+        falharCelula("texto longo demais");
         return;
     }
     texto += dados;
@@ -154,7 +165,8 @@ void LeitorTabelaOds::Estado::inicio(const XML_Char* nome, const XML_Char** atri
     if (naCelula) {
         if (ignorando > 0) {
             ++ignorando;
-        } else if (eh(nome, kNsOffice, "annotation")) {
+        } else if (eh(nome, kNsOffice, "annotation") || eh(nome, kNsDraw, "frame") ||
+                   eh(nome, kNsDraw, "custom-shape") || eh(nome, kNsDraw, "g")) {
             ignorando = 1;
         } else if (profundidadeParagrafo == 0 && (eh(nome, kNsText, "p") || eh(nome, kNsText, "h"))) {
             if (paragrafos++ > 0) acrescentarTexto("\n");
@@ -162,7 +174,7 @@ void LeitorTabelaOds::Estado::inicio(const XML_Char* nome, const XML_Char** atri
         } else if (profundidadeParagrafo > 0 && eh(nome, kNsText, "s")) {
             std::int64_t espacos = contagem(atributo(atributos, kNsText, "c"));
             if (static_cast<std::uint64_t>(espacos) + texto.size() > kTextoMaximoCelula)
-                return falhar("uma célula tem texto longo demais");
+                return falharCelula("texto longo demais");
             texto.append(static_cast<std::size_t>(espacos), ' ');
         } else if (profundidadeParagrafo > 0 && eh(nome, kNsText, "tab")) {
             acrescentarTexto("\t");
@@ -218,7 +230,7 @@ ValorCelula LeitorTabelaOds::Estado::valorDaCelula() {
     } else if (tipo == "float" || tipo == "percentage" || tipo == "currency") {
         auto numero = celula.valor ? numeroOds(*celula.valor) : std::nullopt;
         if (!numero) {
-            falhar("valor numérico inválido");
+            falharCelula("valor numérico inválido");
             return v;
         }
         // Um lógico gravado como fórmula constante (=TRUE()) chega como número.
@@ -233,7 +245,7 @@ ValorCelula LeitorTabelaOds::Estado::valorDaCelula() {
         auto serial = tipo == "date" ? (celula.data ? serialDeDataOds(*celula.data) : std::nullopt)
                                      : (celula.hora ? serialDeHoraOds(*celula.hora) : std::nullopt);
         if (!serial) {
-            falhar(tipo == "date" ? "data inválida" : "hora inválida");
+            falharCelula(tipo == "date" ? "data inválida" : "hora inválida");
             return v;
         }
         v.tipo = ValorCelula::Tipo::Data;
@@ -241,7 +253,7 @@ ValorCelula LeitorTabelaOds::Estado::valorDaCelula() {
     } else if (tipo == "boolean") {
         std::string_view b = celula.logico ? std::string_view(*celula.logico) : std::string_view{};
         if (b != "true" && b != "false" && b != "1" && b != "0") {
-            falhar("valor lógico inválido");
+            falharCelula("valor lógico inválido");
             return v;
         }
         v.tipo = ValorCelula::Tipo::Logico;
@@ -345,6 +357,9 @@ void avancar(LeitorTabelaOds::Estado& e) {
                                         : std::string("o content.xml está corrompido (") +
                                               XML_ErrorString(XML_GetErrorCode(p)) + ", linha " +
                                               std::to_string(XML_GetCurrentLineNumber(p)) + ")";
+            if (!e.referenciaErro.empty())
+                throw Erro("Não foi possível ler a célula " + e.referenciaErro + " da planilha " + e.nomeTabelaAlvo +
+                           " da pasta de trabalho " + e.zip.caminho().string() + ": " + motivo + ".");
             if (!e.nomeTabelaAlvo.empty()) motivo = "planilha " + e.nomeTabelaAlvo + ": " + motivo;
             throw Erro(mensagemNaoEPastaTrabalho(e.zip.caminho(), motivo));
         }

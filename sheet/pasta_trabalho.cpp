@@ -98,13 +98,17 @@ bool ehPacoteOds(ArquivoZip& zip) {
 std::unique_ptr<PastaTrabalho> abrirPeloZip(const std::filesystem::path& caminho) {
     bool xlsx = false;
     bool ods = false;
+    bool binaria = false;
     {
         ArquivoZip zip(caminho);
         xlsx = zip.contem("xl/workbook.xml");
         ods = !xlsx && ehPacoteOds(zip);
+        binaria = zip.contem("xl/workbook.bin");
     }
     if (xlsx) return abrirXlsx(caminho);
     if (ods) return abrirOds(caminho);
+    if (binaria)
+        throw Erro(mensagemNaoEPastaTrabalho(caminho, "pastas binárias (.xlsb) não são lidas; salve como .xlsx"));
     throw Erro(mensagemNaoEPastaTrabalho(caminho, "o pacote zip não contém uma pasta de trabalho"));
 }
 

@@ -103,6 +103,9 @@ TEST(AbrirPastaTrabalho, OdsReconhecidoPeloManifestoSemMimetype) {
     fs::path textoOdt = tmp / "texto.ods";
     teste::gravarZip(textoOdt, {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", conteudo}});
     EXPECT_NE(mensagemAoAbrir(textoOdt).find("não contém uma pasta de trabalho"), std::string::npos);
+    fs::path binaria = tmp / "binaria.xlsx";
+    teste::gravarZip(binaria, {{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", std::string(64, '\0')}});
+    EXPECT_NE(mensagemAoAbrir(binaria).find(".xlsb"), std::string::npos) << mensagemAoAbrir(binaria);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ std::string conteudoOds(const std::string& tabelas, const std::string& antes = "
            R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
            R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
            R"(xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0" )"
+           R"(xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" )"
            R"(xmlns:dc="http://purl.org/dc/elements/1.1/"><office:body><office:spreadsheet>)" +
            tabelas + "</office:spreadsheet></office:body></office:document-content>";
 }
@@ -72,7 +73,7 @@ TEST(PastaOds, TiposDeValorETextos) {
         R"(<table:table-cell><text:p>sem tipo</text:p></table:table-cell>)"
         R"(<table:table-cell office:value-type="string"><text:p>€ ☃</text:p></table:table-cell>)"
         R"(<table:table-cell office:value-type="string"><text:p></text:p></table:table-cell>)"
-        R"(<table:table-cell office:value-type="string"><text:p>fim</text:p></table:table-cell>)"
+        R"(<table:table-cell office:value-type="string"><draw:frame><draw:text-box><text:p>desenho</text:p></draw:text-box></draw:frame><text:p>fim</text:p></table:table-cell>)"
         R"(</table:table-row>)";
     auto pasta = abrirPastaTrabalho(montarOds(tmp, conteudoOds(tabela("P", linha1 + linha2))));
     struct Caso {
@@ -171,7 +172,13 @@ TEST(PastaOds, ConteudoRecusadoComMensagemClara) {
         {"quebrado", conteudoOds(tabela("P", "<table:table-row>" + celula)).substr(0, 700), 1, "content.xml"},
         {"data_invalida",
          conteudoOds(tabela("P", R"(<table:table-row><table:table-cell office:value-type="date" office:date-value="2020-02-30"/></table:table-row>)")),
-         1, "data"},
+         1, "célula A1 da planilha P"},
+        {"hora_invalida",
+         conteudoOds(tabela("P", R"(<table:table-row table:number-rows-repeated="4"/><table:table-row><table:table-cell table:number-columns-repeated="33"/><table:table-cell office:value-type="time" office:time-value="10:30"/></table:table-row>)")),
+         5, "célula AH5 da planilha P"},
+        {"numero_invalido",
+         conteudoOds(tabela("P", R"(<table:table-row><table:table-cell office:value-type="float" office:value="1,5"/></table:table-row>)")),
+         1, "valor numérico inválido"},
     };
     for (const auto& c : casos) {
         fs::path caminho = montarOds(tmp, c.conteudo, std::string(c.nome) + ".ods");
