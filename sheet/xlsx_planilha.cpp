@@ -65,14 +65,19 @@ bool lerDataIso(std::string_view s, double& serial) {
     return true;
 }
 
-// Inteiro com até 15 algarismos, sem zeros à esquerda: o texto padrão é o próprio.
-bool inteiroJaNoTextoPadrao(std::string_view s) {
+// Inteiro com até 15 algarismos, sem zeros à esquerda ("-0" não): o texto padrão é o
+// próprio, e o valor sai exato sem from_chars.
+bool lerInteiroNoTextoPadrao(std::string_view s, double& valor) {
     std::size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
     std::size_t digitos = s.size() - i;
     if (digitos == 0 || digitos > 15) return false;
-    if (s[i] == '0') return digitos == 1 && i == 0;
-    for (; i < s.size(); ++i)
-        if (s[i] < '0' || s[i] > '9') return false;
+    if (s[i] == '0' && (digitos > 1 || i == 1)) return false;
+    long long v = 0;
+    for (std::size_t k = i; k < s.size(); ++k) {
+        if (s[k] < '0' || s[k] > '9') return false;
+        v = v * 10 + (s[k] - '0');
+    }
+    valor = static_cast<double>(i ? -v : v);
     return true;
 }
 
@@ -85,7 +90,6 @@ void LinhaXlsx::limpar() {
         c.compartilhado = false;
         c.formatado = false;
         c.texto.clear();
-        c.numeroBruto.clear();
     }
     colunas = 0;
     numero = 0;
@@ -144,13 +148,30 @@ void LeitorPlanilhaXlsx::lerTextoEmbutido(std::string& utf8) {
 }
 
 void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ultimaColuna) {
+    // Uma só passada pelos atributos: r, t e s (com ou sem prefixo).
+    std::string_view ref, t, s;
+    bool temRef = false, temT = false, temS = false;
+    for (const auto& a : xml_.atributos()) {
+        std::string_view n = a.nome;
+        if (n.size() != 1) {
+            if (n.starts_with("xmlns:")) continue;
+            n = TokenizadorXml::local(n);
+            if (n.size() != 1) continue;
+        }
+        switch (n[0]) {
+            case 'r': ref = a.valor, temRef = true; break;
+            case 't': t = a.valor, temT = true; break;
+            case 's': s = a.valor, temS = true; break;
+            default: break;
+        }
+    }
     int coluna = ultimaColuna + 1;
-    if (const std::string_view* r = xml_.atributo("r")) {
+    if (temRef) {
         int l = 0, c = 0;
-        if (!lerReferenciaCelula(*r, l, c)) {
-            std::string ref(r->substr(0, 20));
-            throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\": a referência de célula \"" +
-                       ref + "\" é inválida ou passa de XFD1048576.");
+        if (!lerReferenciaCelula(ref, l, c)) {
+            std::string textoRef(ref.substr(0, 20));
+            throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ +
+                       "\": a referência de célula \"" + textoRef + "\" é inválida ou passa de XFD1048576.");
         }
         if (numeroLinha == 0) numeroLinha = l;
         else if (l != numeroLinha)
@@ -164,28 +185,33 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     enum class TipoXml { Numero, Compartilhado, Embutido, Formula, Logico, Erro, Data, Desconhecido };
     TipoXml tipo = TipoXml::Numero;
     std::string tipoDesconhecido;
-    if (const std::string_view* t = xml_.atributo("t")) {
-        if (*t == "s") tipo = TipoXml::Compartilhado;
-        else if (*t == "n") tipo = TipoXml::Numero;
-        else if (*t == "inlineStr") tipo = TipoXml::Embutido;
-        else if (*t == "str") tipo = TipoXml::Formula;
-        else if (*t == "b") tipo = TipoXml::Logico;
-        else if (*t == "e") tipo = TipoXml::Erro;
-        else if (*t == "d") tipo = TipoXml::Data;
+    if (temT) {
+        if (t == "s") tipo = TipoXml::Compartilhado;
+        else if (t == "n") tipo = TipoXml::Numero;
+        else if (t == "inlineStr") tipo = TipoXml::Embutido;
+        else if (t == "str") tipo = TipoXml::Formula;
+        else if (t == "b") tipo = TipoXml::Logico;
+        else if (t == "e") tipo = TipoXml::Erro;
+        else if (t == "d") tipo = TipoXml::Data;
         else {
             tipo = TipoXml::Desconhecido;
-            tipoDesconhecido.assign(t->substr(0, 20));  // as vistas do tokenizador não sobrevivem ao próximo evento
+            tipoDesconhecido.assign(t.substr(0, 20));  // as vistas do tokenizador não sobrevivem ao próximo evento
         }
     }
     std::uint32_t estilo = 0;
-    if (const std::string_view* s = xml_.atributo("s")) {
+    if (temS) {
         long long v = 0;
-        if (lerInteiroPositivo(*s, UINT32_MAX, v)) estilo = static_cast<std::uint32_t>(v);
+        if (lerInteiroPositivo(s, UINT32_MAX, v)) estilo = static_cast<std::uint32_t>(v);
     }
 
     valorUtf8_.clear();
     embutidoUtf8_.clear();
     bool temValor = false, temEmbutido = false;
+    std::string_view valorSimples;
+    if (xml_.filhoComTextoSimples("v", valorSimples)) {
+        temValor = true;
+        valorUtf8_ = valorSimples;
+    }
     for (;;) {
         Evento e = xml_.proximo();
         if (e == Evento::Fim) break;
@@ -193,6 +219,11 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
         std::string_view nome = xml_.nome();
         if (nome == "v") {
             temValor = true;
+            std::string_view simples;
+            if (xml_.textoAteOFim(simples)) {
+                valorUtf8_ += simples;
+                continue;
+            }
             for (int nivel = 1; nivel > 0;) {
                 Evento ev = xml_.proximo();
                 if (ev == Evento::Texto && nivel == 1) valorUtf8_ += xml_.texto();
@@ -215,14 +246,12 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
         p.tipo = Tipo::Vazio;
         p.compartilhado = p.formatado = false;
         p.texto.clear();
-        p.numeroBruto.clear();
     }
     if (coluna > linha.colunas) linha.colunas = coluna;
     CelulaXlsx& cel = linha.celulas[indice];
     cel.tipo = Tipo::Vazio;
     cel.compartilhado = cel.formatado = false;
     cel.texto.clear();
-    cel.numeroBruto.clear();
 
     if (tipo == TipoXml::Embutido) {
         if (temEmbutido || temValor) {
@@ -233,18 +262,25 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     }
     if (!temValor) return;
     if (tipo == TipoXml::Numero) {
-        std::string_view v = aparar(valorUtf8_);
+        std::string_view v = valorUtf8_;
         double x = 0;
-        auto r = std::from_chars(v.data(), v.data() + v.size(), x);
-        if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size())
-            falharCelula(numeroLinha, coluna, "o valor numérico \"" + std::string(v.substr(0, 40)) + "\" é inválido");
+        bool inteiro = lerInteiroNoTextoPadrao(v, x);
+        if (!inteiro) {
+            v = aparar(v);
+            auto r = std::from_chars(v.data(), v.data() + v.size(), x);
+            if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size())
+                falharCelula(numeroLinha, coluna, "o valor numérico \"" + std::string(v.substr(0, 40)) + "\" é inválido");
+        }
         if (contexto_.estilos && contexto_.estilos->eData(estilo)) {
             cel.tipo = Tipo::Data;
             cel.numero = contexto_.data1904 ? x + kDiasEntre1900e1904 : x;
         } else {
             cel.tipo = Tipo::Numero;
             cel.numero = x;
-            cel.numeroBruto.assign(v);
+            if (inteiro) {
+                cel.textoFormatado.assign(v);
+                cel.formatado = true;
+            }
         }
     } else if (tipo == TipoXml::Compartilhado) {
         long long i = 0;
@@ -337,7 +373,6 @@ std::string_view textoCelula(CelulaXlsx& celula, const TextosCompartilhados& tex
         case Tipo::Erro: return celula.texto;
         case Tipo::Logico: return celula.logico ? "True" : "False";
         case Tipo::Numero:
-            if (inteiroJaNoTextoPadrao(celula.numeroBruto)) return celula.numeroBruto;
             [[fallthrough]];
         case Tipo::Data:
             if (!celula.formatado) {

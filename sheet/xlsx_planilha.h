@@ -24,9 +24,8 @@ struct CelulaXlsx {
     std::uint32_t indice = 0;
     double numero = 0;            // Numero e Data (sistema de 1900)
     std::string texto;            // Texto próprio (inline, fórmula) ou código de Erro; windows-1252
-    std::string numeroBruto;      // o <v> de um Numero, como está no arquivo
-    std::string textoFormatado;   // cache da conversão padrão de Numero e Data
-    bool formatado = false;
+    std::string textoFormatado;   // conversão padrão de Numero e Data, feita uma vez
+    bool formatado = false;       // (um inteiro curto já vem pronto: é o próprio <v>)
 };
 
 struct LinhaXlsx {

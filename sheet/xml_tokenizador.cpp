@@ -37,6 +37,14 @@ constexpr std::array<bool, 256> kEspeciaisTexto = [] {
     return t;
 }();
 
+// Valores de atributo: controle (CR, LF e TAB viram espaço) ou '&' exigem o caminho lento.
+constexpr std::array<bool, 256> kEspeciaisAtributo = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+    t['&'] = true;
+    return t;
+}();
+
 bool iguais(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -278,6 +286,30 @@ TokenizadorXml::Evento TokenizadorXml::lerTexto() {
     return Evento::Texto;
 }
 
+bool TokenizadorXml::textoAteOFim(std::string_view& texto) {
+    if (fimPendente_ || pilha_.empty()) return false;
+    const char* ini = buf_.data() + pos_;
+    const char* e = buf_.data() + fim_;
+    const char* p = ini;
+    bool especial = false;
+    while (p < e && *p != '<') especial |= kEspeciaisTexto[static_cast<unsigned char>(*p++)];
+    if (especial || p + 1 >= e || p[1] != '/') return false;
+    std::string_view aberto = std::string_view(pilhaNomes_).substr(pilha_.back());
+    const char* n = p + 2;
+    if (static_cast<std::size_t>(e - n) <= aberto.size() || !iguais(std::string_view(n, aberto.size()), aberto) ||
+        n[aberto.size()] != '>')
+        return false;
+    texto = std::string_view(ini, static_cast<std::size_t>(p - ini));
+    nomeQualificado_ = std::string_view(n, aberto.size());
+    nomeLocal_ = local(nomeQualificado_);
+    atributos_.clear();
+    pilhaNomes_.resize(pilha_.back());
+    pilha_.pop_back();
+    if (pilha_.empty()) raizFechada_ = true;
+    pos_ += static_cast<std::size_t>(n + aberto.size() + 1 - ini);
+    return true;
+}
+
 TokenizadorXml::Evento TokenizadorXml::lerMarcacao() {
     if (!tem(1)) falhar("documento termina no meio de uma marcação");
     char c = em(1);
@@ -400,8 +432,9 @@ bool TokenizadorXml::tentarInicio() {
     while (++p < e && (kClasses[static_cast<unsigned char>(*p)] & 2)) {
     }
     auto tamanhoNome = static_cast<std::size_t>(p - ini - 1);
-    // Posições relativas a pos_: o buffer pode mudar de lugar se for preciso carregar mais.
-    brutos_.clear();
+    // As vistas apontam para o buffer; se faltar conteúdo, tudo é refeito depois de carregar.
+    atributos_.clear();
+    bool algumEspecial = false;
     bool vazio = false;
     for (;;) {
         const char* antes = p;
@@ -437,34 +470,21 @@ bool TokenizadorXml::tentarInicio() {
         // Valores curtos: um laço simples sai mais barato que memchr.
         while (p < e && *p != aspas) {
             if (*p == '<') falhar("\"<\" no valor de atributo");
+            algumEspecial |= kEspeciaisAtributo[static_cast<unsigned char>(*p)];
             ++p;
         }
         if (p >= e) return false;
-        brutos_.push_back({static_cast<std::size_t>(nomeIni - ini), static_cast<std::size_t>(nomeFim - nomeIni),
-                           static_cast<std::size_t>(valIni - ini), static_cast<std::size_t>(p - valIni)});
+        atributos_.push_back({std::string_view(nomeIni, static_cast<std::size_t>(nomeFim - nomeIni)),
+                              std::string_view(valIni, static_cast<std::size_t>(p - valIni))});
         ++p;
     }
-    atributos_.clear();
-    decodificados_.clear();
-    valoresDecodificados_.clear();
+    for (std::size_t i = 1; i < atributos_.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (iguais(atributos_[j].nome, atributos_[i].nome))
+                falhar("atributo " + std::string(atributos_[i].nome) + " repetido");
+    if (algumEspecial) decodificarAtributos();
     nomeQualificado_ = std::string_view(ini + 1, tamanhoNome);
     nomeLocal_ = local(nomeQualificado_);
-    for (std::size_t i = 0; i < brutos_.size(); ++i) {
-        const AtributoBruto& r = brutos_[i];
-        std::string_view nomeAttr(ini + r.nomeIni, r.nomeTam);
-        for (std::size_t j = 0; j < i; ++j)
-            if (atributos_[j].nome == nomeAttr) falhar("atributo " + std::string(nomeAttr) + " repetido");
-        std::string_view valor(ini + r.valIni, r.valTam);
-        validarTexto(valor, true);
-        if (valor.find_first_of("&\r\n\t") != std::string_view::npos) {
-            std::size_t inicio = valoresDecodificados_.size();
-            decodificar(valor, valoresDecodificados_, true);
-            decodificados_.push_back({i, inicio, valoresDecodificados_.size() - inicio});
-        }
-        atributos_.push_back({nomeAttr, valor});
-    }
-    for (const auto& d : decodificados_)
-        atributos_[d.indice].valor = std::string_view(valoresDecodificados_).substr(d.inicio, d.tamanho);
     temRaiz_ = true;
     if (vazio) {
         fimPendente_ = true;
@@ -474,6 +494,52 @@ bool TokenizadorXml::tentarInicio() {
         pilhaNomes_.append(nomeQualificado_);
     }
     pos_ += static_cast<std::size_t>(p - ini);
+    return true;
+}
+
+// Valores com controle ou '&': validados e resolvidos numa área própria.
+void TokenizadorXml::decodificarAtributos() {
+    valoresDecodificados_.clear();
+    decodificados_.clear();
+    for (std::size_t i = 0; i < atributos_.size(); ++i) {
+        std::string_view valor = atributos_[i].valor;
+        bool especial = false;
+        for (char c : valor) especial |= kEspeciaisAtributo[static_cast<unsigned char>(c)];
+        if (!especial) continue;
+        validarTexto(valor, true);
+        std::size_t inicio = valoresDecodificados_.size();
+        decodificar(valor, valoresDecodificados_, true);
+        decodificados_.push_back({i, inicio, valoresDecodificados_.size() - inicio});
+    }
+    for (const auto& d : decodificados_)
+        atributos_[d.indice].valor = std::string_view(valoresDecodificados_).substr(d.inicio, d.tamanho);
+}
+
+bool TokenizadorXml::filhoComTextoSimples(std::string_view nomeLocalFilho, std::string_view& texto) {
+    if (fimPendente_ || pilha_.empty() || pilha_.size() >= profundidadeMaxima_) return false;
+    const char* ini = buf_.data() + pos_;
+    const char* e = buf_.data() + fim_;
+    const char* p = ini;
+    if (p + 1 >= e || *p != '<' || !(kClasses[static_cast<unsigned char>(p[1])] & 1)) return false;
+    ++p;
+    while (++p < e && (kClasses[static_cast<unsigned char>(*p)] & 2)) {
+    }
+    if (p >= e || *p != '>') return false;
+    std::string_view nome(ini + 1, static_cast<std::size_t>(p - ini - 1));
+    if (!iguais(local(nome), nomeLocalFilho)) return false;
+    const char* t = ++p;
+    bool especial = false;
+    while (p < e && *p != '<') especial |= kEspeciaisTexto[static_cast<unsigned char>(*p++)];
+    if (especial || p + 1 >= e || p[1] != '/') return false;
+    const char* n = p + 2;
+    if (static_cast<std::size_t>(e - n) <= nome.size() || !iguais(std::string_view(n, nome.size()), nome) ||
+        n[nome.size()] != '>')
+        return false;
+    texto = std::string_view(t, static_cast<std::size_t>(p - t));
+    nomeQualificado_ = nome;
+    nomeLocal_ = local(nome);
+    atributos_.clear();
+    pos_ += static_cast<std::size_t>(n + nome.size() + 1 - ini);
     return true;
 }
 

@@ -50,6 +50,15 @@ public:
         return nullptr;
     }
     std::string_view texto() const { return texto_; }
+
+    // Atalho logo depois de um Inicio: quando o conteúdo é só texto simples (sem
+    // entidades, CR ou marcação) seguido do fim do mesmo elemento, consome os dois e
+    // devolve o texto (vale até a próxima chamada). Senão não consome nada e devolve false.
+    bool textoAteOFim(std::string_view& texto);
+
+    // Atalho depois de um Inicio: quando vem um filho <nomeLocalFilho> sem atributos, só com
+    // texto simples, e o seu fim, consome os três e devolve o texto. Senão não consome nada.
+    bool filhoComTextoSimples(std::string_view nomeLocalFilho, std::string_view& texto);
     int profundidade() const { return static_cast<int>(pilha_.size()); }
 
     [[noreturn]] void falhar(std::string_view motivoUtf8) const;
@@ -75,6 +84,7 @@ private:
     Evento lerInicio();
     bool tentarFim();     // false: a marcação não cabe no que já foi carregado
     bool tentarInicio();
+    void decodificarAtributos();
     void lerInstrucao();
     Evento lerExclamacao();
     void decodificar(std::string_view bruto, std::string& saida, bool atributo);
@@ -106,10 +116,6 @@ private:
         std::size_t indice, inicio, tamanho;
     };
     std::vector<Decodificado> decodificados_;
-    struct AtributoBruto {
-        std::size_t nomeIni, nomeTam, valIni, valTam;
-    };
-    std::vector<AtributoBruto> brutos_;
     std::uint64_t inicioConteudo_ = 0;
 };
 
