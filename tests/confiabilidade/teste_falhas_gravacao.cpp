@@ -1,0 +1,368 @@
+// Falhas ao gravar, de ponta a ponta pela ExecucaoValidacao com a janela gravadora e um
+// .xlsx de verdade: pasta do programa somente leitura, relatório somente leitura, cópia CSV
+// presa por outro programa, lista de referência ilegível e disco cheio. Em todas: o erro
+// aparece, nada fica pela metade, e um arquivo de críticas que já existia continua inteiro.
+// Somente leitura e disco cheio são montagens de verdade (bind ro e tmpfs pequeno) num
+// espaço de montagens só do processo filho.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../base/pasta_temporaria.h"
+#include "../run/apoio_execucao.h"
+#include "../run/planilha_xlsx_teste.h"
+#include "base/arquivo_texto.h"
+#include "montagens_proprias.h"
+#include "processo_filho.h"
+#include "run/execucao_validacao.h"
+
+namespace orbe::teste {
+namespace {
+
+const std::string kCriticas = "SBGR202003.vrt";
+const std::string kRelatorio = "SBGRhvl032020.html";
+const std::string kPrimeiraCopia = "SBGR_2020_ 03_RESULTADOVRT.csv";
+const std::string kCriticasAntigo = "ABCDEF0123456789ABCD\r\n01/03/2020 08:00:00\r\n3\r\n03/2020\r\n0\r\n";
+
+// O que uma execução deixou: o resultado, as caixas e os arquivos da pasta do programa.
+struct Relato {
+    int resultado = -1;
+    std::vector<Evento> mensagens;
+    std::map<std::string, std::string> arquivos;
+    int abertos = 0;
+
+    std::set<std::string> nomes() const {
+        std::set<std::string> n;
+        for (const auto& [nome, conteudo] : arquivos) n.insert(nome);
+        return n;
+    }
+    std::string erros() const {
+        std::string e;
+        for (const Evento& m : mensagens)
+            if (m.tipo == "erro") e += m.texto + "\n";
+        return e;
+    }
+};
+
+// Campos com tamanho na frente: o relato atravessa o cano do filho sem escape.
+void escreverCampo(std::ostringstream& s, const std::string& campo) { s << campo.size() << ':' << campo; }
+std::string lerCampo(std::istringstream& s) {
+    std::size_t n = 0;
+    char separador = 0;
+    s >> n >> separador;
+    std::string campo(n, '\0');
+    s.read(campo.data(), static_cast<std::streamsize>(n));
+    return campo;
+}
+
+std::string serializar(const Relato& r) {
+    std::ostringstream s;
+    s << r.resultado << ' ' << r.abertos << ' ' << r.mensagens.size() << ' ';
+    for (const Evento& m : r.mensagens) {
+        escreverCampo(s, m.tipo);
+        escreverCampo(s, m.texto);
+    }
+    s << r.arquivos.size() << ' ';
+    for (const auto& [nome, conteudo] : r.arquivos) {
+        escreverCampo(s, nome);
+        escreverCampo(s, conteudo);
+    }
+    return s.str();
+}
+
+Relato desserializar(const std::string& texto) {
+    std::istringstream s(texto);
+    Relato r;
+    std::size_t mensagens = 0;
+    s >> r.resultado >> r.abertos >> mensagens;
+    s.get();
+    for (std::size_t i = 0; i < mensagens; ++i) {
+        Evento e;
+        e.tipo = lerCampo(s);
+        e.texto = lerCampo(s);
+        r.mensagens.push_back(e);
+    }
+    std::size_t arquivos = 0;
+    s >> arquivos;
+    s.get();
+    for (std::size_t i = 0; i < arquivos; ++i) {
+        std::string nome = lerCampo(s);
+        r.arquivos[nome] = lerCampo(s);
+    }
+    return r;
+}
+
+std::map<std::string, std::string> arquivosDe(const std::filesystem::path& pasta) {
+    std::map<std::string, std::string> arquivos;
+    for (const auto& item : std::filesystem::directory_iterator(pasta)) {
+        std::string nome = item.path().filename().string();
+        if (nome == "enchimento") continue;
+        arquivos[nome] = item.is_regular_file() ? lerBytes(item.path()) : std::string("<pasta>");
+    }
+    return arquivos;
+}
+
+Relato executarValidacao(const std::filesystem::path& pasta, const std::filesystem::path& planilha) {
+    JanelaGravadora janela;
+    janela.planilha = planilha;
+    janela.respostaConfirmacao = true;  // o usuário aceita substituir o arquivo de críticas
+    RelogioParado relogio{momentoDosTestes()};
+    ExecucaoValidacao execucao(janela, pasta, relogio);
+    Relato r;
+    r.resultado = static_cast<int>(execucao.executar());
+    r.mensagens = janela.mensagens();
+    r.abertos = static_cast<int>(janela.abertos.size());
+    r.arquivos = arquivosDe(pasta);
+    return r;
+}
+
+// Uma linha de entrevista com uma falha (gênero "X"): uma crítica por linha.
+std::vector<std::string> linhaComFalha() {
+    auto linha = linhaValida(5);
+    linha[static_cast<std::size_t>(posicao(5, "genero") - 1)] = "X";
+    return linha;
+}
+
+// destino: o destino final das linhas válidas; um país faz a regra ler vrt2.dll e vrt3.dll.
+void gravarPlanilha(const std::filesystem::path& caminho, int validas, int comFalha,
+                    const std::string& destino = "SP") {
+    std::vector<std::vector<std::string>> linhas = {cabecalhoClasse(5)};
+    auto valida = linhaValida(5);
+    valida[static_cast<std::size_t>(posicao(5, "destino_final") - 1)] = destino;
+    for (int i = 0; i < validas; ++i) linhas.push_back(valida);
+    for (int i = 0; i < comFalha; ++i) linhas.push_back(linhaComFalha());
+    gravarXlsx(caminho, {{"Pesquisa", linhas}, {"Plan2", {{"a", "b"}, {"1", "2"}}}});
+}
+
+class FalhaDeGravacao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        escreverListas(programa.caminho());
+        escreverBytes(programa / kCriticas, kCriticasAntigo);
+        planilha = planilhas / "pesquisa.xlsx";
+    }
+
+    void exigirMontagens() {
+        std::string motivo;
+        if (!montagensPropriasDisponiveis(motivo))
+            GTEST_SKIP() << "sem montagens próprias (unshare/mount) neste sistema: " << motivo;
+    }
+
+    // A execução num filho, depois de `preparar` montar a falha no espaço dele.
+    Relato executarNoFilho(const std::function<void()>& preparar) {
+        LimitesFilho limites;
+        limites.segundosCpu = comSanitizadores() ? 120 : 30;
+        ResultadoFilho r = rodarTarefa(
+            [&] {
+                criarMontagensProprias();
+                preparar();
+                return serializar(executarValidacao(programa.caminho(), planilha));
+            },
+            limites);
+        EXPECT_TRUE(r.saiuNormalmente && r.codigoSaida == 0) << r.descricao();
+        return desserializar(r.relato);
+    }
+
+    // O que toda falha deixa: a execução encerrada com o erro na caixa, nada aberto.
+    static void conferirEncerradaComErro(const Relato& r, const std::string& trecho) {
+        EXPECT_EQ(r.resultado, static_cast<int>(ResultadoExecucao::Encerrada));
+        EXPECT_NE(r.erros().find(trecho), std::string::npos) << "erros: " << r.erros();
+        EXPECT_EQ(r.abertos, 0) << "um relatório foi aberto";
+    }
+
+    PastaTemporaria programa;
+    PastaTemporaria planilhas;
+    std::filesystem::path planilha;
+};
+
+struct CasoPlanilha {
+    const char* nome;
+    int validas;
+    int comFalha;
+    const char* primeiraGravacao;  // o primeiro arquivo que a execução tenta gravar
+};
+
+const CasoPlanilha kSemECom[] = {
+    {"sem críticas", 3, 0, "RESULTADOVRT.csv"},
+    {"com críticas", 1, 2, "SBGR202003.vrt"},
+};
+
+TEST_F(FalhaDeGravacao, PastaDoProgramaSomenteLeituraNaoMudaNada) {
+    exigirMontagens();
+    for (const CasoPlanilha& caso : kSemECom) {
+        SCOPED_TRACE(caso.nome);
+        gravarPlanilha(planilha, caso.validas, caso.comFalha);
+        const auto antes = arquivosDe(programa.caminho());
+
+        Relato r = executarNoFilho([&] { montarSomenteLeitura(programa.caminho()); });
+
+        conferirEncerradaComErro(r, caso.primeiraGravacao);
+        EXPECT_EQ(r.arquivos, antes);
+        EXPECT_EQ(arquivosDe(programa.caminho()), antes);
+    }
+}
+
+TEST_F(FalhaDeGravacao, RelatorioSomenteLeituraFalhaDepoisDoArquivoDeCriticasGravadoInteiro) {
+    exigirMontagens();
+    gravarPlanilha(planilha, 1, 2);
+    const std::string relatorioAntigo = "<html>relatório anterior</html>\r\n";
+    escreverBytes(programa / kRelatorio, relatorioAntigo);
+    auto nomesEsperados = Relato{-1, {}, arquivosDe(programa.caminho()), 0}.nomes();
+    nomesEsperados.insert("orbe.jpg");
+
+    Relato r = executarNoFilho([&] { montarSomenteLeitura(programa / kRelatorio); });
+
+    conferirEncerradaComErro(r, kRelatorio);
+    EXPECT_EQ(r.arquivos[kRelatorio], relatorioAntigo);
+    // O arquivo de críticas já é o novo, inteiro: cinco linhas de cabeçalho e as duas críticas.
+    auto linhas = decodificarLinhas(r.arquivos[kCriticas]).linhas;
+    ASSERT_EQ(linhas.size(), 7u) << r.arquivos[kCriticas];
+    EXPECT_EQ(linhas[0], "");
+    EXPECT_EQ(linhas[1], "05/04/2020 10:20:30");
+    EXPECT_EQ(linhas[3], "03/2020");
+    EXPECT_EQ(linhas[4], "2");
+    EXPECT_EQ(r.nomes(), nomesEsperados) << "sobrou temporário ou arquivo a mais";
+}
+
+// Como outro programa prende a cópia CSV da segunda planilha.
+struct CasoTrava {
+    const char* nome;
+    const char* arquivoDeTrava;  // ao lado do CSV; nulo = trava fcntl de outro processo
+};
+
+const CasoTrava kTravas[] = {
+    {"arquivo de trava de suíte livre", ".~lock.Plan2.csv#"},
+    {"arquivo de trava de planilha comercial", "~$Plan2.csv"},
+    {"trava fcntl de outro processo", nullptr},
+};
+
+// Um processo filho que segura uma trava de escrita (fcntl) no arquivo até ser destruído.
+class TravaDeOutroProcesso {
+public:
+    explicit TravaDeOutroProcesso(const std::filesystem::path& arquivo) {
+        int cano[2];
+        if (::pipe(cano) != 0) throw std::runtime_error("pipe");
+        int pronto[2];
+        if (::pipe(pronto) != 0) throw std::runtime_error("pipe");
+        filho_ = ::fork();
+        if (filho_ == 0) {
+            ::close(cano[1]);
+            ::close(pronto[0]);
+            int fd = ::open(arquivo.c_str(), O_RDWR);
+            struct flock trava {};
+            trava.l_type = F_WRLCK;
+            trava.l_whence = SEEK_SET;
+            char ok = (fd >= 0 && ::fcntl(fd, F_SETLK, &trava) == 0) ? '1' : '0';
+            (void)::write(pronto[1], &ok, 1);
+            char fim;
+            (void)::read(cano[0], &fim, 1);  // espera o pai fechar a ponta
+            ::_exit(0);
+        }
+        ::close(cano[0]);
+        ::close(pronto[1]);
+        escrita_ = cano[1];
+        char ok = '0';
+        (void)::read(pronto[0], &ok, 1);
+        ::close(pronto[0]);
+        travou_ = ok == '1';
+    }
+    ~TravaDeOutroProcesso() {
+        ::close(escrita_);
+        int estado = 0;
+        ::waitpid(filho_, &estado, 0);
+    }
+    TravaDeOutroProcesso(const TravaDeOutroProcesso&) = delete;
+    TravaDeOutroProcesso& operator=(const TravaDeOutroProcesso&) = delete;
+    bool travou() const { return travou_; }
+
+private:
+    pid_t filho_ = -1;
+    int escrita_ = -1;
+    bool travou_ = false;
+};
+
+TEST_F(FalhaDeGravacao, CopiaCsvPresaPorOutroProgramaEncerraSemTocarNela) {
+    gravarPlanilha(planilha, 3, 0);
+    const std::string csvAntigo = "cópia anterior\r\n";
+    for (const CasoTrava& caso : kTravas) {
+        SCOPED_TRACE(caso.nome);
+        std::filesystem::remove(programa / kPrimeiraCopia);
+        escreverBytes(programa / "Plan2.csv", csvAntigo);
+        std::optional<TravaDeOutroProcesso> trava;
+        if (caso.arquivoDeTrava) {
+            escreverBytes(programa / caso.arquivoDeTrava, "outro programa\n");
+        } else {
+            trava.emplace(programa / "Plan2.csv");
+            ASSERT_TRUE(trava->travou());
+        }
+        auto nomesEsperados = Relato{-1, {}, arquivosDe(programa.caminho()), 0}.nomes();
+        nomesEsperados.insert(kPrimeiraCopia);  // a cópia feita antes da falha fica
+
+        Relato r = executarValidacao(programa.caminho(), planilha);
+
+        conferirEncerradaComErro(r, "Plan2.csv");
+        EXPECT_EQ(r.arquivos["Plan2.csv"], csvAntigo);
+        EXPECT_EQ(r.arquivos[kCriticas], kCriticasAntigo) << "o arquivo de críticas mudou";
+        EXPECT_EQ(r.arquivos[kPrimeiraCopia].substr(0, 13), "item_8,item_9");
+        EXPECT_EQ(r.nomes(), nomesEsperados) << "relatório, temporário ou arquivo a mais";
+        if (caso.arquivoDeTrava) std::filesystem::remove(programa / caso.arquivoDeTrava);
+    }
+}
+
+// A lista e um destino final que faz a regra lê-la (UF em vrt2.dll, país em vrt3.dll).
+struct CasoLista {
+    const char* lista;
+    const char* destino;
+};
+
+const CasoLista kListas[] = {
+    {"vrt1.dll", "SP"}, {"vrt2.dll", "SP"}, {"vrt3.dll", "ARG"}, {"vrt4.dll", "SP"},
+};
+
+TEST_F(FalhaDeGravacao, ListaDeReferenciaIlegivelEncerraSemGravar) {
+    for (const auto& [lista, destino] : kListas) {
+        SCOPED_TRACE(lista);
+        gravarPlanilha(planilha, 3, 0, destino);
+        escreverListas(programa.caminho());
+        std::filesystem::remove(programa / lista);
+        std::filesystem::create_directory(programa / lista);
+        const auto antes = arquivosDe(programa.caminho());
+
+        Relato r = executarValidacao(programa.caminho(), planilha);
+
+        conferirEncerradaComErro(r, lista);
+        EXPECT_EQ(r.arquivos, antes) << "gravou com uma lista ilegível";
+        std::filesystem::remove(programa / lista);
+    }
+}
+
+TEST_F(FalhaDeGravacao, DiscoCheioNaoDeixaArquivoPelaMetade) {
+    exigirMontagens();
+    for (const CasoPlanilha& caso : kSemECom) {
+        SCOPED_TRACE(caso.nome);
+        // Muitas críticas: o arquivo de críticas não caberia nem numa página livre.
+        gravarPlanilha(planilha, caso.validas, caso.comFalha * 100);
+        const auto antes = arquivosDe(programa.caminho());
+
+        Relato r = executarNoFilho([&] {
+            montarTmpfs(programa.caminho(), 256 * 1024);
+            for (const auto& [nome, conteudo] : antes) escreverBytes(programa / nome, conteudo);
+            encherDisco(programa.caminho(), 0);
+        });
+
+        conferirEncerradaComErro(r, caso.primeiraGravacao);
+        EXPECT_EQ(r.arquivos, antes) << "sobrou arquivo pela metade ou o anterior mudou";
+    }
+}
+
+}  // namespace
+}  // namespace orbe::teste
