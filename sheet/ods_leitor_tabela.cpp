@@ -28,11 +28,11 @@ constexpr std::string_view kNsText = "urn:oasis:names:tc:opendocument:xmlns:text
 constexpr std::string_view kNsDraw = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
 constexpr std::string_view kNsCalcext = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
-// Nome expandido pelo expat: "uri|local".
+// Nome expandido pelo expat: "uri|local". Sem strlen: esta comparação roda por atributo.
 bool eh(const XML_Char* nome, std::string_view ns, std::string_view local) {
-    std::string_view n(nome);
-    return n.size() == ns.size() + 1 + local.size() && n.substr(0, ns.size()) == ns && n[ns.size()] == kSeparador &&
-           n.substr(ns.size() + 1) == local;
+    if (std::strncmp(nome, ns.data(), ns.size()) != 0 || nome[ns.size()] != kSeparador) return false;
+    const XML_Char* resto = nome + ns.size() + 1;
+    return std::strncmp(resto, local.data(), local.size()) == 0 && resto[local.size()] == '\0';
 }
 
 const XML_Char* atributo(const XML_Char** atributos, std::string_view ns, std::string_view local) {
@@ -202,19 +202,22 @@ void LeitorTabelaOds::Estado::abrirCelula(const XML_Char** atributos) {
     paragrafos = 0;
     profundidadeParagrafo = 0;
     ignorando = 0;
-    auto guardar = [&](std::optional<std::string>& destino, std::string_view ns, std::string_view local) {
-        if (const XML_Char* v = atributo(atributos, ns, local)) destino = v;
-    };
-    if (const XML_Char* tipo = atributo(atributos, kNsOffice, "value-type")) celula.tipo = tipo;
-    guardar(celula.valor, kNsOffice, "value");
-    guardar(celula.data, kNsOffice, "date-value");
-    guardar(celula.hora, kNsOffice, "time-value");
-    guardar(celula.logico, kNsOffice, "boolean-value");
-    guardar(celula.textoDeclarado, kNsOffice, "string-value");
-    const XML_Char* tipoCalc = atributo(atributos, kNsCalcext, "value-type");
-    celula.erro = tipoCalc && std::string_view(tipoCalc) == "error";
-    celula.formulaLogica = formulaLogica(atributo(atributos, kNsTable, "formula"), celula.valorFormula);
-    celula.repeticoes = contagem(atributo(atributos, kNsTable, "number-columns-repeated"));
+    // Uma passada pelos atributos (são lidos em toda célula).
+    const XML_Char* repeticoes = nullptr;
+    for (int i = 0; atributos[i]; i += 2) {
+        const XML_Char* nome = atributos[i];
+        const XML_Char* valor = atributos[i + 1];
+        if (eh(nome, kNsOffice, "value-type")) celula.tipo = valor;
+        else if (eh(nome, kNsOffice, "value")) celula.valor = valor;
+        else if (eh(nome, kNsOffice, "date-value")) celula.data = valor;
+        else if (eh(nome, kNsOffice, "time-value")) celula.hora = valor;
+        else if (eh(nome, kNsOffice, "boolean-value")) celula.logico = valor;
+        else if (eh(nome, kNsOffice, "string-value")) celula.textoDeclarado = valor;
+        else if (eh(nome, kNsCalcext, "value-type")) celula.erro = std::string_view(valor) == "error";
+        else if (eh(nome, kNsTable, "formula")) celula.formulaLogica = formulaLogica(valor, celula.valorFormula);
+        else if (eh(nome, kNsTable, "number-columns-repeated")) repeticoes = valor;
+    }
+    celula.repeticoes = contagem(repeticoes);
 }
 
 ValorCelula LeitorTabelaOds::Estado::valorDaCelula() {

@@ -16,25 +16,24 @@ namespace {
 
 class PastaOds final : public PastaTrabalho {
 public:
-    explicit PastaOds(const std::filesystem::path& caminho) : zip_(std::make_unique<ArquivoZip>(caminho)) {
+    PastaOds(const std::filesystem::path& caminho, LimitesZip limites)
+        : zip_(std::make_unique<ArquivoZip>(caminho, limites)) {
         if (!zip_->contem("content.xml"))
             throw Erro(mensagemNaoEPastaTrabalho(caminho, "falta a parte content.xml"));
-        nomes_ = nomesTabelasOds(*zip_);
     }
 
-    int quantidadePlanilhas() const override { return static_cast<int>(nomes_.size()); }
+    int quantidadePlanilhas() const override { return static_cast<int>(nomes().size()); }
 
     std::string nomePlanilha(int indice) const override {
         conferirIndice(indice);
-        return nomes_[static_cast<std::size_t>(indice - 1)];
+        return nomes()[static_cast<std::size_t>(indice - 1)];
     }
 
     ValorCelula valor(int linha, int coluna) override {
         if (linha < 1 || coluna < 1 || linha > kMaiorLinha || coluna > kMaiorColuna)
             throw Erro("Não foi possível ler a célula " + referenciaCelula(linha, coluna) + " da planilha " +
-                       utf8DeWin1252(nomes_.empty() ? std::string{} : nomes_[0]) + " da pasta de trabalho " +
+                       utf8DeWin1252(nomes().empty() ? std::string{} : nomes()[0]) + " da pasta de trabalho " +
                        zip_->caminho().string() + ": referência fora da planilha.");
-        if (nomes_.empty()) return {};
         const LinhaOds* achada = linhaDaPrimeira(linha);
         const ValorCelula* v = achada ? achada->achar(coluna) : nullptr;
         return v ? *v : ValorCelula{};
@@ -63,6 +62,13 @@ public:
     }
 
 private:
+    // Os nomes pedem uma passada inteira pelo content.xml: só quando alguém os quer
+    // (a validação lê as linhas antes e só pede as planilhas para as cópias).
+    const std::vector<std::string>& nomes() const {
+        if (!nomes_) nomes_ = nomesTabelasOds(*zip_);
+        return *nomes_;
+    }
+
     void conferirIndice(int indice) const {
         if (indice < 1 || indice > quantidadePlanilhas())
             throw Erro("A pasta de trabalho " + zip_->caminho().string() + " não tem a planilha " +
@@ -108,7 +114,7 @@ private:
     }
 
     std::unique_ptr<ArquivoZip> zip_;  // vive mais que o leitor, declarado antes
-    std::vector<std::string> nomes_;
+    mutable std::optional<std::vector<std::string>> nomes_;
     std::unique_ptr<LeitorTabelaOds> leitor_;
     std::optional<LinhaOds> atual_;
     std::int64_t fimAnterior_ = 1;  // as linhas de fimAnterior_ até atual_ estão vazias
@@ -120,8 +126,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PastaTrabalho> abrirOds(const std::filesystem::path& caminho) {
-    return std::make_unique<PastaOds>(caminho);
+std::unique_ptr<PastaTrabalho> abrirOds(const std::filesystem::path& caminho, LimitesZip limites) {
+    return std::make_unique<PastaOds>(caminho, limites);
 }
 
 }  // namespace orbe::planilha

@@ -5,12 +5,13 @@
 #include <memory>
 
 #include "sheet/pasta_trabalho.h"
+#include "sheet/zip_leitor.h"
 
 namespace orbe::planilha {
 
-// Lê os nomes das planilhas numa passada (o que já acusa um content.xml quebrado);
-// a primeira planilha é lida depois linha a linha, conforme pedida.
+// A primeira planilha é lida linha a linha, conforme pedida; os nomes das planilhas,
+// numa passada pelo content.xml quando pedidos.
 // Lança orbe::Erro com a mensagem de arquivo ilegível e o motivo.
-std::unique_ptr<PastaTrabalho> abrirOds(const std::filesystem::path& caminho);
+std::unique_ptr<PastaTrabalho> abrirOds(const std::filesystem::path& caminho, LimitesZip limites = {});
 
 }  // namespace orbe::planilha

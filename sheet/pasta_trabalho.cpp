@@ -1,6 +1,7 @@
 #include "sheet/pasta_trabalho.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,12 @@ namespace {
 std::string textoDeNumero(double numero) {
     if (std::isnan(numero) || std::isinf(numero)) return "#NUM!";
     if (numero == 0) return "0";
+    // Inteiros pequenos (o caso comum das notas) sem passar pelo printf.
+    if (std::abs(numero) < 1e15 && numero == std::trunc(numero)) {
+        std::array<char, 24> inteiro{};
+        auto fim = std::to_chars(inteiro.data(), inteiro.data() + inteiro.size(), static_cast<long long>(numero)).ptr;
+        return std::string(inteiro.data(), fim);
+    }
     // O arredondamento a 15 algarismos vem primeiro: 0,1 + 0,2 vira "0,3".
     std::array<char, 64> mantissa{};
     std::snprintf(mantissa.data(), mantissa.size(), "%.14E", numero);
