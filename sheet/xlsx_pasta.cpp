@@ -74,7 +74,16 @@ private:
         if (!leitor_) recomecar();
         while (!fim_ && atual_.numero < linha) {
             int anterior = atual_.numero;
-            if (!leitor_->proximaLinha(atual_)) {
+            bool leu = false;
+            try {
+                leu = leitor_->proximaLinha(atual_);
+            } catch (...) {
+                // A leitura parou no meio da parte: o próximo pedido recomeça do início.
+                leitor_.reset();
+                atual_.limpar();
+                throw;
+            }
+            if (!leu) {
                 fim_ = true;
                 break;
             }

@@ -90,6 +90,7 @@ void LinhaXlsx::limpar() {
         c.compartilhado = false;
         c.formatado = false;
         c.texto.clear();
+        c.erroLeitura.clear();
     }
     colunas = 0;
     numero = 0;
@@ -103,9 +104,20 @@ LeitorPlanilhaXlsx::LeitorPlanilhaXlsx(ArquivoZip& zip, const std::string& parte
       xml_([this](char* d, std::size_t n) { return parte_.ler(d, n); },
            "O arquivo " + contexto.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\"") {}
 
+std::string LeitorPlanilhaXlsx::mensagemCelula(int linha, int coluna, const std::string& motivoUtf8) const {
+    return "O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\", célula " +
+           referenciaCelula(linha, coluna) + ": " + motivoUtf8 + ".";
+}
+
 void LeitorPlanilhaXlsx::falharCelula(int linha, int coluna, const std::string& motivoUtf8) const {
-    throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\", célula " +
-               referenciaCelula(linha, coluna) + ": " + motivoUtf8 + ".");
+    throw Erro(mensagemCelula(linha, coluna, motivoUtf8));
+}
+
+// Um valor ilegível é erro só desta célula: aparece quando ela for pedida, e o resto da
+// linha continua legível.
+void LeitorPlanilhaXlsx::marcarErro(CelulaXlsx& celula, int linha, int coluna, const std::string& motivoUtf8) const {
+    celula.tipo = Tipo::Vazio;
+    celula.erroLeitura = mensagemCelula(linha, coluna, motivoUtf8);
 }
 
 void LeitorPlanilhaXlsx::pularElemento() {
@@ -246,12 +258,14 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
         p.tipo = Tipo::Vazio;
         p.compartilhado = p.formatado = false;
         p.texto.clear();
+        p.erroLeitura.clear();
     }
     if (coluna > linha.colunas) linha.colunas = coluna;
     CelulaXlsx& cel = linha.celulas[indice];
     cel.tipo = Tipo::Vazio;
     cel.compartilhado = cel.formatado = false;
     cel.texto.clear();
+    cel.erroLeitura.clear();
 
     if (tipo == TipoXml::Embutido) {
         if (temEmbutido || temValor) {
@@ -269,7 +283,7 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
             v = aparar(v);
             auto r = std::from_chars(v.data(), v.data() + v.size(), x);
             if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size())
-                falharCelula(numeroLinha, coluna, "o valor numérico \"" + std::string(v.substr(0, 40)) + "\" é inválido");
+                return marcarErro(cel, numeroLinha, coluna, "o valor numérico \"" + std::string(v.substr(0, 40)) + "\" é inválido");
         }
         if (contexto_.estilos && contexto_.estilos->eData(estilo)) {
             cel.tipo = Tipo::Data;
@@ -285,15 +299,15 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     } else if (tipo == TipoXml::Compartilhado) {
         long long i = 0;
         if (!lerInteiroPositivo(valorUtf8_, UINT32_MAX, i))
-            falharCelula(numeroLinha, coluna,
+            return marcarErro(cel, numeroLinha, coluna,
                          "o índice de texto compartilhado \"" + valorUtf8_.substr(0, 40) + "\" é inválido");
         const TextosCompartilhados* textos = contexto_.textos;
         if (!textos || !textos->existe())
-            falharCelula(numeroLinha, coluna,
+            return marcarErro(cel, numeroLinha, coluna,
                          "a célula usa o texto compartilhado " + std::to_string(i) +
                              ", mas a pasta não tem a tabela de textos compartilhados");
         if (static_cast<std::size_t>(i) >= textos->quantidade())
-            falharCelula(numeroLinha, coluna,
+            return marcarErro(cel, numeroLinha, coluna,
                          "o índice de texto compartilhado " + std::to_string(i) + " passa da tabela (" +
                              std::to_string(textos->quantidade()) + " textos)");
         cel.tipo = Tipo::Texto;
@@ -312,11 +326,11 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     } else if (tipo == TipoXml::Data) {
         double serial = 0;
         if (!lerDataIso(aparar(valorUtf8_), serial))
-            falharCelula(numeroLinha, coluna, "a data \"" + valorUtf8_.substr(0, 40) + "\" é inválida");
+            return marcarErro(cel, numeroLinha, coluna, "a data \"" + valorUtf8_.substr(0, 40) + "\" é inválida");
         cel.tipo = Tipo::Data;
         cel.numero = serial;
     } else {
-        falharCelula(numeroLinha, coluna, "o tipo de célula \"" + tipoDesconhecido + "\" é desconhecido");
+        return marcarErro(cel, numeroLinha, coluna, "o tipo de célula \"" + tipoDesconhecido + "\" é desconhecido");
     }
 }
 
@@ -367,6 +381,7 @@ bool LeitorPlanilhaXlsx::proximaLinha(LinhaXlsx& destino) {
 }
 
 std::string_view textoCelula(CelulaXlsx& celula, const TextosCompartilhados& textos) {
+    if (!celula.erroLeitura.empty()) throw Erro(celula.erroLeitura);
     switch (celula.tipo) {
         case Tipo::Vazio: return {};
         case Tipo::Texto: return celula.compartilhado ? textos.texto(celula.indice) : std::string_view(celula.texto);
@@ -388,6 +403,7 @@ std::string_view textoCelula(CelulaXlsx& celula, const TextosCompartilhados& tex
 }
 
 ValorCelula valorCelula(const CelulaXlsx& celula, const TextosCompartilhados& textos) {
+    if (!celula.erroLeitura.empty()) throw Erro(celula.erroLeitura);
     ValorCelula v;
     v.tipo = celula.tipo;
     v.numero = celula.numero;

@@ -26,6 +26,7 @@ struct CelulaXlsx {
     std::string texto;            // Texto próprio (inline, fórmula) ou código de Erro; windows-1252
     std::string textoFormatado;   // conversão padrão de Numero e Data, feita uma vez
     bool formatado = false;       // (um inteiro curto já vem pronto: é o próprio <v>)
+    std::string erroLeitura;      // não vazio: o valor é ilegível, pedir a célula lança esta mensagem
 };
 
 struct LinhaXlsx {
@@ -61,7 +62,9 @@ private:
     void lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ultimaColuna);
     void lerTextoEmbutido(std::string& utf8);
     void pularElemento();
+    std::string mensagemCelula(int linha, int coluna, const std::string& motivoUtf8) const;
     [[noreturn]] void falharCelula(int linha, int coluna, const std::string& motivoUtf8) const;
+    void marcarErro(CelulaXlsx& celula, int linha, int coluna, const std::string& motivoUtf8) const;
 
     const ContextoXlsx& contexto_;
     std::string nomePlanilhaUtf8_;
@@ -75,6 +78,7 @@ private:
 };
 
 // A conversão padrão de uma célula lida; a vista vale enquanto a célula não mudar.
+// Lançam orbe::Erro para uma célula de valor ilegível.
 std::string_view textoCelula(CelulaXlsx& celula, const TextosCompartilhados& textos);
 ValorCelula valorCelula(const CelulaXlsx& celula, const TextosCompartilhados& textos);
 

@@ -203,3 +203,32 @@ TEST(RecusasXlsx, PlanilhaQueDescompactaAlemDoLimite) {
 
 }  // namespace
 }  // namespace orbe::planilha
+
+namespace orbe::planilha {
+namespace {
+
+// Um valor ilegível é erro só da sua célula: as vizinhas e as linhas seguintes continuam
+// legíveis, e a célula dá o mesmo erro toda vez que for pedida.
+TEST(RecusasXlsx, ErroDeCelulaFicaNaCelula) {
+    PastaTemporaria tmp;
+    auto caminho = teste::montarXlsx(tmp,
+                                     "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                     "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"s\"><v>7</v></c></row>"
+                                     "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>",
+                                     teste::textosXml({"<t>cabeçalho</t>"}));
+    auto pasta = abrirXlsx(caminho);
+    EXPECT_EQ(pasta->texto(1, 1), "cabe\xE7" "alho");
+    for (int vez = 0; vez < 2; ++vez) {
+        EXPECT_EQ(pasta->texto(2, 1), "1");
+        std::string m = mensagemDe([&] { pasta->texto(2, 2); });
+        EXPECT_NE(m.find("planilha \"Pesquisa\", célula B2: o índice de texto compartilhado 7"), std::string::npos) << m;
+        EXPECT_NE(mensagemDe([&] { pasta->valor(2, 2); }), "(nenhum erro)");
+        EXPECT_EQ(pasta->texto(1, 1), "cabe\xE7" "alho");
+    }
+    EXPECT_EQ(pasta->texto(3, 1), "3");
+    EXPECT_NE(mensagemDe([&] { pasta->salvarCsv(1, tmp / "copia.csv"); }).find("célula B2"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "copia.csv"));
+}
+
+}  // namespace
+}  // namespace orbe::planilha
