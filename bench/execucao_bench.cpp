@@ -25,9 +25,10 @@ namespace fs = std::filesystem;
 
 constexpr int kColunas = 49;
 
+// Textos embutidos: a forma que a libxlsxwriter grava e a camada de planilhas lê sem tabela.
 fs::path pesquisa(const benchmark::State& estado) {
     return orbe::bench::pesquisaClasseV(ORBE_BENCH_DADOS, static_cast<int>(estado.range(0)),
-                                        orbe::bench::FormaTextos::Compartilhados);
+                                        orbe::bench::FormaTextos::Embutidos);
 }
 
 // A pasta do programa com as listas do exemplo, uma por tamanho.

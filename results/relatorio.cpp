@@ -1,6 +1,7 @@
 #include "results/relatorio.h"
 
 #include <system_error>
+#include <utility>
 
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
@@ -32,7 +33,20 @@ const TextosRelatorio& textos() {
     return t;
 }
 
-using Linhas = std::vector<std::string>;
+// A página cresce como um texto só, já com CR LF: um relatório de centenas de milhares de
+// críticas não paga um objeto por linha.
+class Linhas {
+public:
+    void push_back(std::string_view linha) {
+        texto_ += linha;
+        texto_ += "\r\n";
+    }
+    void emplace_back(std::string_view linha) { push_back(linha); }
+    std::string texto() && { return std::move(texto_); }
+
+private:
+    std::string texto_;
+};
 
 struct Cabecalho {
     const std::string* titulo;
@@ -161,8 +175,7 @@ bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view byt
     }
 }
 
-std::vector<std::string> linhasRelatorioExecucao(const DadosRelatorioExecucao& dados,
-                                                 const GradeResultados& grade) {
+std::string paginaRelatorioExecucao(const DadosRelatorioExecucao& dados, const GradeResultados& grade) {
     Linhas l;
     linhasCabecalho(l, Cabecalho{&textos().tituloExecucao, "VELMAR - KOL", dados.codigoAeroporto,
                                  dados.textoMes, regional::formatarDataHora(dados.momento),
@@ -177,11 +190,11 @@ std::vector<std::string> linhasRelatorioExecucao(const DadosRelatorioExecucao& d
         linhasTabelaCriticas(l, grade);
     }
     linhasFechamento(l, dados.hoje);
-    return l;
+    return std::move(l).texto();
 }
 
-std::vector<std::string> linhasRelatorioVisualizacao(const GradeResultados& grade,
-                                                     std::string_view codigoAeroporto, Data hoje) {
+std::string paginaRelatorioVisualizacao(const GradeResultados& grade, std::string_view codigoAeroporto,
+                                        Data hoje) {
     constexpr int kColuna = GradeResultados::kColunaCabecalho;
     std::int64_t registros = contagemDaGrade(grade, 2, "quantidade de registros");
     std::int64_t erros = contagemDaGrade(grade, 4, "quantidade de erros");
@@ -199,13 +212,13 @@ std::vector<std::string> linhasRelatorioVisualizacao(const GradeResultados& grad
         linhaCodigo(l, grade.celula(0, kColuna));
     }
     linhasFechamento(l, hoje);
-    return l;
+    return std::move(l).texto();
 }
 
-void gravarRelatorio(const std::filesystem::path& caminho, const std::vector<std::string>& linhas) {
+void gravarRelatorio(const std::filesystem::path& caminho, std::string_view pagina) {
     std::error_code erro;
     std::filesystem::remove(caminho, erro);  // um relatório anterior sai antes; falha não importa
-    gravarArquivoTexto(caminho, linhas);
+    gravarArquivoAtomico(caminho, pagina);
 }
 
 std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaPrograma,
@@ -213,9 +226,9 @@ std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaProgra
                                         const GradeResultados& grade, std::string_view bytesLogo,
                                         const AbridorRelatorio& abrir) {
     gravarLogo(pastaPrograma, bytesLogo);  // sem logotipo a página só fica sem a figura
-    Linhas linhas = linhasRelatorioExecucao(dados, grade);
+    std::string pagina = paginaRelatorioExecucao(dados, grade);
     std::filesystem::path caminho = nomeRelatorio(pastaPrograma, dados.codigoAeroporto, dados.textoMes);
-    gravarRelatorio(caminho, linhas);
+    gravarRelatorio(caminho, pagina);
     if (abrir) abrir(caminho);
     return caminho;
 }
@@ -231,10 +244,10 @@ std::optional<std::filesystem::path> relatorioVisualizacao(
     std::string_view codigoAeroporto, std::string_view bytesLogo, Data hoje,
     const AbridorRelatorio& abrir) {
     if (!gravarLogo(pastaPrograma, bytesLogo)) return std::nullopt;
-    Linhas linhas = linhasRelatorioVisualizacao(grade, codigoAeroporto, hoje);
+    std::string pagina = paginaRelatorioVisualizacao(grade, codigoAeroporto, hoje);
     std::string mes(grade.celula(3, GradeResultados::kColunaCabecalho));
     std::filesystem::path caminho = nomeRelatorio(pastaPrograma, codigoAeroporto, mes);
-    gravarRelatorio(caminho, linhas);
+    gravarRelatorio(caminho, pagina);
     if (abrir) abrir(caminho);
     return caminho;
 }

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/data_hora.h"
 #include "results/grade_resultados.h"
@@ -39,17 +38,17 @@ struct DadosRelatorioExecucao {
     Data hoje;
 };
 
-// Linhas da página da execução; com críticas, os blocos vêm das linhas 1.. da grade.
-std::vector<std::string> linhasRelatorioExecucao(const DadosRelatorioExecucao& dados,
-                                                 const GradeResultados& grade);
+// A página da execução como será gravada (windows-1252, CR LF após cada linha); com
+// críticas, os blocos vêm das linhas 1 em diante da grade.
+std::string paginaRelatorioExecucao(const DadosRelatorioExecucao& dados, const GradeResultados& grade);
 
-// Linhas da página de visualização, tudo tirado da grade (coluna 7 para o cabeçalho).
+// A página de visualização, tudo tirado da grade (coluna 7 para o cabeçalho).
 // Lança orbe::Erro quando a quantidade de linhas ou de erros não é um número.
-std::vector<std::string> linhasRelatorioVisualizacao(const GradeResultados& grade,
-                                                     std::string_view codigoAeroporto, Data hoje);
+std::string paginaRelatorioVisualizacao(const GradeResultados& grade, std::string_view codigoAeroporto,
+                                        Data hoje);
 
-// Apaga um relatório anterior e grava as linhas; lança orbe::Erro se não conseguir.
-void gravarRelatorio(const std::filesystem::path& caminho, const std::vector<std::string>& linhas);
+// Apaga um relatório anterior e grava a página; lança orbe::Erro se não conseguir.
+void gravarRelatorio(const std::filesystem::path& caminho, std::string_view pagina);
 
 using AbridorRelatorio = std::function<void(const std::filesystem::path&)>;
 

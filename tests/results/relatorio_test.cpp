@@ -14,9 +14,13 @@
 namespace orbe::teste {
 namespace {
 
-std::vector<std::string> emUtf8(const std::vector<std::string>& linhas) {
+// As linhas da página (cada uma terminada por CR LF), em UTF-8.
+std::vector<std::string> emUtf8(const std::string& pagina) {
     std::vector<std::string> u;
-    for (const std::string& l : linhas) u.push_back(utf8DeWin1252(l));
+    std::size_t inicio = 0;
+    for (std::size_t fim; (fim = pagina.find("\r\n", inicio)) != std::string::npos; inicio = fim + 2)
+        u.push_back(utf8DeWin1252(pagina.substr(inicio, fim - inicio)));
+    EXPECT_EQ(inicio, pagina.size()) << "o fim da página não termina em CR LF";
     return u;
 }
 
@@ -83,7 +87,7 @@ const std::vector<std::string> kTituloTabela = {"<td width=\"330\">REGISTRO</td>
                                                 "<td width=\"340\">CRÍTICA</td>", "</tr>"};
 
 TEST(RelatorioExecucao, PaginaSemErroLinhaALinha) {
-    EXPECT_EQ(emUtf8(linhasRelatorioExecucao(dadosSemErro(), GradeResultados{})),
+    EXPECT_EQ(emUtf8(paginaRelatorioExecucao(dadosSemErro(), GradeResultados{})),
               juntar({cabecalhoPagina("HVL", "VELMAR - KOL", "SBXX", "03/2020", "05/03/2020 09:08:07", "1.234", "0"),
                       {"<td>&nbsp<p>&nbsp<p>Nenhum erro foi detectado no arquivo ",
                        "/pasta/SBXX_2020_ 03_RESULTADOVRT.csv.", " Foi gerado o código de validação abaixo:",
@@ -97,7 +101,7 @@ TEST(RelatorioExecucao, ComCriticasUmBlocoPorLinhaDaGrade) {
     d.ierros = 1234;
     GradeResultados g = gradeDe({"15/03/2020;09:30;Ana;2;GENERO;Valor [X] não esperado para sexo.",
                                  "31/03/2020;;;1;AEROPORTO ;Cabeçalho"});
-    EXPECT_EQ(emUtf8(linhasRelatorioExecucao(d, g)),
+    EXPECT_EQ(emUtf8(paginaRelatorioExecucao(d, g)),
               juntar({cabecalhoPagina("HVL", "VELMAR - KOL", "SBXX", "03/2020", "05/03/2020 09:08:07", "1.234", "1.234"),
                       kTituloTabela, bloco("15/03/2020", "09:30", "Ana", "2", "GENERO", "Valor [X] não esperado para sexo."),
                       bloco("31/03/2020", "", "", "1", "AEROPORTO ", "Cabeçalho"), kFechamento}));
@@ -109,7 +113,7 @@ TEST(RelatorioExecucao, ValoresEscapadosTextosFixosNao) {
     d.textoMes = "0\"/2020";
     d.ultimoCsv = "/p/a&b.csv";
     d.codigoValidacao = "<x>";
-    std::vector<std::string> l = linhasRelatorioExecucao(d, GradeResultados{});
+    std::vector<std::string> l = emUtf8(paginaRelatorioExecucao(d, GradeResultados{}));
     EXPECT_EQ(l[13], "S&lt;B&gt;</b></li>");
     EXPECT_EQ(l[15], "0&quot;/2020</b></li>");
     EXPECT_EQ(l[26], "/p/a&amp;b.csv.");
@@ -118,7 +122,7 @@ TEST(RelatorioExecucao, ValoresEscapadosTextosFixosNao) {
     d.ierros = 1;
     GradeResultados g = gradeDe({"<script>alert(1)</script>;h&m;\"p\";2;C;Valor [<b>] x & y"});
     std::string pagina;
-    for (const std::string& linha : linhasRelatorioExecucao(d, g)) pagina += linha + "\n";
+    for (const std::string& linha : emUtf8(paginaRelatorioExecucao(d, g))) pagina += linha + "\n";
     EXPECT_EQ(pagina.find("<script>"), std::string::npos);
     EXPECT_NE(pagina.find("&lt;script&gt;alert(1)&lt;/script&gt;<br>\n"), std::string::npos);
     EXPECT_NE(pagina.find("h&amp;m<br>\n"), std::string::npos);
@@ -128,7 +132,7 @@ TEST(RelatorioExecucao, ValoresEscapadosTextosFixosNao) {
 
 TEST(RelatorioVisualizacao, TabelaDaGradeComValoresDoCabecalhoOculto) {
     GradeResultados g = gradeDe({"15/03/2020;09:30;Ana;2;GENERO;Valor [X]", "d;h;p;3;C;a;b"});
-    EXPECT_EQ(emUtf8(linhasRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5})),
+    EXPECT_EQ(emUtf8(paginaRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5})),
               juntar({cabecalhoPagina("TULM", "VELMAR", "SBXX", "03/2020", "01/03/2020 08:00:00", "1.234", "2"),
                       kTituloTabela, bloco("15/03/2020", "09:30", "Ana", "2", "GENERO", "Valor [X]"),
                       bloco("d", "h", "p", "3", "C", "a;b"), kFechamento}));
@@ -136,7 +140,7 @@ TEST(RelatorioVisualizacao, TabelaDaGradeComValoresDoCabecalhoOculto) {
 
 TEST(RelatorioVisualizacao, SemCriticasMostraOCodigoGuardado) {
     GradeResultados g = gradeDe({}, "0");
-    EXPECT_EQ(emUtf8(linhasRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5})),
+    EXPECT_EQ(emUtf8(paginaRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5})),
               juntar({cabecalhoPagina("TULM", "VELMAR", "SBXX", "03/2020", "01/03/2020 08:00:00", "1.234", "0"),
                       {"<td>&nbsp<p>&nbsp<p>Nenhum erro foi detectado no arquivo", ",",
                        "favor renomeá-lo com o código de validação abaixo e envie-o para a ORBE.",
@@ -149,10 +153,10 @@ TEST(RelatorioVisualizacao, ContagemQueNaoENumeroEErroDeConversao) {
     for (const char* erros : {"", "dois", "1,5"}) {
         SCOPED_TRACE(erros);
         GradeResultados g = gradeDe({}, erros);
-        EXPECT_THROW(linhasRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5}), Erro);
+        EXPECT_THROW(paginaRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5}), Erro);
     }
     GradeResultados nunca;  // grade como a janela nasce: sem cabeçalho
-    EXPECT_THROW(linhasRelatorioVisualizacao(nunca, "SBXX", Data{2020, 3, 5}), Erro);
+    EXPECT_THROW(paginaRelatorioVisualizacao(nunca, "SBXX", Data{2020, 3, 5}), Erro);
 }
 
 TEST(RelatorioVisualizacao, GravaLogoPaginaEAbre) {
