@@ -9,8 +9,9 @@ namespace orbe {
 
 std::string limparNomePlanilha(std::string_view nome) {
     static constexpr std::string_view kProibidos = "><:\"/\\|?*%";
+    const ShortString curto(nome);  // o nome passa por texto curto antes da limpeza
     std::string limpo;
-    for (char c : ShortString(nome).view())
+    for (char c : curto.view())
         if (kProibidos.find(c) == std::string_view::npos) limpo += c;
     return limpo;
 }
