@@ -68,11 +68,19 @@ bool formulaLogica(const XML_Char* formula, bool& valor) {
     return false;
 }
 
+// Sem calcext:value-type, o resultado de erro de uma fórmula só aparece no texto.
+bool codigoDeErro(std::string_view texto) {
+    for (std::string_view codigo : {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"})
+        if (texto == codigo) return true;
+    return texto.rfind("Err:", 0) == 0;
+}
+
 // O que a célula declara, guardado até o fim dela (o texto vem nos filhos).
 struct CelulaAberta {
     std::string tipo;
     std::optional<std::string> valor, data, hora, logico, textoDeclarado;
     bool erro = false;
+    bool formula = false;
     bool formulaLogica = false;
     bool valorFormula = false;
     std::int64_t repeticoes = 1;
@@ -214,7 +222,10 @@ void LeitorTabelaOds::Estado::abrirCelula(const XML_Char** atributos) {
         else if (eh(nome, kNsOffice, "boolean-value")) celula.logico = valor;
         else if (eh(nome, kNsOffice, "string-value")) celula.textoDeclarado = valor;
         else if (eh(nome, kNsCalcext, "value-type")) celula.erro = std::string_view(valor) == "error";
-        else if (eh(nome, kNsTable, "formula")) celula.formulaLogica = formulaLogica(valor, celula.valorFormula);
+        else if (eh(nome, kNsTable, "formula")) {
+            celula.formula = true;
+            celula.formulaLogica = formulaLogica(valor, celula.valorFormula);
+        }
         else if (eh(nome, kNsTable, "number-columns-repeated")) repeticoes = valor;
     }
     celula.repeticoes = contagem(repeticoes);
@@ -228,7 +239,7 @@ ValorCelula LeitorTabelaOds::Estado::valorDaCelula() {
         v.texto = win1252DeUtf8(utf8);
         v.tipo = v.texto.empty() ? ValorCelula::Tipo::Vazio : t;
     };
-    if (celula.erro) {
+    if (celula.erro || (celula.formula && (tipo.empty() || tipo == "string") && codigoDeErro(texto))) {
         comoTexto(ValorCelula::Tipo::Erro);
     } else if (tipo == "float" || tipo == "percentage" || tipo == "currency") {
         auto numero = celula.valor ? numeroOds(*celula.valor) : std::nullopt;

@@ -62,6 +62,8 @@ TEST(PastaOds, TiposDeValorETextos) {
         R"~(<table:table-cell table:formula="of:=NA()" office:value-type="string" office:string-value="" calcext:value-type="error"><text:p>#N/A</text:p></table:table-cell>)~"
         R"(<table:table-cell office:value-type="float" office:value="0.3"/>)"
         R"(<table:table-cell table:formula="of:=1+1" office:value-type="float" office:value="2"/>)"
+        R"~(<table:table-cell table:formula="of:=1/0"><text:p>#DIV/0!</text:p></table:table-cell>)~"
+        R"(<table:table-cell><text:p>#DIV/0!</text:p></table:table-cell>)"
         R"(</table:table-row>)";
     std::string linha2 =
         R"(<table:table-row>)"
@@ -88,7 +90,9 @@ TEST(PastaOds, TiposDeValorETextos) {
         {1, 6, Tipo::Data, "10:30:00"}, {1, 7, Tipo::Logico, "True"},
         {1, 8, Tipo::Logico, "False"},  {1, 9, Tipo::Logico, "True"},
         {1, 10, Tipo::Erro, "#N/A"},    {1, 11, Tipo::Numero, "0,3"},
-        {1, 12, Tipo::Numero, "2"},     {1, 13, Tipo::Vazio, ""},
+        {1, 12, Tipo::Numero, "2"},     {1, 13, Tipo::Erro, "#DIV/0!"},
+        {1, 14, Tipo::Texto, "#DIV/0!"},  // sem fórmula é só um texto
+        {1, 15, Tipo::Vazio, ""},
         {2, 1, Tipo::Texto, "um\ndois"}, {2, 2, Tipo::Texto, "a   b\tc\nd"},
         {2, 3, Tipo::Texto, "João D'Ávila"}, {2, 4, Tipo::Texto, "visível"},
         {2, 5, Tipo::Texto, "declarado"}, {2, 6, Tipo::Texto, "sem tipo"},
