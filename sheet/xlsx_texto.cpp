@@ -1,6 +1,7 @@
 #include "sheet/xlsx_texto.h"
 
 #include "base/codigo_pagina.h"
+#include "sheet/xml_tokenizador.h"
 
 namespace orbe::planilha {
 
@@ -23,24 +24,6 @@ int escapeEm(std::string_view s, std::size_t i) {
         v = v * 16 + h;
     }
     return v;
-}
-
-void acrescentarUtf8(std::string& s, unsigned cp) {
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace

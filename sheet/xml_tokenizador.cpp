@@ -57,6 +57,19 @@ bool caractereXml(std::uint32_t cp) {
            (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
+bool iguaisSemCaixa(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void acrescentarUtf8(std::string& s, std::uint32_t cp) {
     if (cp < 0x80) {
         s += static_cast<char>(cp);
@@ -74,19 +87,6 @@ void acrescentarUtf8(std::string& s, std::uint32_t cp) {
         s += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-bool iguaisSemCaixa(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 TokenizadorXml::TokenizadorXml(Fonte fonte, std::string contextoUtf8, int profundidadeMaxima,
                                std::size_t bufferInicial)

@@ -15,6 +15,9 @@
 
 namespace orbe::planilha {
 
+// Acrescenta o caractere `codigo` em UTF-8.
+void acrescentarUtf8(std::string& destino, std::uint32_t codigo);
+
 class TokenizadorXml {
 public:
     // Enche `destino` com até `capacidade` bytes; 0 no fim.

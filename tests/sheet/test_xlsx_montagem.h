@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include "base/erro.h"
 
 namespace orbe::planilha::teste {
 
@@ -39,6 +42,16 @@ public:
 private:
     fs::path caminho_;
 };
+
+// A mensagem do orbe::Erro que `f` lança, ou "(nenhum erro)".
+inline std::string mensagemDe(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Erro& e) {
+        return e.what();
+    }
+    return "(nenhum erro)";
+}
 
 using Partes = std::vector<std::pair<std::string, std::string>>;
 

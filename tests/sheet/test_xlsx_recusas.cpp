@@ -13,14 +13,7 @@ namespace {
 
 using teste::PastaTemporaria;
 
-std::string mensagemDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.what();
-    }
-    return "(nenhum erro)";
-}
+using teste::mensagemDe;
 
 // Lê a planilha como a validação: linhas em frente, colunas 1..50.
 void lerTudo(PastaTrabalho& pasta) {

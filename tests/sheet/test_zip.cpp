@@ -82,14 +82,7 @@ void gravarZipComprimido(const fs::path& destino, const std::string& nome, const
     teste::gravarArquivo(destino, arquivo);
 }
 
-std::string mensagemDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.what();
-    }
-    return "(nenhum erro)";
-}
+using teste::mensagemDe;
 
 std::uint64_t lerTudo(LeitorParte& p) {
     std::vector<char> buf(1 << 16);
