@@ -53,7 +53,10 @@ Eventos eventosExpat(const std::string& xml, bool& ok) {
 
 // Entrega `xml` em pedaços de `pedaco` bytes a um tokenizador de buffer inicial também
 // de `pedaco` bytes (no mínimo 16): marcações e textos cortados em toda posição.
-Eventos eventosProprios(const std::string& xml, std::size_t pedaco, bool& ok, std::string* erro = nullptr) {
+// Com `atalhos`, depois de cada Inicio tenta os atalhos da leitura de planilha (filho <v>
+// ou <t> simples, texto até o fim): os eventos têm de ser os mesmos.
+Eventos eventosProprios(const std::string& xml, std::size_t pedaco, bool& ok, std::string* erro = nullptr,
+                        bool atalhos = false) {
     std::size_t pos = 0;
     TokenizadorXml t(
         [&](char* destino, std::size_t capacidade) {
@@ -77,6 +80,19 @@ Eventos eventosProprios(const std::string& xml, std::size_t pedaco, bool& ok, st
                 std::string s = "<" + std::string(t.nome());
                 for (const auto& a : t.atributos()) s += " " + std::string(a.nome) + "=" + std::string(a.valor);
                 ev.push_back(s + ">");
+                std::string_view simples;
+                if (!atalhos) continue;
+                for (const char* filho : {"v", "t"}) {
+                    if (t.filhoComTextoSimples(filho, simples)) {
+                        ev.push_back("<" + std::string(t.nome()) + ">");
+                        if (!simples.empty()) acrescentarTexto(ev, simples);
+                        ev.push_back("</" + std::string(t.nome()) + ">");
+                    }
+                }
+                if (t.textoAteOFim(simples)) {
+                    if (!simples.empty()) acrescentarTexto(ev, simples);
+                    ev.push_back("</" + std::string(t.nome()) + ">");
+                }
             }
         }
     } catch (const Erro& e) {
@@ -92,13 +108,14 @@ void compararComExpat(const std::string& xml, const std::string& rotulo) {
     bool okExpat = false;
     Eventos esperado = eventosExpat(xml, okExpat);
     ASSERT_TRUE(okExpat) << rotulo << ": a expat recusou o próprio exemplo";
-    for (std::size_t pedaco : kPedacos) {
-        bool ok = false;
-        std::string erro;
-        Eventos obtido = eventosProprios(xml, pedaco, ok, &erro);
-        ASSERT_TRUE(ok) << rotulo << " (pedaços de " << pedaco << "): " << erro;
-        ASSERT_EQ(obtido, esperado) << rotulo << " (pedaços de " << pedaco << ")";
-    }
+    for (bool atalhos : {false, true})
+        for (std::size_t pedaco : kPedacos) {
+            bool ok = false;
+            std::string erro;
+            Eventos obtido = eventosProprios(xml, pedaco, ok, &erro, atalhos);
+            ASSERT_TRUE(ok) << rotulo << " (pedaços de " << pedaco << ", atalhos " << atalhos << "): " << erro;
+            ASSERT_EQ(obtido, esperado) << rotulo << " (pedaços de " << pedaco << ", atalhos " << atalhos << ")";
+        }
 }
 
 TEST(Tokenizador, PartesDosExemplosDaoOsMesmosEventosQueAExpat) {
@@ -133,6 +150,8 @@ TEST(Tokenizador, TrechosHostisBemFormadosDaoOsMesmosEventosQueAExpat) {
         {"atributo longo", "<a b='" + atributoLongo + "'>" + longo + "</a>"},
         {"vazios e irmãos", "<a><b/><b></b><c x=''/>\n <d/></a>"},
         {"brancos fora da raiz", " \n\t<a/>\r\n "},
+        {"formas de célula", "<raiz><x:c r='A1'><x:v>12</x:v></x:c><c><v></v><v>a&amp;b</v><v>1</v ><v >2</v><v a='1'>3</v>"
+                             "<is><t>x</t></is><v>x</v><v/><t>\r\n</t><w>y</w><v><b/></v></c></raiz>"},
     };
     for (const auto& [rotulo, xml] : casos) compararComExpat(xml, rotulo);
 }
@@ -146,17 +165,19 @@ TEST(Tokenizador, XmlMalformadoERecusadoComoNaExpat) {
         "<!-- a -- b --><a/>", "<a><!-- x --></a><!-- a --->", "<a><![CDATA[x</a>", "<![CDATA[x]]><a/>",
         "<?xml version='1.0'?><?xml version='1.0'?><a/>", " <?xml version='1.0'?><a/>", "<a><?xml v?></a>",
         "<a></a >x", "<a/ >", "<a b='1'/c>", "<a><b></b>", "<a>\xEF\xBB\xBF</a><a/>", "<a b='&#0;'/>",
-        "<!ELEMENT a ANY><a/>", "<a>&#x41</a>",
+        "<!ELEMENT a ANY><a/>", "<a>&#x41</a>", "<c><v>1</w></c>", "<c><v>1</v></c></c>", "<c><v>1</v>",
+        "<c><x:v>1</v></c>", "<c><v>1</vv></c>", "<a/><c><v>1</v></c>",
     };
     for (const auto& xml : casos) {
         bool okExpat = true;
         eventosExpat(xml, okExpat);
         ASSERT_FALSE(okExpat) << "a expat aceitou: " << xml;
-        for (std::size_t pedaco : kPedacos) {
-            bool ok = true;
-            eventosProprios(xml, pedaco, ok);
-            EXPECT_FALSE(ok) << "aceito em pedaços de " << pedaco << ": " << xml;
-        }
+        for (bool atalhos : {false, true})
+            for (std::size_t pedaco : kPedacos) {
+                bool ok = true;
+                eventosProprios(xml, pedaco, ok, nullptr, atalhos);
+                EXPECT_FALSE(ok) << "aceito em pedaços de " << pedaco << ", atalhos " << atalhos << ": " << xml;
+            }
     }
 }
 
