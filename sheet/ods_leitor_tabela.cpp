@@ -285,8 +285,11 @@ void LeitorTabelaOds::Estado::fecharCelula() {
     if (v.tipo != ValorCelula::Tipo::Vazio) {
         if (proximaColuna + celula.repeticoes - 1 > kMaiorColuna)
             return falhar("há valor além da última coluna (XFD)");
-        linha.celulas.push_back(
-            CelulaOds{static_cast<int>(proximaColuna), static_cast<int>(celula.repeticoes), std::move(v)});
+        CelulaOds nova;
+        nova.coluna = static_cast<int>(proximaColuna);
+        nova.repeticoes = static_cast<int>(celula.repeticoes);
+        nova.valor = std::move(v);
+        linha.celulas.push_back(std::move(nova));
     }
     proximaColuna = std::min<std::int64_t>(proximaColuna + celula.repeticoes, INT64_MAX / 4);
 }
@@ -383,12 +386,17 @@ void avancar(LeitorTabelaOds::Estado& e) {
 
 }  // namespace
 
-const ValorCelula* LinhaOds::achar(int coluna) const {
+std::string_view CelulaOds::texto() const {
+    if (!texto_) texto_ = paraTexto(valor);
+    return *texto_;
+}
+
+const CelulaOds* LinhaOds::achar(int coluna) const {
     auto depois = std::upper_bound(celulas.begin(), celulas.end(), coluna,
                                    [](int c, const CelulaOds& celula) { return c < celula.coluna; });
     if (depois == celulas.begin()) return nullptr;
     const CelulaOds& candidata = *(depois - 1);
-    return coluna < candidata.coluna + candidata.repeticoes ? &candidata.valor : nullptr;
+    return coluna < candidata.coluna + candidata.repeticoes ? &candidata : nullptr;
 }
 
 LeitorTabelaOds::LeitorTabelaOds(ArquivoZip& zip, int indiceTabela)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct CelulaOds {
     int coluna = 1;        // a partir de 1
     int repeticoes = 1;    // colunas seguidas com o mesmo valor
     ValorCelula valor;     // nunca vazio
+    // A conversão padrão, feita na primeira vez que alguém pede o texto; a vista dela
+    // vale enquanto a linha viver.
+    std::string_view texto() const;
+
+private:
+    mutable std::optional<std::string> texto_;
 };
 
 struct LinhaOds {
@@ -26,7 +33,7 @@ struct LinhaOds {
     std::vector<CelulaOds> celulas;  // colunas crescentes
 
     std::int64_t fim() const { return primeira + repeticoes; }  // primeira linha depois
-    const ValorCelula* achar(int coluna) const;
+    const CelulaOds* achar(int coluna) const;
 };
 
 class LeitorTabelaOds {

@@ -30,18 +30,14 @@ public:
     }
 
     ValorCelula valor(int linha, int coluna) override {
-        if (linha < 1 || coluna < 1 || linha > kMaiorLinha || coluna > kMaiorColuna)
-            throw Erro("Não foi possível ler a célula " + referenciaCelula(linha, coluna) + " da planilha " +
-                       utf8DeWin1252(nomes().empty() ? std::string{} : nomes()[0]) + " da pasta de trabalho " +
-                       zip_->caminho().string() + ": referência fora da planilha.");
-        const LinhaOds* achada = linhaDaPrimeira(linha);
-        const ValorCelula* v = achada ? achada->achar(coluna) : nullptr;
-        return v ? *v : ValorCelula{};
+        const CelulaOds* c = celula(linha, coluna);
+        return c ? c->valor : ValorCelula{};
     }
 
+    // A vista vale enquanto a linha for a atual (ou for a linha 1, que fica guardada).
     std::string_view texto(int linha, int coluna) override {
-        texto_ = paraTexto(valor(linha, coluna));
-        return texto_;
+        const CelulaOds* c = celula(linha, coluna);
+        return c ? c->texto() : std::string_view{};
     }
 
     void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override {
@@ -49,19 +45,25 @@ public:
         EscritorCsv escritor(destino);
         LeitorTabelaOds leitor(*zip_, indicePlanilha - 1);
         LinhaOds linha;
-        std::vector<std::string> textos;
         while (leitor.proximaLinha(linha)) {
-            textos.clear();
-            for (const auto& celula : linha.celulas) textos.push_back(paraTexto(celula.valor));
             for (std::int64_t r = linha.primeira; r < linha.fim(); ++r)
-                for (std::size_t i = 0; i < linha.celulas.size(); ++i)
-                    for (int c = 0; c < linha.celulas[i].repeticoes; ++c)
-                        escritor.celula(static_cast<int>(r), linha.celulas[i].coluna + c, textos[i]);
+                for (const auto& celula : linha.celulas)
+                    for (int c = 0; c < celula.repeticoes; ++c)
+                        escritor.celula(static_cast<int>(r), celula.coluna + c, celula.texto());
         }
         escritor.concluir();
     }
 
 private:
+    const CelulaOds* celula(int linha, int coluna) {
+        if (linha < 1 || coluna < 1 || linha > kMaiorLinha || coluna > kMaiorColuna)
+            throw Erro("Não foi possível ler a célula " + referenciaCelula(linha, coluna) + " da planilha " +
+                       utf8DeWin1252(nomes().empty() ? std::string{} : nomes()[0]) + " da pasta de trabalho " +
+                       zip_->caminho().string() + ": referência fora da planilha.");
+        const LinhaOds* achada = linhaDaPrimeira(linha);
+        return achada ? achada->achar(coluna) : nullptr;
+    }
+
     // Os nomes pedem uma passada inteira pelo content.xml: só quando alguém os quer
     // (a validação lê as linhas antes e só pede as planilhas para as cópias).
     const std::vector<std::string>& nomes() const {
@@ -121,7 +123,6 @@ private:
     bool fimTabela_ = false;
     bool cabecalhoConhecido_ = false;
     std::optional<LinhaOds> cabecalho_;
-    std::string texto_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "sheet/xls_pasta.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ public:
     PastaXls(const std::filesystem::path& caminho, const ArquivoComposto& composto)
         : caminho_(caminho), biff_(caminho, fluxoDaPasta(caminho, composto)) {
         if (biff_.quantidadePlanilhas() > 0) primeira_ = biff_.lerPlanilha(0);
+        textos_.resize(primeira_.size());
     }
 
     int quantidadePlanilhas() const override { return biff_.quantidadePlanilhas(); }
@@ -31,21 +33,16 @@ public:
     }
 
     ValorCelula valor(int linha, int coluna) override {
-        if (linha < 1 || coluna < 1 || linha > kMaiorLinha || coluna > kMaiorColuna)
-            throw Erro("Não foi possível ler a célula " + referenciaCelula(linha, coluna) + " da planilha " +
-                       utf8DeWin1252(quantidadePlanilhas() > 0 ? biff_.nomePlanilha(0) : std::string{}) +
-                       " da pasta de trabalho " + caminho_.string() + ": referência fora da planilha.");
-        auto achada = std::lower_bound(primeira_.begin(), primeira_.end(), std::pair(linha, coluna),
-                                       [](const CelulaXls& c, const std::pair<int, int>& p) {
-                                           return std::pair(c.linha, c.coluna) < p;
-                                       });
-        if (achada == primeira_.end() || achada->linha != linha || achada->coluna != coluna) return {};
-        return achada->valor;
+        std::size_t i = indice(linha, coluna);
+        return i < primeira_.size() ? primeira_[i].valor : ValorCelula{};
     }
 
+    // A planilha fica inteira na memória: a vista vale enquanto a pasta viver.
     std::string_view texto(int linha, int coluna) override {
-        texto_ = paraTexto(valor(linha, coluna));
-        return texto_;
+        std::size_t i = indice(linha, coluna);
+        if (i >= primeira_.size()) return {};
+        if (!textos_[i]) textos_[i] = paraTexto(primeira_[i].valor);
+        return *textos_[i];
     }
 
     void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override {
@@ -60,6 +57,20 @@ public:
     }
 
 private:
+    // Posição da célula em primeira_, ou primeira_.size() se ela não tiver valor.
+    std::size_t indice(int linha, int coluna) const {
+        if (linha < 1 || coluna < 1 || linha > kMaiorLinha || coluna > kMaiorColuna)
+            throw Erro("Não foi possível ler a célula " + referenciaCelula(linha, coluna) + " da planilha " +
+                       utf8DeWin1252(quantidadePlanilhas() > 0 ? biff_.nomePlanilha(0) : std::string{}) +
+                       " da pasta de trabalho " + caminho_.string() + ": referência fora da planilha.");
+        auto achada = std::lower_bound(primeira_.begin(), primeira_.end(), std::pair(linha, coluna),
+                                       [](const CelulaXls& c, const std::pair<int, int>& p) {
+                                           return std::pair(c.linha, c.coluna) < p;
+                                       });
+        if (achada == primeira_.end() || achada->linha != linha || achada->coluna != coluna) return primeira_.size();
+        return static_cast<std::size_t>(achada - primeira_.begin());
+    }
+
     static std::string fluxoDaPasta(const std::filesystem::path& caminho, const ArquivoComposto& composto) {
         if (!composto.contemFluxo("Workbook"))
             throw Erro(mensagemNaoEPastaTrabalho(
@@ -76,7 +87,7 @@ private:
     std::filesystem::path caminho_;
     PastaBiff biff_;
     std::vector<CelulaXls> primeira_;
-    std::string texto_;
+    std::vector<std::optional<std::string>> textos_;  // convertidos quando pedidos
 };
 
 }  // namespace

@@ -58,12 +58,24 @@ TEST_P(Produtores, PrimeiraPlanilhaLidaComoAValidacaoLe) {
     }
     EXPECT_EQ(linhas, ultimaLinha);
     for (int c = 1; c <= 50; ++c) conferir(1, c);
-    for (int l = 2; l <= linhas + 1; ++l)
+    auto textoEsperado = [&](int l, int c) {
+        auto achado = esperado.find({l, c});
+        return achado == esperado.end() ? std::string{} : achado->second.texto;
+    };
+    for (int l = 2; l <= linhas + 1; ++l) {
+        // As vistas da mesma linha (e as do cabeçalho) valem enquanto se lê a linha.
+        std::string_view data = pasta->texto(l, 33);
+        std::string_view pesquisador = pasta->texto(l, 37);
+        std::string_view titulo = pasta->texto(1, 33);
         for (int c = 1; c <= 50; ++c) {
             conferir(l, c);
             conferir(l, 49);  // a coluna de conexão antes de cada nota
             conferir(1, c);   // o cabeçalho guardado
         }
+        EXPECT_EQ(std::string(data), textoEsperado(l, 33)) << l;
+        EXPECT_EQ(std::string(pesquisador), textoEsperado(l, 37)) << l;
+        EXPECT_EQ(std::string(titulo), "dia_voo");
+    }
 }
 
 TEST_P(Produtores, PlanilhasNaOrdemDaPasta) {
