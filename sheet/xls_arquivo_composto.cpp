@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/erro.h"
+#include "sheet/xls_bytes.h"
 #include "sheet/zip_leitor.h"
 
 namespace orbe::planilha {
@@ -18,14 +19,8 @@ constexpr std::uint32_t kMaiorSetorValido = 0xFFFFFFF9;
 constexpr std::uint64_t kTamanhoMaximo = 256ull << 20;
 constexpr std::size_t kTamanhoEntrada = 128;
 
-std::uint16_t u16(std::string_view b, std::size_t p) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[p]) |
-                                      (static_cast<unsigned char>(b[p + 1]) << 8));
-}
-
-std::uint32_t u32(std::string_view b, std::size_t p) {
-    return static_cast<std::uint32_t>(u16(b, p)) | (static_cast<std::uint32_t>(u16(b, p + 2)) << 16);
-}
+using bytes::u16;
+using bytes::u32;
 
 void acrescentarUtf8(std::string& saida, std::uint32_t c) {
     if (c < 0x80) {

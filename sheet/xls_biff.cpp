@@ -8,6 +8,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "sheet/xls_bytes.h"
 #include "sheet/formato_data.h"
 #include "sheet/zip_leitor.h"
 
@@ -39,21 +40,9 @@ constexpr std::uint16_t kTable = 0x0236;
 constexpr std::uint16_t kVersaoBiff8 = 0x0600;
 constexpr double kDias1904 = 1462;  // 01/01/1904 no sistema de 1900
 
-std::uint16_t u16(std::string_view b, std::size_t p) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[p]) |
-                                      (static_cast<unsigned char>(b[p + 1]) << 8));
-}
+using bytes::u16;
+using bytes::u32;
 
-std::uint32_t u32(std::string_view b, std::size_t p) {
-    return static_cast<std::uint32_t>(u16(b, p)) | (static_cast<std::uint32_t>(u16(b, p + 2)) << 16);
-}
-
-double doubleDe(std::string_view b, std::size_t p) {
-    std::uint64_t bits = static_cast<std::uint64_t>(u32(b, p)) | (static_cast<std::uint64_t>(u32(b, p + 4)) << 32);
-    double valor = 0;
-    std::memcpy(&valor, &bits, sizeof valor);
-    return valor;
-}
 
 double numeroDeRk(std::uint32_t rk) {
     double valor = 0;
@@ -348,7 +337,7 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
         if (!registroDaFormula) esperandoTexto = false;
         switch (r.tipo) {
             case kNumber:
-                if (d.size() >= 14) numero(u16(d, 0), u16(d, 2), u16(d, 4), doubleDe(d, 6));
+                if (d.size() >= 14) numero(u16(d, 0), u16(d, 2), u16(d, 4), bytes::f64(d, 6));
                 break;
             case kRk:
                 if (d.size() >= 10) numero(u16(d, 0), u16(d, 2), u16(d, 4), numeroDeRk(u32(d, 6)));
@@ -381,7 +370,7 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
                     int linha0 = u16(d, 0), coluna0 = u16(d, 2);
                     // Resultado não numérico: os dois últimos bytes do valor valem 0xFFFF.
                     if (u16(d, 12) != 0xFFFF) {
-                        numero(linha0, coluna0, u16(d, 4), doubleDe(d, 6));
+                        numero(linha0, coluna0, u16(d, 4), bytes::f64(d, 6));
                     } else if (d[6] == 0) {
                         esperandoTexto = true;
                         celulaDoTexto = {linha0, coluna0};

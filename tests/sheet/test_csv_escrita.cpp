@@ -5,7 +5,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "sheet/csv_escrita.h"
-#include "test_xlsx_montagem.h"
+#include "test_produtores_apoio.h"
 
 namespace orbe::planilha {
 namespace {
@@ -68,9 +68,7 @@ TEST(EscritorCsv, SubstituiODestinoENaoDeixaTemporarios) {
         escritor.concluir();
     }
     EXPECT_EQ(teste::lerArquivo(destino), "novo\r\n");
-    int arquivos = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.caminho())) ++arquivos;
-    EXPECT_EQ(arquivos, 1);
+    EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
 TEST(EscritorCsv, SemConcluirODestinoFicaIntacto) {
@@ -82,9 +80,7 @@ TEST(EscritorCsv, SemConcluirODestinoFicaIntacto) {
         escritor.celula(1, 1, "pela metade");
     }
     EXPECT_EQ(teste::lerArquivo(destino), "anterior\r\n");
-    int arquivos = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.caminho())) ++arquivos;
-    EXPECT_EQ(arquivos, 1);
+    EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
 TEST(EscritorCsv, ForaDeOrdemEErroDeUso) {

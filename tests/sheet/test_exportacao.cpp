@@ -6,7 +6,7 @@
 #include "base/erro.h"
 #include "sheet/exportacao.h"
 #include "sheet/pasta_trabalho.h"
-#include "test_xlsx_montagem.h"
+#include "test_produtores_apoio.h"
 
 namespace orbe::planilha {
 namespace {
@@ -69,9 +69,7 @@ TEST(PastaExportacao, SalvarEAbrirEntregaOArquivoGravado) {
     ASSERT_EQ(abertos.size(), 1u);
     EXPECT_EQ(abertos[0], destino);
     EXPECT_EQ(abrirPastaTrabalho(destino)->texto(1, 1), "Ordem");
-    int arquivos = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.caminho())) ++arquivos;
-    EXPECT_EQ(arquivos, 1);
+    EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
 TEST(PastaExportacao, GravacaoImpossivelNaoAbreNada) {

@@ -101,4 +101,11 @@ inline std::map<std::pair<int, int>, std::string> celulasDoCsv(const std::string
     return celulas;
 }
 
+// Quantos arquivos há na pasta (para ver que nenhum temporário ficou para trás).
+inline int quantidadeArquivos(const std::filesystem::path& pasta) {
+    int quantidade = 0;
+    for ([[maybe_unused]] const auto& entrada : std::filesystem::directory_iterator(pasta)) ++quantidade;
+    return quantidade;
+}
+
 }  // namespace orbe::planilha::teste
