@@ -250,5 +250,20 @@ TEST_F(ExecucaoTeste, ErroDeUmaRegraDizPlanilhaCelulaEValor) {
     EXPECT_FALSE(existe("SBGR202003.vrt"));
 }
 
+TEST(ExecucaoPorClasse, LinhaValidaDeCadaClasseNaoDaCriticaEColunasAlemDaUltimaNaoSaoLidas) {
+    const std::pair<int, const char*> classes[] = {{4, "SBCF"}, {5, "SBGR"}, {6, "SBFZ"}, {7, "SBRF"}};
+    for (const auto& [classe, codigo] : classes) {
+        SCOPED_TRACE(codigo);
+        Cenario c;
+        c.janela.codigo = codigo;
+        c.planilhaClasse(classe, 2);
+        for (auto& linha : c.planilhas.front().linhas) linha.push_back("nota_geral?");  // além da última coluna
+        EXPECT_EQ(c.executar(), ResultadoExecucao::ConcluidaSemCriticas);
+        std::vector<std::string> linhas = lerArquivoTexto(c.pasta / (std::string(codigo) + "202003.vrt")).linhas;
+        EXPECT_EQ(linhas.size(), 5u);
+        if (linhas.size() > 5) ADD_FAILURE() << linhas[5];
+    }
+}
+
 }  // namespace
 }  // namespace orbe::teste
