@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -33,9 +32,13 @@ std::string textoDeNumero(double numero) {
         return std::string(inteiro.data(), fim);
     }
     // O arredondamento a 15 algarismos vem primeiro: 0,1 + 0,2 vira "0,3".
+    // to_chars, e não printf: o locale do processo (a janela o ajusta) não muda o ponto.
     std::array<char, 64> mantissa{};
-    std::snprintf(mantissa.data(), mantissa.size(), "%.14E", numero);
-    std::string cientifico(mantissa.data());
+    auto fim = std::to_chars(mantissa.data(), mantissa.data() + mantissa.size(), numero,
+                             std::chars_format::scientific, 14).ptr;
+    std::string cientifico(mantissa.data(), fim);
+    for (char& c : cientifico)
+        if (c == 'e') c = 'E';
     auto posE = cientifico.find('E');
     int expoente = std::atoi(cientifico.c_str() + posE + 1);
     std::string digitos;  // os algarismos significativos, sem o ponto
