@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "base/codigo_pagina.h"
 #include "sheet/pasta_trabalho.h"
 
@@ -85,6 +88,18 @@ TEST(TextoDeValor, LogicoTextoErroEVazio) {
     v.tipo = ValorCelula::Tipo::Texto;
     v.texto = win1252DeUtf8("João \"Mara\", 3 ");
     EXPECT_EQ(paraTexto(v), win1252DeUtf8("João \"Mara\", 3 "));
+}
+
+// A janela ajusta o locale do processo ao do usuário; a conversão não pode mudar com ele.
+TEST(TextoDeValor, NaoDependeDoLocaleDoProcesso) {
+    std::string anterior = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8") && !std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "sem locale de vírgula decimal instalado";
+    std::string cientifico = paraTexto(numero(123456789012345678.0));
+    std::string fracao = paraTexto(numero(-2.25));
+    std::setlocale(LC_ALL, anterior.c_str());
+    EXPECT_EQ(cientifico, "1,23456789012346E17");
+    EXPECT_EQ(fracao, "-2,25");
 }
 
 TEST(ReferenciaCelula, LetrasDaColunaENumeroDaLinha) {
