@@ -22,13 +22,15 @@ namespace {
 constexpr int kLinhasLidas = 12;
 constexpr int kColunasLidas = 60;
 constexpr int kPlanilhasCopiadas = 3;
+constexpr int kErrosTolerados = 2;
 
 [[noreturn]] void achado(const char* oQue, int linha, int coluna) {
     std::fprintf(stderr, "ACHADO: %s em %s\n", oQue, planilha::referenciaCelula(linha, coluna).c_str());
     std::abort();
 }
 
-void lerCelula(planilha::PastaTrabalho& pasta, int linha, int coluna) {
+// Devolve falso quando a célula não pôde ser lida.
+bool lerCelula(planilha::PastaTrabalho& pasta, int linha, int coluna) {
     try {
         planilha::ValorCelula valor = pasta.valor(linha, coluna);
         std::string esperado = planilha::paraTexto(valor);
@@ -37,14 +39,25 @@ void lerCelula(planilha::PastaTrabalho& pasta, int linha, int coluna) {
         if (texto != esperado) achado("texto() diferente de paraTexto(valor())", linha, coluna);
         if (valor.tipo == planilha::ValorCelula::Tipo::Vazio && !texto.empty())
             achado("célula vazia com texto", linha, coluna);
+        return true;
     } catch (const Erro&) {
-        // Célula ilegível: a execução mostra o erro; as outras células seguem legíveis.
+        // Célula ilegível: a execução mostra o erro e para.
+        return false;
     }
 }
 
 void lerPrimeirasLinhas(planilha::PastaTrabalho& pasta) {
-    for (int linha = 1; linha <= kLinhasLidas; ++linha)
-        for (int coluna = 1; coluna <= kColunasLidas; ++coluna) lerCelula(pasta, linha, coluna);
+    // A execução para no primeiro erro; aqui se segue um pouco além (a linha seguinte),
+    // para ver se o leitor continua são depois de recusar, sem pagar 700 exceções.
+    int erros = 0;
+    for (int linha = 1; linha <= kLinhasLidas && erros < kErrosTolerados; ++linha) {
+        for (int coluna = 1; coluna <= kColunasLidas; ++coluna) {
+            if (!lerCelula(pasta, linha, coluna)) {
+                ++erros;
+                break;
+            }
+        }
+    }
     // Voltar ao cabeçalho e a uma linha já passada, como o cabeçalho e o laço fazem, e ir
     // à última célula possível (a planilha inteira passa pelo leitor).
     lerCelula(pasta, 1, 1);

@@ -4,9 +4,14 @@
 Uso: python3 fuzz/gerar_sementes.py   (grava em fuzz/corpus/<alvo>/semente-*)
 """
 import pathlib
+import shutil
 import struct
+import zipfile
 
 CORPUS = pathlib.Path(__file__).resolve().parent / "corpus"
+FIXTURES = pathlib.Path(__file__).resolve().parent.parent / "tests" / "fixtures"
+# As bombas levam meio segundo cada: como sementes, só atrasariam a corrida.
+HOSTIS_LENTOS = {"bomba_zip_textos.xlsx", "bomba_zip_planilha.xlsx", "texto_gigante.xlsx"}
 
 
 def gravar(alvo, nome, dados):
@@ -77,7 +82,33 @@ def regras():
            pergunta(14, 2, 0, 0, b" " * 255))
 
 
+def pastas_pequenas():
+    # As pastas do gerador de hostis são de 1 a 3 KB: mutá-las custa menos que as dos produtores.
+    for arquivo in sorted((FIXTURES / "hostis").iterdir()):
+        if arquivo.name in HOSTIS_LENTOS or arquivo.suffix not in (".xlsx", ".xls"):
+            continue
+        alvo = "xls" if arquivo.suffix == ".xls" else "xlsx"
+        shutil.copy(arquivo, CORPUS / alvo / ("semente-hostil-" + arquivo.name))
+
+
+def partes_xlsx():
+    # Entrada do alvo xlsx_partes: textos compartilhados, estilos e planilha de cada produtor.
+    for arquivo in sorted(FIXTURES.glob("*.xlsx")):
+        try:
+            z = zipfile.ZipFile(arquivo)
+        except zipfile.BadZipFile:
+            continue
+        nomes = z.namelist()
+        if "xl/worksheets/sheet1.xml" not in nomes:
+            continue
+        textos = z.read("xl/sharedStrings.xml") if "xl/sharedStrings.xml" in nomes else b""
+        estilos = z.read("xl/styles.xml") if "xl/styles.xml" in nomes else b""
+        gravar("xlsx_partes", arquivo.stem, bloco(textos) + bloco(estilos) + z.read("xl/worksheets/sheet1.xml"))
+
+
 if __name__ == "__main__":
+    pastas_pequenas()
+    partes_xlsx()
     criticas()
     listas()
     regras()

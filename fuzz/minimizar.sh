@@ -4,7 +4,6 @@
 set -eu
 build="$1"; shift
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-export LSAN_OPTIONS="suppressions=$raiz/fuzz/lsan_supresoes.txt"
 for alvo in "$@"; do
     guardado="$raiz/fuzz/corpus/$alvo"
     novo="$build/fuzz-minimo/$alvo"
