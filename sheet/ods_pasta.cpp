@@ -17,7 +17,7 @@ namespace {
 class PastaOds final : public PastaTrabalho {
 public:
     PastaOds(const std::filesystem::path& caminho, LimitesZip limites)
-        : zip_(std::make_unique<ArquivoZip>(caminho, limites)) {
+        : limites_(limites), zip_(std::make_unique<ArquivoZip>(caminho, limites)) {
         if (!zip_->contem("content.xml"))
             throw Erro(mensagemNaoEPastaTrabalho(caminho, "falta a parte content.xml"));
     }
@@ -43,7 +43,10 @@ public:
     void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override {
         conferirIndice(indicePlanilha);
         EscritorCsv escritor(destino);
-        LeitorTabelaOds leitor(*zip_, indicePlanilha - 1);
+        // Cada passada tem o seu zip: reler a mesma parte não é uma bomba, e não deve
+        // somar no limite total da leitura das linhas.
+        ArquivoZip zip(zip_->caminho(), limites_);
+        LeitorTabelaOds leitor(zip, indicePlanilha - 1);
         LinhaOds linha;
         while (leitor.proximaLinha(linha)) {
             for (std::int64_t r = linha.primeira; r < linha.fim(); ++r)
@@ -67,7 +70,10 @@ private:
     // Os nomes pedem uma passada inteira pelo content.xml: só quando alguém os quer
     // (a validação lê as linhas antes e só pede as planilhas para as cópias).
     const std::vector<std::string>& nomes() const {
-        if (!nomes_) nomes_ = nomesTabelasOds(*zip_);
+        if (!nomes_) {
+            ArquivoZip zip(zip_->caminho(), limites_);
+            nomes_ = nomesTabelasOds(zip);
+        }
         return *nomes_;
     }
 
@@ -109,12 +115,14 @@ private:
 
     void recomecar() {
         leitor_.reset();
+        zip_ = std::make_unique<ArquivoZip>(zip_->caminho(), limites_);  // limite total de novo por passada
         leitor_ = std::make_unique<LeitorTabelaOds>(*zip_, 0);
         atual_.reset();
         fimAnterior_ = 1;
         fimTabela_ = false;
     }
 
+    LimitesZip limites_;
     std::unique_ptr<ArquivoZip> zip_;  // vive mais que o leitor, declarado antes
     mutable std::optional<std::vector<std::string>> nomes_;
     std::unique_ptr<LeitorTabelaOds> leitor_;

@@ -5,6 +5,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "sheet/ods_pasta.h"
 #include "sheet/pasta_trabalho.h"
 #include "test_produtores_apoio.h"
 
@@ -149,6 +150,29 @@ TEST(PastaOds, LinhasPedidasForaDeOrdemRecomecamALeitura) {
     EXPECT_EQ(pasta->quantidadePlanilhas(), 2);
     pasta->salvarCsv(2, tmp / "b.csv");
     EXPECT_EQ(teste::lerArquivo(tmp / "b.csv"), "");
+}
+
+// Cada passada pelo content.xml (linhas, nomes, cópias) conta o seu próprio limite total:
+// reler a mesma parte não é uma bomba de zip.
+TEST(PastaOds, VariasPassadasNaoSomamNoLimiteTotal) {
+    teste::PastaTemporaria tmp;
+    std::string linhas;
+    for (int l = 1; l <= 200; ++l)
+        linhas += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>linha " +
+                  std::to_string(l) + "</text:p></table:table-cell></table:table-row>";
+    std::string conteudo = conteudoOds(tabela("A", linhas) + tabela("B", linhas));
+    LimitesZip limites;
+    limites.bytesTotal = conteudo.size() + conteudo.size() / 2;
+    auto pasta = abrirOds(montarOds(tmp, conteudo), limites);
+    EXPECT_EQ(pasta->texto(200, 1), "linha 200");
+    EXPECT_EQ(pasta->texto(3, 1), "linha 3");  // recomeça
+    ASSERT_EQ(pasta->quantidadePlanilhas(), 2);
+    pasta->salvarCsv(1, tmp / "a.csv");
+    pasta->salvarCsv(2, tmp / "b.csv");
+    EXPECT_EQ(teste::lerArquivo(tmp / "a.csv"), teste::lerArquivo(tmp / "b.csv"));
+    // Uma única passada que passa do limite continua recusada.
+    limites.bytesTotal = conteudo.size() / 2;
+    EXPECT_THROW(abrirOds(tmp / "t.ods", limites)->texto(400, 1), Erro);
 }
 
 TEST(PastaOds, ConteudoRecusadoComMensagemClara) {
