@@ -1,7 +1,7 @@
 #include "sheet/xls_pasta.h"
 
 #include <algorithm>
-#include <optional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,6 @@ public:
     PastaXls(const std::filesystem::path& caminho, const ArquivoComposto& composto)
         : caminho_(caminho), biff_(caminho, fluxoDaPasta(caminho, composto)) {
         if (biff_.quantidadePlanilhas() > 0) primeira_ = biff_.lerPlanilha(0);
-        textos_.resize(primeira_.size());
     }
 
     int quantidadePlanilhas() const override { return biff_.quantidadePlanilhas(); }
@@ -37,12 +36,19 @@ public:
         return i < primeira_.size() ? primeira_[i].valor : ValorCelula{};
     }
 
-    // A planilha fica inteira na memória: a vista vale enquanto a pasta viver.
+    // Os textos convertidos ficam por linha (a atual e a 1): a vista vale enquanto se lê a
+    // linha, sem dobrar a memória da planilha.
     std::string_view texto(int linha, int coluna) override {
         std::size_t i = indice(linha, coluna);
         if (i >= primeira_.size()) return {};
-        if (!textos_[i]) textos_[i] = paraTexto(primeira_[i].valor);
-        return *textos_[i];
+        if (linha != 1 && linha != linhaTextos_) {
+            textosLinha_.clear();
+            linhaTextos_ = linha;
+        }
+        auto& textos = linha == 1 ? textosCabecalho_ : textosLinha_;
+        auto [posicao, nova] = textos.try_emplace(coluna);
+        if (nova) posicao->second = paraTexto(primeira_[i].valor);
+        return posicao->second;
     }
 
     void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override {
@@ -87,7 +93,9 @@ private:
     std::filesystem::path caminho_;
     PastaBiff biff_;
     std::vector<CelulaXls> primeira_;
-    std::vector<std::optional<std::string>> textos_;  // convertidos quando pedidos
+    std::map<int, std::string> textosCabecalho_;  // coluna -> texto da linha 1
+    std::map<int, std::string> textosLinha_;      // coluna -> texto da linha linhaTextos_
+    int linhaTextos_ = 0;
 };
 
 }  // namespace
