@@ -1,5 +1,6 @@
 #include "sheet/xlsx_planilha.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/codigo_pagina.h"
@@ -89,6 +90,7 @@ void LinhaXlsx::limpar() {
         c.tipo = Tipo::Vazio;
         c.compartilhado = false;
         c.formatado = false;
+        c.tamanhoInteiro = 0;
         c.texto.clear();
         c.erroLeitura.clear();
     }
@@ -142,6 +144,12 @@ void LeitorPlanilhaXlsx::acharDadosPlanilha() {
 
 // Dentro de <is>: os <t> fora de <rPh>, juntos.
 void LeitorPlanilhaXlsx::lerTextoEmbutido(std::string& utf8) {
+    std::string_view simples;
+    if (xml_.filhoComTextoSimples("t", simples)) {
+        utf8 += simples;
+        std::string_view sobra;
+        if (xml_.textoAteOFim(sobra)) return;  // </is>
+    }
     int nivel = 1, dentroT = 0, dentroFonetica = 0;
     while (nivel > 0) {
         Evento e = xml_.proximo();
@@ -220,11 +228,15 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     embutidoUtf8_.clear();
     bool temValor = false, temEmbutido = false;
     std::string_view valorSimples;
+    bool terminou = false;
     if (xml_.filhoComTextoSimples("v", valorSimples)) {
         temValor = true;
-        valorUtf8_ = valorSimples;
+        std::string_view sobra;  // texto solto dentro de <c> não conta
+        // Sem outra chamada ao tokenizador a vista do <v> continua valendo; senão, copiada.
+        terminou = xml_.textoAteOFim(sobra);
+        if (!terminou) valorUtf8_.assign(valorSimples);
     }
-    for (;;) {
+    while (!terminou) {
         Evento e = xml_.proximo();
         if (e == Evento::Fim) break;
         if (e != Evento::Inicio) continue;
@@ -250,6 +262,7 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
         }
     }
 
+    const std::string_view valor = terminou ? valorSimples : std::string_view(valorUtf8_);
     auto indice = static_cast<std::size_t>(coluna - 1);
     if (linha.celulas.size() <= indice) linha.celulas.resize(indice + 1);
     for (int i = linha.colunas; i < coluna - 1; ++i) {
@@ -257,6 +270,7 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
         CelulaXlsx& p = linha.celulas[static_cast<std::size_t>(i)];
         p.tipo = Tipo::Vazio;
         p.compartilhado = p.formatado = false;
+        p.tamanhoInteiro = 0;
         p.texto.clear();
         p.erroLeitura.clear();
     }
@@ -264,19 +278,20 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     CelulaXlsx& cel = linha.celulas[indice];
     cel.tipo = Tipo::Vazio;
     cel.compartilhado = cel.formatado = false;
+    cel.tamanhoInteiro = 0;
     cel.texto.clear();
     cel.erroLeitura.clear();
 
     if (tipo == TipoXml::Embutido) {
         if (temEmbutido || temValor) {
             cel.tipo = Tipo::Texto;
-            cel.texto = textoXlsxParaWin1252(temEmbutido ? embutidoUtf8_ : valorUtf8_);
+            textoXlsxParaWin1252(temEmbutido ? std::string_view(embutidoUtf8_) : valor, cel.texto);
         }
         return;
     }
     if (!temValor) return;
     if (tipo == TipoXml::Numero) {
-        std::string_view v = valorUtf8_;
+        std::string_view v = valor;
         double x = 0;
         bool inteiro = lerInteiroNoTextoPadrao(v, x);
         if (!inteiro) {
@@ -292,15 +307,15 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
             cel.tipo = Tipo::Numero;
             cel.numero = x;
             if (inteiro) {
-                cel.textoFormatado.assign(v);
-                cel.formatado = true;
+                std::copy(v.begin(), v.end(), cel.inteiro);  // até 16 bytes: sinal e 15 algarismos
+                cel.tamanhoInteiro = static_cast<std::uint8_t>(v.size());
             }
         }
     } else if (tipo == TipoXml::Compartilhado) {
         long long i = 0;
-        if (!lerInteiroPositivo(valorUtf8_, UINT32_MAX, i))
+        if (!lerInteiroPositivo(valor, UINT32_MAX, i))
             return marcarErro(cel, numeroLinha, coluna,
-                         "o índice de texto compartilhado \"" + valorUtf8_.substr(0, 40) + "\" é inválido");
+                         "o índice de texto compartilhado \"" + std::string(valor.substr(0, 40)) + "\" é inválido");
         const TextosCompartilhados* textos = contexto_.textos;
         if (!textos || !textos->existe())
             return marcarErro(cel, numeroLinha, coluna,
@@ -315,18 +330,18 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
         cel.indice = static_cast<std::uint32_t>(i);
     } else if (tipo == TipoXml::Formula) {
         cel.tipo = Tipo::Texto;
-        cel.texto = textoXlsxParaWin1252(valorUtf8_);
+        textoXlsxParaWin1252(valor, cel.texto);
     } else if (tipo == TipoXml::Logico) {
-        std::string_view v = aparar(valorUtf8_);
+        std::string_view v = aparar(valor);
         cel.tipo = Tipo::Logico;
         cel.logico = v == "1" || v == "true";
     } else if (tipo == TipoXml::Erro) {
         cel.tipo = Tipo::Erro;
-        cel.texto = win1252DeUtf8(valorUtf8_);
+        cel.texto = win1252DeUtf8(valor);
     } else if (tipo == TipoXml::Data) {
         double serial = 0;
-        if (!lerDataIso(aparar(valorUtf8_), serial))
-            return marcarErro(cel, numeroLinha, coluna, "a data \"" + valorUtf8_.substr(0, 40) + "\" é inválida");
+        if (!lerDataIso(aparar(valor), serial))
+            return marcarErro(cel, numeroLinha, coluna, "a data \"" + std::string(valor.substr(0, 40)) + "\" é inválida");
         cel.tipo = Tipo::Data;
         cel.numero = serial;
     } else {
@@ -388,6 +403,7 @@ std::string_view textoCelula(CelulaXlsx& celula, const TextosCompartilhados& tex
         case Tipo::Erro: return celula.texto;
         case Tipo::Logico: return celula.logico ? "True" : "False";
         case Tipo::Numero:
+            if (celula.tamanhoInteiro) return {celula.inteiro, celula.tamanhoInteiro};
             [[fallthrough]];
         case Tipo::Data:
             if (!celula.formatado) {

@@ -25,7 +25,9 @@ struct CelulaXlsx {
     double numero = 0;            // Numero e Data (sistema de 1900)
     std::string texto;            // Texto próprio (inline, fórmula) ou código de Erro; windows-1252
     std::string textoFormatado;   // conversão padrão de Numero e Data, feita uma vez
-    bool formatado = false;       // (um inteiro curto já vem pronto: é o próprio <v>)
+    bool formatado = false;
+    std::uint8_t tamanhoInteiro = 0;  // > 0: um inteiro curto, cujo texto padrão é o próprio <v>
+    char inteiro[16];
     std::string erroLeitura;      // não vazio: o valor é ilegível, pedir a célula lança esta mensagem
 };
 

@@ -28,6 +28,16 @@ int escapeEm(std::string_view s, std::size_t i) {
 
 }  // namespace
 
+void textoXlsxParaWin1252(std::string_view utf8, std::string& destino) {
+    bool simples = true;  // só ASCII e sem "_x": o texto já é o resultado
+    for (std::size_t i = 0; i < utf8.size() && simples; ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        simples = c < 0x80 && !(c == '_' && i + 1 < utf8.size() && utf8[i + 1] == 'x');
+    }
+    if (simples) destino.assign(utf8);
+    else destino = textoXlsxParaWin1252(utf8);
+}
+
 std::string textoXlsxParaWin1252(std::string_view utf8) {
     if (utf8.find("_x") == std::string_view::npos) return win1252DeUtf8(utf8);
     std::string decodificado;

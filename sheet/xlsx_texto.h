@@ -11,6 +11,8 @@ namespace orbe::planilha {
 // Decodifica _xHHHH_ (caractere U+HHHH; _x005F_ é o próprio "_") e converte de UTF-8
 // para windows-1252 ("?" para o que não cabe).
 std::string textoXlsxParaWin1252(std::string_view utf8);
+// O mesmo em `destino`, aproveitando a sua capacidade (texto só ASCII não aloca).
+void textoXlsxParaWin1252(std::string_view utf8, std::string& destino);
 
 // Lê uma referência como "AH12"; false se
 // malformada ou além de XFD1048576.
