@@ -10,6 +10,7 @@
 
 namespace orbe::planilha {
 
+// As células ficam na memória até salvar (a grade que as dá já está toda na memória).
 class PastaExportacao {
 public:
     // Linha e coluna a partir de 1 (a célula A1 é (1, 1)); texto em windows-1252, gravado

@@ -20,6 +20,10 @@ public:
         : limites_(limites), zip_(std::make_unique<ArquivoZip>(caminho, limites)) {
         if (!zip_->contem("content.xml"))
             throw Erro(mensagemNaoEPastaTrabalho(caminho, "falta a parte content.xml"));
+        // Com senha, o manifesto descreve a cifra de cada parte e o content.xml é ilegível.
+        if (zip_->contem("META-INF/manifest.xml") &&
+            zip_->lerParte("META-INF/manifest.xml", 4u << 20).find("encryption-data") != std::string::npos)
+            throw Erro(mensagemNaoEPastaTrabalho(caminho, "a pasta de trabalho está protegida por senha"));
     }
 
     int quantidadePlanilhas() const override { return static_cast<int>(nomes().size()); }

@@ -103,6 +103,14 @@ TEST(AbrirPastaTrabalho, OdsReconhecidoPeloManifestoSemMimetype) {
     fs::path textoOdt = tmp / "texto.ods";
     teste::gravarZip(textoOdt, {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", conteudo}});
     EXPECT_NE(mensagemAoAbrir(textoOdt).find("não contém uma pasta de trabalho"), std::string::npos);
+    fs::path cifrada = tmp / "cifrada.ods";
+    teste::gravarZip(cifrada, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                               {"content.xml", std::string("\x9c\x01\xff cifrado", 11)},
+                               {"META-INF/manifest.xml",
+                                R"(<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">)"
+                                R"(<manifest:file-entry manifest:full-path="content.xml"><manifest:encryption-data/>)"
+                                R"(</manifest:file-entry></manifest:manifest>)"}});
+    EXPECT_NE(mensagemAoAbrir(cifrada).find("protegida por senha"), std::string::npos) << mensagemAoAbrir(cifrada);
     fs::path binaria = tmp / "binaria.xlsx";
     teste::gravarZip(binaria, {{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", std::string(64, '\0')}});
     EXPECT_NE(mensagemAoAbrir(binaria).find(".xlsb"), std::string::npos) << mensagemAoAbrir(binaria);
