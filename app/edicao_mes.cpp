@@ -10,6 +10,10 @@ namespace {
 constexpr char kMascaraQt[] = "00/9999;_";
 constexpr QChar kBrancoMascara = u'_';
 
+bool ehEnter(const QKeyEvent* evento) {
+    return evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+}
+
 }  // namespace
 
 EdicaoMes::EdicaoMes(QWidget* pai) : QLineEdit(pai) {
@@ -30,6 +34,7 @@ QString EdicaoMes::mensagemEntradaInvalida() {
 
 void EdicaoMes::focusOutEvent(QFocusEvent* evento) {
     QLineEdit::focusOutEvent(evento);
+    enterApertadoAqui_ = false;
     // Trocar de janela (ou uma caixa modal aberta daqui) não é sair da edição.
     if (evento->reason() == Qt::ActiveWindowFocusReason ||
         evento->reason() == Qt::PopupFocusReason) {
@@ -53,6 +58,7 @@ void EdicaoMes::recusarSaida() {
 }
 
 void EdicaoMes::keyPressEvent(QKeyEvent* evento) {
+    if (ehEnter(evento)) enterApertadoAqui_ = true;
     if (evento->key() == Qt::Key_Escape && isModified()) {
         setText(textoAceito_);
         setModified(false);
@@ -66,5 +72,11 @@ void EdicaoMes::keyReleaseEvent(QKeyEvent* evento) {
     QLineEdit::keyReleaseEvent(evento);
     // A repetição automática do teclado solta a tecla várias vezes; só a soltura real vale.
     if (evento->isAutoRepeat()) return;
+    if (ehEnter(evento)) {
+        // O Enter que fecha uma caixa de mensagem é solto já aqui; sem esta guarda ele
+        // executaria de novo e a caixa voltaria a cada Enter.
+        if (!enterApertadoAqui_) return;
+        enterApertadoAqui_ = false;
+    }
     emit teclaSolta(evento);
 }

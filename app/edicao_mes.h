@@ -35,4 +35,6 @@ private:
     void recusarSaida();
     // Texto da última saída aceita, para o Esc desfazer as alterações.
     QString textoAceito_;
+    // Só conta o Enter solto cujo aperto chegou a esta edição.
+    bool enterApertadoAqui_ = false;
 };

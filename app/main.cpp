@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <optional>
 
@@ -16,6 +17,7 @@
 #include "app/edicao_mes.h"
 #include "app/uValidacaoHVL.h"
 #include "base/data_hora.h"
+#include "base/erro.h"
 #include "base/pasta_programa.h"
 
 namespace {
@@ -55,6 +57,15 @@ OpcoesPrograma lerOpcoes(const QApplication& aplicacao) {
     return opcoes;
 }
 
+// A pasta do programa; uma pasta dada que não existe encerra com mensagem, antes da janela.
+std::filesystem::path pastaDeTrabalhoDoPrograma(const std::optional<std::filesystem::path>& dada) {
+    std::filesystem::path pasta = orbe::pastaDoPrograma(dada);
+    std::error_code erro;
+    if (!std::filesystem::is_directory(pasta, erro))
+        throw orbe::Erro("A pasta do programa \"" + pasta.string() + "\" não existe.");
+    return pasta;
+}
+
 // Depois de a janela aparecer: executa com os campos dados, grava a imagem e encerra.
 void agendarCaptura(TfrmValidacao& janela, const OpcoesPrograma& opcoes) {
     QTimer::singleShot(500, &janela, [&janela, opcoes] {
@@ -78,9 +89,16 @@ int main(int argc, char* argv[]) {
     const OpcoesPrograma opcoes = lerOpcoes(aplicacao);
 
     DialogosQt dialogos;
+    std::filesystem::path pasta;
+    try {
+        pasta = pastaDeTrabalhoDoPrograma(opcoes.pasta);
+    } catch (const std::exception& e) {
+        dialogos.erro(nullptr, QString::fromUtf8(e.what()));
+        return 1;
+    }
     orbe::RelogioDoSistema relogio;
     // A janela principal é de primeiro nível: tem o seu próprio botão na barra de tarefas.
-    TfrmValidacao frmValidacao(AmbienteJanela{orbe::pastaDoPrograma(opcoes.pasta), dialogos, relogio});
+    TfrmValidacao frmValidacao(AmbienteJanela{pasta, dialogos, relogio});
     if (QScreen* tela = QGuiApplication::primaryScreen())
         frmValidacao.ocuparAreaDeTrabalho(tela->availableGeometry());
     if (!opcoes.captura.isEmpty()) agendarCaptura(frmValidacao, opcoes);

@@ -108,6 +108,21 @@ TEST(Executar, EnterNoMesExecutaComOFocoNaEdicao) {
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->MaskEdit1));
 }
 
+TEST(Executar, EnterSoltoSemApertoNaEdicaoNaoExecuta) {
+    // Como o Enter que fecha uma caixa de mensagem: o aperto foi da caixa, a soltura chega aqui.
+    JanelaDeTeste t;
+    t.criar();
+    t.mostrar();
+    t.janela->MaskEdit1->setFocus();
+    QApplication::processEvents();
+    QTest::keyRelease(t.janela->MaskEdit1, Qt::Key_Return);
+    QTest::keyRelease(t.janela->MaskEdit1, Qt::Key_Enter);
+    EXPECT_TRUE(t.dialogos.mostradas.empty());
+    // O Enter do teclado numérico, apertado e solto aqui, executa.
+    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Informacao), 1);
+}
+
 TEST(Executar, OutraTeclaSoltaNaoExecuta) {
     JanelaDeTeste t;
     t.criar();
