@@ -111,8 +111,7 @@ private:
         if (linha < 1 || coluna < 1 || linha > kMaximoLinhasPasta || coluna > kMaximoColunasPasta) return nullptr;
         LinhaXlsx* l = linhaPedida(linha);
         if (!l) return nullptr;
-        const CelulaXlsx* c = l->celula(coluna);
-        return const_cast<CelulaXlsx*>(c);
+        return l->celula(coluna);
     }
 
     static constexpr int kMaximoLinhasPasta = 1048576;

@@ -36,7 +36,7 @@ struct LinhaXlsx {
     int colunas = 0;  // células válidas em celulas[0 .. colunas-1]
     std::vector<CelulaXlsx> celulas;
 
-    const CelulaXlsx* celula(int coluna) const {
+    CelulaXlsx* celula(int coluna) {
         return coluna >= 1 && coluna <= colunas ? &celulas[static_cast<std::size_t>(coluna - 1)] : nullptr;
     }
     void limpar();
@@ -54,6 +54,9 @@ class LeitorPlanilhaXlsx {
 public:
     LeitorPlanilhaXlsx(ArquivoZip& zip, const std::string& parte, std::string nomePlanilhaUtf8,
                        const ContextoXlsx& contexto);
+    // O tokenizador lê de parte_ por este objeto: não pode mudar de lugar.
+    LeitorPlanilhaXlsx(const LeitorPlanilhaXlsx&) = delete;
+    LeitorPlanilhaXlsx& operator=(const LeitorPlanilhaXlsx&) = delete;
 
     // Lê a próxima linha com conteúdo em `destino`; false no fim da planilha (sem mexer em `destino`).
     // Lança orbe::Erro (arquivo, planilha, célula e motivo) quando uma célula não pode ser lida.

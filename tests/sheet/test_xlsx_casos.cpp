@@ -208,3 +208,27 @@ TEST(CasosXlsx, PlanilhaSemLinhasOuSemDadosEVazia) {
 
 }  // namespace
 }  // namespace orbe::planilha
+
+namespace orbe::planilha {
+namespace {
+
+// .xlsm: o mesmo pacote com macros (vbaProject.bin) e relações que não são planilhas.
+TEST(CasosXlsx, PastaComMacrosLeComoXlsx) {
+    PastaTemporaria tmp;
+    teste::PacoteTeste p;
+    p.folhas.push_back({"Pesquisa", teste::planilhaXml("<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>")});
+    auto partes = teste::partesDoPacote(p);
+    partes.emplace_back("xl/vbaProject.bin", std::string("\xD0\xCF\x11\xE0", 4) + std::string(100, '\0'));
+    for (auto& [nome, conteudo] : partes)
+        if (nome == "xl/_rels/workbook.xml.rels")
+            conteudo.insert(conteudo.rfind("</Relationships>"),
+                            "<Relationship Id=\"rIdV\" Type=\"http://schemas.microsoft.com/office/2006/relationships/"
+                            "vbaProject\" Target=\"vbaProject.bin\"/>");
+    teste::gravarZip(tmp / "macros.xlsm", partes);
+    auto pasta = abrirXlsx(tmp / "macros.xlsm");
+    EXPECT_EQ(pasta->quantidadePlanilhas(), 1);
+    EXPECT_EQ(pasta->texto(1, 1), "5");
+}
+
+}  // namespace
+}  // namespace orbe::planilha
