@@ -6,11 +6,6 @@
 #include "fuzz/exercicio_pasta_trabalho.h"
 #include "fuzz/pasta_fuzz.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    orbe::fuzz::limitarArquivosGravados();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     orbe::fuzz::PastaFuzz pasta;
     auto arquivo = pasta.gravar("pesquisa.xls", dados, tamanho);

@@ -11,11 +11,6 @@
 #include "fuzz/montagem_xlsx.h"
 #include "fuzz/pasta_fuzz.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    orbe::fuzz::limitarArquivosGravados();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     orbe::fuzz::ConsumidorBytes entrada(dados, tamanho);
     orbe::fuzz::PartesXlsx partes;

@@ -3,7 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -65,7 +65,33 @@ void lerPrimeirasLinhas(planilha::PastaTrabalho& pasta) {
     lerCelula(pasta, planilha::kMaiorLinha, planilha::kMaiorColuna);
 }
 
+// Enquanto vive, a gravação de um arquivo além do limite falha com EFBIG (SIGXFSZ ignorado)
+// em vez de encher o disco; depois, o processo volta ao que era (o libFuzzer grava o corpus).
+class LimiteArquivosGravados {
+public:
+    LimiteArquivosGravados() {
+        ::getrlimit(RLIMIT_FSIZE, &anterior_);
+        struct sigaction ignorar {};
+        ignorar.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignorar, &tratadorAnterior_);
+        rlimit limite = anterior_;
+        limite.rlim_cur = static_cast<rlim_t>(kMaiorArquivoGravado);
+        if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) std::perror("setrlimit");
+    }
+    ~LimiteArquivosGravados() {
+        ::setrlimit(RLIMIT_FSIZE, &anterior_);
+        ::sigaction(SIGXFSZ, &tratadorAnterior_, nullptr);
+    }
+    LimiteArquivosGravados(const LimiteArquivosGravados&) = delete;
+    LimiteArquivosGravados& operator=(const LimiteArquivosGravados&) = delete;
+
+private:
+    rlimit anterior_{};
+    struct sigaction tratadorAnterior_ {};
+};
+
 void copiarPlanilhas(planilha::PastaTrabalho& pasta, int planilhas, const std::filesystem::path& pastaCsv) {
+    LimiteArquivosGravados limite;
     for (int i = 1; i <= std::min(planilhas, kPlanilhasCopiadas); ++i) {
         try {
             pasta.salvarCsv(i, pastaCsv / ("copia" + std::to_string(i) + ".csv"));
@@ -75,14 +101,6 @@ void copiarPlanilhas(planilha::PastaTrabalho& pasta, int planilhas, const std::f
 }
 
 }  // namespace
-
-void limitarArquivosGravados() {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limite{};
-    limite.rlim_cur = static_cast<rlim_t>(kMaiorArquivoGravado);
-    limite.rlim_max = static_cast<rlim_t>(kMaiorArquivoGravado);
-    if (setrlimit(RLIMIT_FSIZE, &limite) != 0) std::perror("setrlimit");
-}
 
 void exercitarPastaTrabalho(const std::filesystem::path& arquivo, const std::filesystem::path& pastaCsv) {
     std::unique_ptr<planilha::PastaTrabalho> pasta;

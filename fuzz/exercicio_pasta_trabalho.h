@@ -8,13 +8,9 @@
 
 namespace orbe::fuzz {
 
-// Arquivos maiores que isto não se gravam: uma célula em XFD1048576 faria uma cópia CSV
-// de gigabytes, e o fuzzing deve medir os leitores, não o disco.
+// Durante as cópias CSV, arquivos maiores que isto não se gravam: uma célula em
+// XFD1048576 faria uma cópia de gigabytes, e o fuzzing mede os leitores, não o disco.
 inline constexpr long kMaiorArquivoGravado = 8L << 20;
-
-// Uma vez por processo: limita o tamanho dos arquivos gravados (a gravação passa a falhar
-// com EFBIG em vez de matar o processo).
-void limitarArquivosGravados();
 
 void exercitarPastaTrabalho(const std::filesystem::path& arquivo, const std::filesystem::path& pastaCsv);
 

@@ -19,7 +19,7 @@ rodar_alvo() {
     # Opções próprias de um alvo (uma por linha), como -max_len.
     [ -f "$raiz/fuzz/$alvo.opcoes" ] && mapfile -t -O "${#extras[@]}" extras <"$raiz/fuzz/$alvo.opcoes"
     mkdir -p "$corpus" "$achados"
-    "$build/fuzz/fuzz_$alvo" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
+    "$build/fuzz/fuzz_$alvo" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -handle_xfsz=0 \
         -max_total_time="$segundos" -timeout=10 -rss_limit_mb=2048 "${extras[@]}" \
         -artifact_prefix="$achados/" "$corpus" "$raiz/fuzz/corpus/$alvo" \
         >"$build/fuzz-$alvo.log" 2>&1
