@@ -30,12 +30,18 @@ void acrescentarCampo(std::string& linha, std::string_view campo) {
     linha += '"';
 }
 
-// Nome de temporário na pasta do destino, para o rename final ser atômico.
-std::filesystem::path nomeTemporario(const std::filesystem::path& destino, std::string_view sufixo) {
+// Temporário novo (nunca um que já exista) na pasta do destino, para o rename final ser
+// atômico; devolve o nome escolhido em `nome`.
+std::FILE* criarTemporario(const std::filesystem::path& destino, std::string_view sufixo, const char* modo,
+                           std::filesystem::path& nome) {
     std::random_device aleatorio;
-    auto nome = destino.filename().string() + "." + std::to_string(aleatorio() % 1000000u) +
-                std::string(sufixo);
-    return destino.parent_path() / ("." + nome);
+    for (int tentativa = 0; tentativa < 16; ++tentativa) {
+        nome = destino.parent_path() / ("." + destino.filename().string() + "." +
+                                        std::to_string(aleatorio() % 1000000u) + std::string(sufixo));
+        if (std::FILE* arquivo = std::fopen(nome.c_str(), modo)) return arquivo;
+        if (errno != EEXIST) break;
+    }
+    return nullptr;
 }
 
 std::string descricaoErrno(int numero) {
@@ -59,8 +65,9 @@ EscritorCsv::EscritorCsv(const std::filesystem::path& destino) : destino_(destin
     std::error_code erro;
     if (std::filesystem::is_directory(destino_, erro)) falhar("o destino é uma pasta");
     if (sistema::arquivoEmUso(destino_)) falhar("o arquivo está em uso por outro programa");
-    temporarioCelulas_ = nomeTemporario(destino_, ".linhas.tmp");
-    celulas_.reset(std::fopen(temporarioCelulas_.c_str(), "w+b"));
+    std::filesystem::path nome;
+    celulas_.reset(criarTemporario(destino_, ".linhas.tmp", "w+bx", nome));
+    if (celulas_) temporarioCelulas_ = nome;
     if (!celulas_) falhar("não foi possível gravar na pasta (" + descricaoErrno(errno) + ")");
 }
 
@@ -114,9 +121,7 @@ void EscritorCsv::gravarRegistro(int campos, std::string_view conteudo) {
         falhar("falha ao gravar o temporário (" + descricaoErrno(errno) + ")");
 }
 
-void EscritorCsv::montarFinal(const std::filesystem::path& final) {
-    Arquivo saida(std::fopen(final.c_str(), "wb"));
-    if (!saida) falhar("não foi possível gravar na pasta (" + descricaoErrno(errno) + ")");
+void EscritorCsv::montarFinal(Arquivo saida) {
     std::rewind(celulas_.get());
     std::array<char, 1 << 16> bloco{};
     for (;;) {
@@ -151,9 +156,11 @@ void EscritorCsv::concluir() {
     fecharLinhaAtual();
     if (std::fflush(celulas_.get()) != 0) falhar("falha ao gravar o temporário (" + descricaoErrno(errno) + ")");
     if (sistema::arquivoEmUso(destino_)) falhar("o arquivo está em uso por outro programa");
-    auto final = nomeTemporario(destino_, ".csv.tmp");
+    std::filesystem::path final;
+    Arquivo saida(criarTemporario(destino_, ".csv.tmp", "wbx", final));
+    if (!saida) falhar("não foi possível gravar na pasta (" + descricaoErrno(errno) + ")");
     try {
-        montarFinal(final);
+        montarFinal(std::move(saida));
         sistema::substituirArquivo(final, destino_);
     } catch (...) {
         std::error_code erro;

@@ -41,7 +41,7 @@ private:
 
     void fecharLinhaAtual();
     void gravarRegistro(int campos, std::string_view conteudo);
-    void montarFinal(const std::filesystem::path& final);
+    void montarFinal(Arquivo saida);
     [[noreturn]] void falhar(const std::string& motivoUtf8) const;
 
     std::filesystem::path destino_;

@@ -24,10 +24,16 @@ struct LiberarPasta {
     throw Erro("Não foi possível gravar a pasta de trabalho " + destino.string() + ": " + motivo + ".");
 }
 
+// Um nome que ainda não existe na pasta do destino (a biblioteca cria o arquivo ela mesma).
 std::filesystem::path nomeTemporario(const std::filesystem::path& destino) {
     std::random_device aleatorio;
-    return destino.parent_path() /
-           ("." + destino.filename().string() + "." + std::to_string(aleatorio() % 1000000u) + ".tmp");
+    std::filesystem::path nome;
+    std::error_code erro;
+    do {
+        nome = destino.parent_path() /
+               ("." + destino.filename().string() + "." + std::to_string(aleatorio() % 1000000u) + ".tmp");
+    } while (std::filesystem::exists(nome, erro));
+    return nome;
 }
 
 // Grava as células (já em ordem de linha e coluna) em `arquivo`.
