@@ -2,6 +2,7 @@
 // As caixas modais da janela passam todas por aqui: a janela real usa as do Qt e os testes
 // trocam por respostas roteirizadas, para nenhum teste parar num diálogo.
 
+#include <QObject>
 #include <QString>
 #include <optional>
 
@@ -37,9 +38,11 @@ public:
 };
 
 // O componente Abrir da janela: não aparece nela; só chama o diálogo de escolha de arquivo.
-class DialogoAbrir {
+class DialogoAbrir : public QObject {
 public:
-    explicit DialogoAbrir(DialogosJanela& dialogos) : dialogos_(dialogos) {}
+    DialogoAbrir(DialogosJanela& dialogos, QObject* pai) : QObject(pai), dialogos_(dialogos) {
+        setObjectName(QStringLiteral("Abrir"));
+    }
     // O caminho completo escolhido, ou vazio quando o usuário cancela.
     std::optional<QString> executar(QWidget* pai) { return dialogos_.escolherArquivo(pai); }
 

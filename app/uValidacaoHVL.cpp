@@ -151,7 +151,7 @@ orbe::Data hojeDe(const orbe::Relogio& relogio) { return relogio.agora().data; }
 }  // namespace
 
 TfrmValidacao::TfrmValidacao(AmbienteJanela ambiente, QWidget* pai)
-    : QWidget(pai), Abrir(ambiente.dialogos), ambiente_(std::move(ambiente)) {
+    : QWidget(pai), Abrir(new DialogoAbrir(ambiente.dialogos, this)), ambiente_(std::move(ambiente)) {
     setObjectName(QStringLiteral("frmValidacao"));
     setWindowTitle(QStringLiteral(
         "ORBE - Validação de Planilhas de Pesquisa de Satisfação de Passageiros - Ano 2020"));
@@ -394,7 +394,7 @@ void TfrmValidacao::FormResize(QObject*) {
 void TfrmValidacao::btnAbrirArquivoClick(QObject*) {
     if (emExecucao_) return;  // a execução em curso ainda lê este caminho
     edArquivo->clear();
-    std::optional<QString> escolhido = Abrir.executar(this);
+    std::optional<QString> escolhido = Abrir->executar(this);
     if (escolhido) edArquivo->setText(*escolhido);
 }
 

@@ -55,7 +55,7 @@ public:
     QTableView* grid;
     QProgressBar* ProgressBar1;
     QLabel* Label4;
-    DialogoAbrir Abrir;
+    DialogoAbrir* Abrir;
 
     // Tratadores de eventos (o remetente é ignorado, como em qualquer clique).
     void FormShow(QObject* Sender);

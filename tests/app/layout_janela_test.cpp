@@ -66,6 +66,7 @@ TEST(LayoutJanela, ControlesDeCimaNosLugaresETextosDoFormulario) {
     EXPECT_EQ(t.janela->Label4->height(), 13);
     EXPECT_EQ(t.janela->ProgressBar1->height(), 17);
     EXPECT_TRUE(t.janela->edArquivo->isReadOnly());
+    EXPECT_EQ(t.janela->findChild<QObject*>(QStringLiteral("Abrir")), t.janela->Abrir);
     EXPECT_EQ(t.janela->MaskEdit1->textoMes(), QStringLiteral("  /    "));
     // O logotipo é o JPEG embutido, de 82 x 85.
     ASSERT_FALSE(t.janela->bytesLogo().empty());
