@@ -172,6 +172,8 @@ TEST(Executar, SegundoCliqueOuEnterDuranteAExecucaoNaoFazNada) {
         EXPECT_TRUE(janela->emExecucao());
         janela->btnExecutar->click();
         QTest::keyClick(janela->MaskEdit1, Qt::Key_Return);
+        // O caminho que a execução ainda vai ler (o código de validação) não pode mudar.
+        janela->btnAbrirArquivo->click();
         return std::make_unique<PastaSoCabecalho>("x", 49);
     };
     prepararExecucao(t);
@@ -183,6 +185,8 @@ TEST(Executar, SegundoCliqueOuEnterDuranteAExecucaoNaoFazNada) {
 
     EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Confirmacao), 0);
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 0);
+    EXPECT_EQ(t.janela->caminhoPlanilha(), t.pastaPrograma() / "pesquisa.xlsx");
     EXPECT_EQ(t.abertos.size(), 1u);
     EXPECT_FALSE(t.janela->emExecucao());
 
