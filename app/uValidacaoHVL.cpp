@@ -1,12 +1,10 @@
 #include "app/uValidacaoHVL.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
-#include <QFocusEvent>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,7 +29,6 @@
 #include "app/fonte_janela.h"
 #include "app/modelo_grade.h"
 #include "base/codigo_pagina.h"
-#include "base/erro.h"
 #include "base/short_string.h"
 #include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
