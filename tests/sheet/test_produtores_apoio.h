@@ -11,6 +11,7 @@
 
 #include "base/codigo_pagina.h"
 #include "sheet/pasta_trabalho.h"
+#include "sheet/xlsx_texto.h"
 #include "test_xlsx_montagem.h"
 
 namespace orbe::planilha::teste {
@@ -21,15 +22,6 @@ struct TextoEsperado {
     ValorCelula::Tipo tipo = ValorCelula::Tipo::Vazio;
     std::string texto;  // windows-1252
 };
-
-inline bool lerReferencia(const std::string& ref, int& linha, int& coluna) {
-    std::size_t i = 0;
-    coluna = 0;
-    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') coluna = coluna * 26 + (ref[i++] - 'A' + 1);
-    if (i == 0 || i == ref.size()) return false;
-    linha = std::stoi(ref.substr(i));
-    return true;
-}
 
 inline ValorCelula::Tipo tipoDoNome(const std::string& nome) {
     if (nome == "kind=text") return ValorCelula::Tipo::Texto;
@@ -57,7 +49,7 @@ inline std::vector<TextoEsperado> lerTextosEsperados(const std::filesystem::path
         campos.push_back(linha.substr(inicio));
         TextoEsperado e;
         e.planilha = win1252DeUtf8(campos[0]);
-        if (!lerReferencia(campos[1], e.linha, e.coluna)) continue;
+        if (!lerReferenciaCelula(campos[1], e.linha, e.coluna)) continue;
         e.tipo = tipoDoNome(campos[2]);
         e.texto = win1252DeUtf8(campos[3]);
         tabela.push_back(e);
