@@ -1,13 +1,23 @@
 #include "dialogos_roteiro.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-template <class T>
-T tirar(std::deque<T>& fila, T seVazia) {
-    if (fila.empty()) return seVazia;
-    T primeiro = fila.front();
+bool tirarConfirmacao(std::deque<bool>& fila) {
+    if (fila.empty()) return false;
+    const bool primeiro = fila.front();
+    fila.pop_front();
+    return primeiro;
+}
+
+std::optional<QString> tirarTexto(std::deque<std::optional<QString>>& fila) {
+    if (fila.empty() || !fila.front()) {
+        if (!fila.empty()) fila.pop_front();
+        return std::nullopt;
+    }
+    QString primeiro = std::move(*fila.front());
     fila.pop_front();
     return primeiro;
 }
@@ -20,7 +30,7 @@ void DialogosRoteiro::informacao(QWidget*, const QString& texto) {
 
 bool DialogosRoteiro::confirmacao(QWidget*, const QString& texto) {
     mostradas.push_back({CaixaMostrada::Tipo::Confirmacao, texto, {}});
-    return tirar(respostasConfirmacao, false);
+    return tirarConfirmacao(respostasConfirmacao);
 }
 
 void DialogosRoteiro::simples(QWidget*, const QString& texto) {
@@ -36,12 +46,12 @@ std::optional<QString> DialogosRoteiro::perguntarTexto(QWidget*, const QString& 
                                                        const QString& padrao) {
     mostradas.push_back({CaixaMostrada::Tipo::Pergunta, rotulo, titulo});
     padroesPergunta.push_back(padrao);
-    return tirar(respostasPergunta, std::optional<QString>());
+    return tirarTexto(respostasPergunta);
 }
 
 std::optional<QString> DialogosRoteiro::escolherArquivo(QWidget*) {
     mostradas.push_back({CaixaMostrada::Tipo::Arquivo, {}, {}});
-    return tirar(arquivosEscolhidos, std::optional<QString>());
+    return tirarTexto(arquivosEscolhidos);
 }
 
 int DialogosRoteiro::quantas(CaixaMostrada::Tipo tipo) const {
