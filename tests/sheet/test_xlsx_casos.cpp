@@ -232,3 +232,32 @@ TEST(CasosXlsx, PastaComMacrosLeComoXlsx) {
 
 }  // namespace
 }  // namespace orbe::planilha
+
+namespace orbe::planilha {
+namespace {
+
+// A cópia CSV de outra planilha no meio da leitura da primeira não a atrapalha.
+TEST(CasosXlsx, CopiaDeOutraPlanilhaNoMeioDaLeitura) {
+    std::string linhas, outras;
+    for (int l = 1; l <= 300; ++l) {
+        linhas += "<row r=\"" + std::to_string(l) + "\"><c><v>" + std::to_string(l) + "</v></c></row>";
+        outras += "<row><c t=\"inlineStr\"><is><t>o" + std::to_string(l) + "</t></is></c></row>";
+    }
+    PastaTemporaria tmp;
+    teste::PacoteTeste p;
+    p.folhas.push_back({"Primeira", teste::planilhaXml(linhas)});
+    p.folhas.push_back({"Segunda", teste::planilhaXml(outras)});
+    auto pasta = abrirXlsx(teste::montarXlsx(tmp, p));
+    EXPECT_EQ(pasta->texto(150, 1), "150");
+    pasta->salvarCsv(2, tmp / "segunda.csv");
+    pasta->salvarCsv(1, tmp / "primeira.csv");
+    EXPECT_EQ(pasta->texto(151, 1), "151");
+    EXPECT_EQ(pasta->texto(300, 1), "300");
+    std::string segunda = teste::lerArquivo(tmp / "segunda.csv");
+    EXPECT_EQ(segunda.substr(0, 8), "o1\r\no2\r\n");
+    EXPECT_EQ(segunda.substr(segunda.size() - 6), "o300\r\n");
+    EXPECT_EQ(teste::lerArquivo(tmp / "primeira.csv").substr(0, 9), "1\r\n2\r\n3\r\n");
+}
+
+}  // namespace
+}  // namespace orbe::planilha
