@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "app/dialogos.h"
@@ -67,19 +68,23 @@ std::filesystem::path pastaDeTrabalhoDoPrograma(const std::optional<std::filesys
 }
 
 // Depois de a janela aparecer: executa com os campos dados, grava a imagem e encerra.
-void agendarCaptura(TfrmValidacao& janela, const OpcoesPrograma& opcoes) {
-    QTimer::singleShot(500, &janela, [&janela, opcoes] {
+// Devolve onde fica o código de saída, já definido quando a captura terminou.
+std::shared_ptr<std::optional<int>> agendarCaptura(TfrmValidacao& janela, const OpcoesPrograma& opcoes) {
+    auto saida = std::make_shared<std::optional<int>>();
+    QTimer::singleShot(500, &janela, [&janela, opcoes, saida] {
         if (!opcoes.planilha.isEmpty()) janela.edArquivo->setText(opcoes.planilha);
         if (!opcoes.mes.isEmpty()) {
             janela.MaskEdit1->setText(opcoes.mes);
             janela.btnExecutar->click();
         }
-        QTimer::singleShot(300, &janela, [&janela, opcoes] {
+        QTimer::singleShot(300, &janela, [&janela, opcoes, saida] {
             const bool gravou = janela.grab().save(opcoes.captura);
             if (!gravou) std::fprintf(stderr, "Não foi possível gravar a imagem.\n");
-            QApplication::exit(gravou ? 0 : 1);
+            *saida = gravou ? 0 : 1;
+            QApplication::exit(**saida);
         });
     });
+    return saida;
 }
 
 }  // namespace
@@ -101,7 +106,10 @@ int main(int argc, char* argv[]) {
     TfrmValidacao frmValidacao(AmbienteJanela{pasta, dialogos, relogio});
     if (QScreen* tela = QGuiApplication::primaryScreen())
         frmValidacao.ocuparAreaDeTrabalho(tela->availableGeometry());
-    if (!opcoes.captura.isEmpty()) agendarCaptura(frmValidacao, opcoes);
+    std::shared_ptr<std::optional<int>> captura;
+    if (!opcoes.captura.isEmpty()) captura = agendarCaptura(frmValidacao, opcoes);
     frmValidacao.show();
+    // A pergunta do código na primeira vez roda o seu próprio laço, onde a captura pode acabar.
+    if (captura && *captura) return **captura;
     return aplicacao.exec();
 }
