@@ -6,7 +6,7 @@
 
 namespace {
 
-// No Qt "0" é dígito opcional e "9" obrigatório (o inverso da máscara original).
+// No Qt "0" é dígito opcional e "9" obrigatório (o inverso de "!99/0000;1;_").
 constexpr char kMascaraQt[] = "00/9999;_";
 constexpr QChar kBrancoMascara = u'_';
 

@@ -19,11 +19,11 @@ public:
     static QString mensagemEntradaInvalida();
 
 signals:
-    // Perdeu o foco com um texto aceitável (o OnExit).
+    // Perdeu o foco com um texto aceitável (dispara o MaskEdit1Exit).
     void saiu();
     // Tentou sair depois de mudar o texto com o ano incompleto; o foco volta para cá.
     void entradaRecusada();
-    // Uma tecla solta (o OnKeyUp); quem trata aceita o evento para "zerar" a tecla.
+    // Uma tecla solta (dispara o MaskEdit1KeyUp); quem trata aceita o evento para "zerar" a tecla.
     void teclaSolta(QKeyEvent* evento);
 
 protected:

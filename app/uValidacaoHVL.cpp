@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int kTeclaEnter = 13;  // o código da tecla Enter no OnKeyUp
+constexpr int kTeclaEnter = 13;  // o código da tecla Enter no MaskEdit1KeyUp
 
 // Larguras das sete colunas visíveis da grade; a 0 fica no cabeçalho vertical.
 constexpr std::array<int, 7> kLargurasColunas{64, 103, 122, 196, 117, 103, 449};
@@ -92,7 +92,7 @@ std::string lerRecurso(const QString& nome) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-// Código de tecla no estilo do OnKeyUp: o Enter é 13; as demais só precisam não ser 13.
+// Código de tecla do MaskEdit1KeyUp: o Enter é 13; as demais só precisam não ser 13.
 int codigoTecla(const QKeyEvent* evento) {
     if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) return kTeclaEnter;
     return evento->key() == kTeclaEnter ? -1 : evento->key();
@@ -318,7 +318,7 @@ bool TfrmValidacao::eventFilter(QObject* objeto, QEvent* evento) {
 
 void TfrmValidacao::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
-    // Restaurar da barra de tarefas também mostra a janela; só a exibição pedida é o OnShow.
+    // Restaurar da barra de tarefas também mostra a janela; só a exibição pedida é o FormShow.
     if (!evento->spontaneous()) FormShow(this);
 }
 
@@ -500,7 +500,7 @@ void TfrmValidacao::progressoVisivel(bool visivel) {
 }
 
 void TfrmValidacao::progressoMaximo(int maximo) {
-    // Como na barra original, a posição fica dentro dos novos limites (o Qt a zeraria).
+    // A posição fica dentro dos novos limites; o Qt a zeraria e a contagem recomeçaria.
     const int posicao = progressoPosicao();
     ProgressBar1->setMaximum(maximo);
     definirProgressoPosicao(posicao);

@@ -243,7 +243,7 @@ TEST_F(DuploCliqueGrade, ContagemInvalidaNoCabecalhoVaiParaACaixaDeErro) {
     EXPECT_TRUE(t.abertos.empty());
 }
 
-TEST(JanelaValidacao, BarraDeProgressoComoAOriginal) {
+TEST(JanelaValidacao, BarraDeProgressoPosicaoSempreDentroDosLimites) {
     JanelaDeTeste t;
     t.criar();
     TfrmValidacao& j = *t.janela;
