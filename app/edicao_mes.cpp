@@ -51,7 +51,9 @@ void EdicaoMes::focusOutEvent(QFocusEvent* evento) {
 void EdicaoMes::recusarSaida() {
     // Depois do evento de foco em curso: a caixa modal e a volta do foco não podem correr
     // dentro da própria troca de foco.
+    recusaPendente_ = true;
     QTimer::singleShot(0, this, [this] {
+        recusaPendente_ = false;
         emit entradaRecusada();
         setFocus(Qt::OtherFocusReason);
     });

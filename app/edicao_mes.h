@@ -15,6 +15,10 @@ public:
     // Os 7 caracteres como a validação os lê (brancos no lugar das posições vazias).
     QString textoMes() const;
 
+    // A saída acabou de ser recusada e o foco ainda vai voltar: o clique que tirou o foco
+    // daqui não vale.
+    bool recusaPendente() const { return recusaPendente_; }
+
     // Mensagem da recusa ao sair com o ano incompleto.
     static QString mensagemEntradaInvalida();
 
@@ -37,4 +41,5 @@ private:
     QString textoAceito_;
     // Só conta o Enter solto cujo aperto chegou a esta edição.
     bool enterApertadoAqui_ = false;
+    bool recusaPendente_ = false;
 };

@@ -390,6 +390,7 @@ void TfrmValidacao::FormResize(QObject*) {
 
 void TfrmValidacao::btnAbrirArquivoClick(QObject*) {
     if (emExecucao_) return;  // a execução em curso ainda lê este caminho
+    if (MaskEdit1->recusaPendente()) return;
     edArquivo->clear();
     std::optional<QString> escolhido = Abrir->executar(this);
     if (escolhido) edArquivo->setText(*escolhido);
@@ -425,6 +426,8 @@ void TfrmValidacao::MaskEdit1KeyUp(QObject*, int& Key, Qt::KeyboardModifiers) {
 void TfrmValidacao::btnExecutarClick(QObject*) {
     // A execução processa mensagens pendentes duas vezes; um segundo clique ali não começa outra.
     if (emExecucao_) return;
+    // Clicar aqui com o ano incompleto no mês só mostra a recusa; a execução não começa.
+    if (MaskEdit1->recusaPendente()) return;
     MarcaExecucao marca(emExecucao_);
     comCaixaDeErro([this] {
         orbe::ExecucaoValidacao execucao(*this, ambiente_.pastaPrograma, ambiente_.relogio,

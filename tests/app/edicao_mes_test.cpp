@@ -78,6 +78,18 @@ TEST_F(SaidaMes, AnoIncompletoDepoisDeMudarRecusaEGuardaOFoco) {
     EXPECT_EQ(t.dialogos.mostradas.size(), 2u);
 }
 
+TEST_F(SaidaMes, CliqueQueTiraOFocoComAnoIncompletoNaoExecutaNemBusca) {
+    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("0320"));
+    // Aperto e soltura chegam juntos, antes de a recusa correr.
+    QTest::mouseClick(t.janela->btnExecutar, Qt::LeftButton);
+    QTest::mouseClick(t.janela->btnAbrirArquivo, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->MaskEdit1));
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 0);
+    ASSERT_EQ(t.dialogos.mostradas.size(), 1u);
+    EXPECT_EQ(t.dialogos.mostradas[0].texto, EdicaoMes::mensagemEntradaInvalida());
+}
+
 TEST_F(SaidaMes, SemMudarOuComOAnoCompletoSaiSemMensagem) {
     sairComTab();  // intocada
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnAbrirArquivo));
