@@ -322,6 +322,14 @@ TokenizadorXml::Evento TokenizadorXml::lerMarcacao() {
     return lerInicio();
 }
 
+// Fim do nome que começa em p (p < e); falha se ali não começa um nome.
+const char* TokenizadorXml::pularNome(const char* p, const char* e) const {
+    if (!(kClasses[static_cast<unsigned char>(*p)] & 1)) falhar("nome esperado");
+    while (++p < e && (kClasses[static_cast<unsigned char>(*p)] & 2)) {
+    }
+    return p;
+}
+
 TokenizadorXml::Evento TokenizadorXml::lerFim() {
     while (!tentarFim())
         if (!carregar()) falhar("documento termina no meio de uma marcação");
@@ -333,9 +341,7 @@ bool TokenizadorXml::tentarFim() {
     const char* e = buf_.data() + fim_;
     const char* p = ini + 2;
     if (p >= e) return false;
-    if (!(kClasses[static_cast<unsigned char>(*p)] & 1)) falhar("nome esperado");
-    while (++p < e && (kClasses[static_cast<unsigned char>(*p)] & 2)) {
-    }
+    p = pularNome(p, e);
     const char* fimNome = p;
     while (p < e && branco(*p)) ++p;
     if (p >= e) return false;
@@ -428,9 +434,7 @@ bool TokenizadorXml::tentarInicio() {
     const char* e = buf_.data() + fim_;
     const char* p = ini + 1;
     if (p >= e) return false;
-    if (!(kClasses[static_cast<unsigned char>(*p)] & 1)) falhar("nome esperado");
-    while (++p < e && (kClasses[static_cast<unsigned char>(*p)] & 2)) {
-    }
+    p = pularNome(p, e);
     auto tamanhoNome = static_cast<std::size_t>(p - ini - 1);
     // As vistas apontam para o buffer; se faltar conteúdo, tudo é refeito depois de carregar.
     atributos_.clear();
@@ -454,9 +458,7 @@ bool TokenizadorXml::tentarInicio() {
         }
         if (p == antes) falhar("branco esperado antes do atributo");
         const char* nomeIni = p;
-        if (!(kClasses[static_cast<unsigned char>(*p)] & 1)) falhar("nome esperado");
-        while (++p < e && (kClasses[static_cast<unsigned char>(*p)] & 2)) {
-        }
+        p = pularNome(p, e);
         const char* nomeFim = p;
         while (p < e && branco(*p)) ++p;
         if (p >= e) return false;
@@ -521,9 +523,7 @@ bool TokenizadorXml::filhoComTextoSimples(std::string_view nomeLocalFilho, std::
     const char* e = buf_.data() + fim_;
     const char* p = ini;
     if (p + 1 >= e || *p != '<' || !(kClasses[static_cast<unsigned char>(p[1])] & 1)) return false;
-    ++p;
-    while (++p < e && (kClasses[static_cast<unsigned char>(*p)] & 2)) {
-    }
+    p = pularNome(p + 1, e);
     if (p >= e || *p != '>') return false;
     std::string_view nome(ini + 1, static_cast<std::size_t>(p - ini - 1));
     if (!iguais(local(nome), nomeLocalFilho)) return false;

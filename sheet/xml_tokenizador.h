@@ -78,6 +78,7 @@ private:
     bool carregarAte(std::size_t k);
     char em(std::size_t k) const { return buf_[pos_ + k]; }
     std::size_t nomeEm(std::size_t k);
+    const char* pularNome(const char* p, const char* e) const;
     std::size_t pularBrancos(std::size_t k);
     std::size_t procurar(std::size_t k, std::string_view fim);
     void inicioDocumento();
