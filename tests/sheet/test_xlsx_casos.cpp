@@ -4,6 +4,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "sheet/xlsx_estrutura.h"
 #include "sheet/xlsx_pasta.h"
 #include "sheet/xlsx_texto.h"
 #include "test_xlsx_montagem.h"
@@ -257,6 +258,47 @@ TEST(CasosXlsx, CopiaDeOutraPlanilhaNoMeioDaLeitura) {
     EXPECT_EQ(segunda.substr(0, 8), "o1\r\no2\r\n");
     EXPECT_EQ(segunda.substr(segunda.size() - 6), "o300\r\n");
     EXPECT_EQ(teste::lerArquivo(tmp / "primeira.csv").substr(0, 9), "1\r\n2\r\n3\r\n");
+}
+
+}  // namespace
+}  // namespace orbe::planilha
+
+
+namespace orbe::planilha {
+namespace {
+
+TEST(CasosXlsx, AlvosDeRelacaoResolvidos) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> casos = {
+        {"xl/", "worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+        {"xl/", "/xl/worksheets/a.xml", "xl/worksheets/a.xml"},
+        {"xl/", "../x.xml", "x.xml"},
+        {"xl/", "./worksheets//a.xml", "xl/worksheets/a.xml"},
+        {"xl/sub/", "../../../fora.xml", "fora.xml"},
+        {"", "xl/workbook.xml", "xl/workbook.xml"},
+    };
+    for (const auto& [pasta, alvo, esperado] : casos) EXPECT_EQ(resolverAlvo(pasta, alvo), esperado) << alvo;
+}
+
+// A pasta fora de xl/, achada pela relação officeDocument, com alvos relativos a ela.
+TEST(CasosXlsx, PastaDeTrabalhoEmOutroLugar) {
+    const std::string ns = teste::kNsPrincipal, rel = teste::kNsRelacoes;
+    const std::string pacote = "http://schemas.openxmlformats.org/package/2006/relationships";
+    PastaTemporaria tmp;
+    teste::gravarZip(
+        tmp / "outro.xlsx",
+        {{"_rels/.rels", "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"r1\" Type=\"" + rel +
+                             "/officeDocument\" Target=\"/dados/livro.xml\"/></Relationships>"},
+         {"dados/livro.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
+                                 "\"><sheets><sheet name=\"Única\" sheetId=\"1\" r:id=\"a\"/></sheets></workbook>"},
+         {"dados/_rels/livro.xml.rels",
+          "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"a\" Type=\"" + rel +
+              "/worksheet\" Target=\"folhas/f.xml\"/><Relationship Id=\"b\" Type=\"" + rel +
+              "/sharedStrings\" Target=\"../comum/textos.xml\"/></Relationships>"},
+         {"dados/folhas/f.xml", teste::planilhaXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")},
+         {"comum/textos.xml", teste::textosXml({"<t>achou</t>"})}});
+    auto pasta = abrirXlsx(tmp / "outro.xlsx");
+    EXPECT_EQ(pasta->nomePlanilha(1), "\xDAnica");
+    EXPECT_EQ(pasta->texto(1, 1), "achou");
 }
 
 }  // namespace
