@@ -8,7 +8,7 @@ pacotes=(
     qt6-base-dev qt6-qpa-plugins libzip-dev libexpat1-dev zlib1g-dev libssl-dev
     libfreexl-dev libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core fonts-liberation
 )
 
 faltando=()
