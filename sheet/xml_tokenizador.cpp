@@ -34,6 +34,7 @@ constexpr std::array<bool, 256> kEspeciaisTexto = [] {
     std::array<bool, 256> t{};
     for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = c != '\t' && c != '\n';
     t['&'] = t['\r'] = t[']'] = true;
+    for (int c = 0x80; c < 0x100; ++c) t[static_cast<std::size_t>(c)] = true;  // UTF-8 a validar
     return t;
 }();
 
@@ -42,6 +43,7 @@ constexpr std::array<bool, 256> kEspeciaisAtributo = [] {
     std::array<bool, 256> t{};
     for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
     t['&'] = true;
+    for (int c = 0x80; c < 0x100; ++c) t[static_cast<std::size_t>(c)] = true;
     return t;
 }();
 
@@ -205,9 +207,41 @@ TokenizadorXml::Evento TokenizadorXml::proximo() {
     }
 }
 
+namespace {
+
+// Tamanho da sequência UTF-8 bem formada em s[i..] (caractere permitido em XML), ou 0.
+std::size_t sequenciaUtf8(std::string_view s, std::size_t i) {
+    auto b = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
+    auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
+    unsigned c = b(0);
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(1) || !cont(2)) return 0;
+        if (c == 0xE0 && b(1) < 0xA0) return 0;                    // forma longa
+        if (c == 0xED && b(1) > 0x9F) return 0;                    // substitutos
+        if (c == 0xEF && b(1) == 0xBF && b(2) >= 0xBE) return 0;   // U+FFFE, U+FFFF
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        if (c == 0xF0 && b(1) < 0x90) return 0;
+        if (c == 0xF4 && b(1) > 0x8F) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void TokenizadorXml::validarTexto(std::string_view bruto, bool atributo) {
     for (std::size_t i = 0; i < bruto.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(bruto[i]);
+        if (c >= 0x80) {
+            std::size_t n = sequenciaUtf8(bruto, i);
+            if (n == 0) falhar("UTF-8 inválido");
+            i += n - 1;
+            continue;
+        }
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') falhar("caractere de controle inválido");
         if (!atributo && c == ']' && i + 2 < bruto.size() && bruto[i + 1] == ']' && bruto[i + 2] == '>')
             falhar("\"]]>\" no texto");

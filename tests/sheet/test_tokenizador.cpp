@@ -144,6 +144,7 @@ TEST(Tokenizador, TrechosHostisBemFormadosDaoOsMesmosEventosQueAExpat) {
         {"referências", "<a>&#65;&#x42;&#x10FFFF;&#65536;&#xe9;&#233;>]]</a>"},
         {"prefixos", "<x:a xmlns:x='u' x:b='1' xmlns='v'><x:c/><d:e xmlns:d='w'></d:e></x:a>"},
         {"nomes acentuados", "<ação número='1'><ç/>texto é ü</ação>"},
+        {"UTF-8 de 1 a 4 bytes", "<a b='é€𝄞'>aé€𝄞\xEF\xBF\xBD\xF4\x8F\xBF\xBD<v>ü</v></a>"},
         {"brancos nas marcas", "<a  b='1'   ></a   ><!-- -->\n"},
         {"marca de ordem", "\xEF\xBB\xBF<a>z</a>"},
         {"texto longo", "<a>" + longo + "&amp;" + longo + "</a>"},
@@ -167,6 +168,9 @@ TEST(Tokenizador, XmlMalformadoERecusadoComoNaExpat) {
         "<a></a >x", "<a/ >", "<a b='1'/c>", "<a><b></b>", "<a>\xEF\xBB\xBF</a><a/>", "<a b='&#0;'/>",
         "<!ELEMENT a ANY><a/>", "<a>&#x41</a>", "<c><v>1</w></c>", "<c><v>1</v></c></c>", "<c><v>1</v>",
         "<c><x:v>1</v></c>", "<c><v>1</vv></c>", "<a/><c><v>1</v></c>",
+        "<a>\xC3</a>", "<a>\xC3\x28</a>", "<a>\xED\xA0\x80</a>", "<a>\xEF\xBF\xBF</a>", "<a>\xC0\xAF</a>",
+        "<a>\xE0\x80\xAF</a>", "<a>\xF4\x90\x80\x80</a>", "<a>\xF8\x88\x80\x80\x80</a>", "<a b='\xFF'/>",
+        "<c><v>\x80</v></c>", "<a><![CDATA[\xC3]]></a>",
     };
     for (const auto& xml : casos) {
         bool okExpat = true;
