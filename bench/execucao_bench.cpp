@@ -1,21 +1,23 @@
-// A execução inteira por orbe-validar (um processo por medição, como o usuário a roda)
-// sobre pesquisas classe V de 100 000 e 1 000 000 de linhas, ao lado do piso da camada de
-// planilhas: só ler todas as células da mesma pasta.
+// A execução inteira por orbe-validar (um processo por medição, como o usuário a roda) sobre
+// pesquisas classe V de 1 000, 100 000 e 1 000 000 de linhas, sem falhas e com 1% das células
+// recusadas, ao lado de dois processos de referência medidos na mesma iteração sobre a mesma
+// pasta: o piso (inflate + expat vazio das partes lidas) e a camada de planilhas sozinha.
+// Cada figura sai como razão sobre o piso (tempo de CPU do processo filho, usuário + sistema),
+// com o pico de memória de cada processo (ru_maxrss do wait4).
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <zip.h>
 
-#include <fcntl.h>
-
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "base/arquivo_texto.h"
-#include "bench/gerador_pesquisa.h"
-#include "sheet/pasta_trabalho.h"
 
 extern char** environ;
 
@@ -23,100 +25,171 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kColunas = 49;
-
-// Textos embutidos: a forma que a libxlsxwriter grava e a camada de planilhas lê sem tabela.
-fs::path pesquisa(const benchmark::State& estado) {
-    return orbe::bench::pesquisaClasseV(ORBE_BENCH_DADOS, static_cast<int>(estado.range(0)),
-                                        orbe::bench::FormaTextos::Embutidos);
-}
-
-// A pasta do programa com as listas do exemplo, uma por tamanho.
-fs::path pastaPrograma(int linhas) {
-    fs::path pasta = fs::path(ORBE_BENCH_DADOS) / ("programa_" + std::to_string(linhas));
-    fs::create_directories(pasta);
-    for (const char* lista : {"vrt.dll", "vrt1.dll", "vrt2.dll", "vrt3.dll", "vrt4.dll"})
-        fs::copy_file(fs::path(ORBE_EXEMPLO) / lista, pasta / lista, fs::copy_options::overwrite_existing);
-    return pasta;
-}
-
 struct Processo {
     int saida = -1;
+    double cpu = 0;   // segundos de usuário + sistema
+    double real = 0;  // segundos de relógio
     double picoMiB = 0;
 };
 
-Processo rodarOrbeValidar(const std::vector<std::string>& argumentos) {
-    std::vector<char*> argv;
-    std::string programa = ORBE_VALIDAR;
-    argv.push_back(programa.data());
+double segundos(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+double agora() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Roda o programa com a saída padrão em `saida` (ou /dev/null) e espera por ele.
+Processo rodar(const std::vector<std::string>& argumentos, const char* saida = "/dev/null") {
     std::vector<std::string> copia = argumentos;
+    std::vector<char*> argv;
     for (std::string& a : copia) argv.push_back(a.data());
     argv.push_back(nullptr);
-
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&acoes, 1, saida, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
     Processo p;
-    if (posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argv.data(), environ) == 0) {
+    pid_t pid = 0;
+    const double inicio = agora();
+    if (posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ) == 0) {
         int estado = 0;
         rusage uso{};
         wait4(pid, &estado, 0, &uso);
+        p.real = agora() - inicio;
         p.saida = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+        p.cpu = segundos(uso.ru_utime) + segundos(uso.ru_stime);
         p.picoMiB = static_cast<double>(uso.ru_maxrss) / 1024.0;
     }
     posix_spawn_file_actions_destroy(&acoes);
     return p;
 }
 
-void BM_ExecucaoOrbeValidar(benchmark::State& estado) {
+double lerNumero(const fs::path& arquivo) {
+    std::ifstream f(arquivo);
+    double v = -1;
+    f >> v;
+    return v;
+}
+
+// A pasta gerada uma vez por tamanho e proporção de falhas, e as células com falha que o
+// gerador pôs nela (as críticas esperadas).
+struct Pesquisa {
+    fs::path arquivo;
+    double falhas = -1;
+};
+
+Pesquisa pesquisa(int linhas, int falhasPorMil) {
+    fs::create_directories(ORBE_BENCH_DADOS);
+    const std::string nome = "pesquisa_v_" + std::to_string(linhas) + "_falhas_" + std::to_string(falhasPorMil);
+    Pesquisa p{fs::path(ORBE_BENCH_DADOS) / (nome + ".xlsx"), -1};
+    const fs::path contagem = fs::path(ORBE_BENCH_DADOS) / (nome + ".falhas");
+    std::error_code ec;
+    if (!fs::exists(p.arquivo, ec) || !fs::exists(contagem, ec)) {
+        const fs::path temporario = p.arquivo.string() + ".gerando";
+        Processo g = rodar({ORBE_GERAR, temporario.string(), std::to_string(linhas), std::to_string(falhasPorMil)},
+                           contagem.c_str());
+        if (g.saida != 0) return p;
+        fs::rename(temporario, p.arquivo);
+    }
+    p.falhas = lerNumero(contagem);
+    return p;
+}
+
+// A pasta do programa com as listas do exemplo, uma por pesquisa.
+fs::path pastaPrograma(const fs::path& arquivo) {
+    fs::path pasta = arquivo.parent_path() / ("programa_" + arquivo.stem().string());
+    fs::create_directories(pasta);
+    for (const char* lista : {"vrt.dll", "vrt1.dll", "vrt2.dll", "vrt3.dll", "vrt4.dll"})
+        fs::copy_file(fs::path(ORBE_EXEMPLO) / lista, pasta / lista, fs::copy_options::overwrite_existing);
+    return pasta;
+}
+
+double tamanhoParteMiB(const fs::path& arquivo, const char* parte) {
+    int erro = 0;
+    zip_t* z = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
+    if (!z) return 0;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    double r = zip_stat(z, parte, 0, &st) == 0 ? static_cast<double>(st.size) / (1024.0 * 1024.0) : 0;
+    zip_discard(z);
+    return r;
+}
+
+double tamanhoMiB(const fs::path& arquivo) {
+    std::error_code ec;
+    auto n = fs::file_size(arquivo, ec);
+    return ec ? 0 : static_cast<double>(n) / (1024.0 * 1024.0);
+}
+
+// range(0): linhas; range(1): células com falha por mil (0 ou 10).
+void BM_Execucao(benchmark::State& estado) {
     const int linhas = static_cast<int>(estado.range(0));
-    fs::path arquivo = pesquisa(estado);
-    fs::path pasta = pastaPrograma(linhas);
-    Processo p;
+    const int falhasPorMil = static_cast<int>(estado.range(1));
+    const Pesquisa p = pesquisa(linhas, falhasPorMil);
+    if (p.falhas < 0) {
+        estado.SkipWithError("o gerador da pesquisa falhou");
+        return;
+    }
+    const fs::path pasta = pastaPrograma(p.arquivo);
+    Processo piso, leitor, execucao;
+    double somaPiso = 0, somaLeitor = 0, somaExecucao = 0, somaPisoReal = 0, somaExecucaoReal = 0;
     for (auto _ : estado) {
-        p = rodarOrbeValidar({"--pasta", pasta.string(), "--mes", "03/2020", "--sobrescrever", arquivo.string()});
-        if (p.saida != 0 && p.saida != 1) {
-            estado.SkipWithError(("orbe-validar saiu com " + std::to_string(p.saida)).c_str());
-            break;
+        piso = rodar({ORBE_PISO, "piso", p.arquivo.string()});
+        leitor = rodar({ORBE_PISO, "leitor", p.arquivo.string()});
+        execucao = rodar({ORBE_VALIDAR, "--pasta", pasta.string(), "--mes", "03/2020", "--sobrescrever",
+                          p.arquivo.string()});
+        if (piso.saida != 0 || leitor.saida != 0) {
+            estado.SkipWithError("o piso ou a leitura sozinha falhou");
+            return;
         }
-    }
-    estado.counters["pico_MiB"] = p.picoMiB;
-    try {
-        auto criticas = orbe::lerArquivoTexto(pasta / "SBGR202003.vrt").linhas;
-        estado.counters["criticas"] = criticas.size() >= 5 ? std::stod(criticas[4]) : -1;
-    } catch (const std::exception&) {
-        estado.counters["criticas"] = -1;
-    }
-    estado.counters["celulas"] = static_cast<double>(static_cast<long long>(linhas + 1) * kColunas);
-}
-
-// Piso: abrir pela camada de planilhas e ler o texto de cada célula, uma vez.
-void BM_PisoLeituraPlanilha(benchmark::State& estado) {
-    const int linhas = static_cast<int>(estado.range(0));
-    fs::path arquivo = pesquisa(estado);
-    std::size_t bytes = 0;
-    for (auto _ : estado) {
-        try {
-            auto pasta = orbe::planilha::abrirPastaTrabalho(arquivo);
-            for (int l = 1; l <= linhas + 1; ++l)
-                for (int c = 1; c <= kColunas; ++c) bytes += pasta->texto(l, c).size();
-        } catch (const std::exception& e) {
-            estado.SkipWithError(e.what());
-            break;
+        if (execucao.saida != 0 && execucao.saida != 1) {
+            estado.SkipWithError(("orbe-validar saiu com " + std::to_string(execucao.saida)).c_str());
+            return;
         }
-        benchmark::DoNotOptimize(bytes);
+        somaPiso += piso.cpu;
+        somaPisoReal += piso.real;
+        somaLeitor += leitor.cpu;
+        somaExecucao += execucao.cpu;
+        somaExecucaoReal += execucao.real;
+        estado.SetIterationTime(execucao.cpu);
     }
+    auto& c = estado.counters;
+    c["piso_s"] = somaPiso / static_cast<double>(estado.iterations());
+    c["leitor_sobre_piso"] = somaLeitor / somaPiso;
+    c["execucao_sobre_piso"] = somaExecucao / somaPiso;
+    c["real_sobre_piso"] = somaExecucaoReal / somaPisoReal;
+    c["pico_piso_MiB"] = piso.picoMiB;
+    c["pico_leitor_MiB"] = leitor.picoMiB;
+    c["pico_MiB"] = execucao.picoMiB;
+    // Meta de memória: 32 MiB + 2x a tabela de textos descompactada + as críticas gravadas.
+    const double criticasMiB = tamanhoMiB(pasta / "SBGR202003.vrt");
+    c["meta_pico_MiB"] = 32 + 2 * tamanhoParteMiB(p.arquivo, "xl/sharedStrings.xml") + criticasMiB;
+    std::ifstream arquivoCriticas(pasta / "SBGR202003.vrt");
+    std::string linha;
+    for (int i = 0; i < 5 && std::getline(arquivoCriticas, linha); ++i) {
+    }
+    c["criticas"] = linha.empty() ? -1 : std::stod(linha);
+    c["criticas_esperadas"] = p.falhas;
+    if (c["criticas"] != p.falhas) estado.SkipWithError("as críticas não batem com as falhas geradas");
 }
 
-void tamanhos(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"linhas"});
-    for (int linhas : {100000, 1000000}) b->Args({linhas});
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// Processos curtos pedem mais repetições para a razão não ser ruído da partida.
+void repeticoes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"linhas", "falhas_por_mil"});
+    for (int falhas : {0, 10}) b->Args({1000, falhas});
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 }
 
-BENCHMARK(BM_PisoLeituraPlanilha)->Apply(tamanhos);
-BENCHMARK(BM_ExecucaoOrbeValidar)->Apply(tamanhos);
+void grandes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"linhas", "falhas_por_mil"});
+    for (int linhas : {100000, 1000000})
+        for (int falhas : {0, 10}) b->Args({linhas, falhas});
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+}
+
+BENCHMARK(BM_Execucao)->Apply(repeticoes);
+BENCHMARK(BM_Execucao)->Apply(grandes);
 
 }  // namespace

@@ -1,0 +1,353 @@
+// Gera uma pesquisa classe V de SBGR, março de 2020, como a grava um programa de escritório:
+// textos na tabela de textos compartilhados, datas e horas como números com formato.
+// Uso: orbe-gerar-pesquisa DESTINO.xlsx ENTREVISTAS FALHAS_POR_MIL
+// Com FALHAS_POR_MIL = 0 nenhuma célula é recusada; com 10, 1% das células o são.
+// Imprime na saída o número de células com falha (as críticas que a validação deve dar).
+
+#include <zip.h>
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "rules/catalogos_itens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kColunas = 49;
+constexpr int kNotas = 31;
+
+// Itens de conexão da classe V (posições 1, 2, 3, 15, 20, 21, 22, 23, 26, 27): vazios em conexão.
+bool itemDeConexao(int p) {
+    constexpr std::array<int, 10> itens = {1, 2, 3, 15, 20, 21, 22, 23, 26, 27};
+    for (int i : itens)
+        if (i == p) return true;
+    return false;
+}
+
+// Perfis de entrevistas que a validação aceita (tirados do exemplo).
+struct Perfil {
+    const char* local;
+    const char* tipoVoo;
+    const char* empresa;
+    const char* destino;
+    bool conexao;
+};
+constexpr std::array<Perfil, 6> kPerfis = {{
+    {"Embarque doméstico", "D", "GLO", "SP", false},
+    {"Embarque doméstico", "D", "AZU", "MG", false},
+    {"Embarque internacional", "I", "TAP", "PRT", false},
+    {"Portão 12", "D", "PTB", "SC", false},
+    {"Embarque internacional", "I", "AAL", "USA", true},
+    {"Embarque doméstico", "D", "TAM", "AM", false},
+}};
+constexpr std::array<const char*, 12> kNomes = {"João", "Maria", "Pedro", "Lucía", "Rafael", "Sofia",
+                                                 "Carlos", "Helena", "Tiago", "Beatriz", "Noah", "Luana"};
+constexpr std::array<const char*, 10> kSobrenomes = {"Pereira", "das Dores", "Álvares", "Fernández", "Gomes",
+                                                     "Tanaka", "Nunes", "Costa", "Lima", "Rocha"};
+constexpr std::array<const char*, 3> kPesquisadores = {"Ana Luíza Prado", "Bruno Sá", "Carla D'Ávila"};
+
+std::uint32_t misturar(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return static_cast<std::uint32_t>(x);
+}
+
+// Uma célula: vazia, número (com estilo 0 geral, 1 data, 2 hora) ou texto.
+struct Celula {
+    enum class Tipo { Vazia, Numero, Texto } tipo = Tipo::Vazia;
+    double numero = 0;
+    int estilo = 0;
+    std::string texto;
+};
+
+Celula numero(double v, int estilo = 0) { return {Celula::Tipo::Numero, v, estilo, {}}; }
+Celula texto(std::string v) { return {Celula::Tipo::Texto, 0, 0, std::move(v)}; }
+
+// A célula correta da entrevista i (1..), coluna c (0..48).
+Celula celulaCorreta(int i, int c) {
+    const Perfil& perfil = kPerfis[static_cast<std::size_t>(i) % kPerfis.size()];
+    std::uint32_t h = misturar(static_cast<std::uint64_t>(i) * 64 + static_cast<std::uint64_t>(c));
+    if (c < kNotas) {
+        int p = c + 1;
+        if (perfil.conexao && itemDeConexao(p)) return {};
+        return numero(p >= 29 ? static_cast<double>(h % 11) : 1.0 + h % 5);
+    }
+    const double dia = 43891.0 + static_cast<double>(i % 31);  // 01/03/2020 em diante
+    const std::string nome = std::string(kNomes[static_cast<std::size_t>(i) % kNomes.size()]) + " " +
+                             kSobrenomes[static_cast<std::size_t>(i / 12) % kSobrenomes.size()];
+    switch (c - kNotas + 1) {
+        case 1: return texto("SBGR");
+        case 2:
+        case 3: return numero(dia, 1);
+        case 4: return numero((6 * 3600 + 60 * ((i * 37) % 900)) / 86400.0, 2);
+        case 5: return texto(perfil.local);
+        case 6: return texto(kPesquisadores[static_cast<std::size_t>(i / 7) % kPesquisadores.size()]);
+        case 7: return texto(nome + " " + std::to_string(i));
+        case 8: return texto("(11) 9" + std::to_string(10000000 + i));
+        case 9: return texto(i % 2 ? "F" : "M");
+        case 10: return numero(1 + i % 7);
+        case 11: return numero(1 + i % 6);
+        case 12: return texto(perfil.tipoVoo);
+        case 13: return numero(100 + i % 9000);
+        case 14: return texto(perfil.empresa);
+        case 15: return numero(1 + i % 3);
+        case 16: return texto(perfil.destino);
+        case 17: return numero(1 + i % 7);
+        default: return texto(perfil.conexao ? "S" : "N");
+    }
+}
+
+// A célula com falha no lugar da correta; vazia quando a coluna não tem falha aqui
+// (as colunas de data, hora e pesquisador ficam certas: a crítica as copia).
+std::optional<Celula> celulaComFalha(int i, int c) {
+    const Perfil& perfil = kPerfis[static_cast<std::size_t>(i) % kPerfis.size()];
+    if (c < kNotas) {
+        int p = c + 1;
+        if (perfil.conexao && itemDeConexao(p)) return numero(3);  // nota dada em conexão
+        return numero(p >= 29 ? 12 : 6);
+    }
+    switch (c - kNotas + 1) {
+        case 1: return texto("SBXX");
+        case 2: return numero(43922, 1);  // abril
+        case 9: return texto("X");
+        case 14: return texto("XYZ");
+        case 16: return texto("Pernambuco");
+        default: return std::nullopt;
+    }
+}
+
+struct FecharArquivo {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
+
+std::string colunaLetras(int c) {
+    std::string s;
+    for (int k = c + 1; k > 0; k = (k - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (k - 1) % 26));
+    return s;
+}
+
+void escaparXml(std::string& saida, std::string_view texto) {
+    for (char ch : texto) {
+        if (ch == '&') saida += "&amp;";
+        else if (ch == '<') saida += "&lt;";
+        else if (ch == '>') saida += "&gt;";
+        else saida += ch;
+    }
+}
+
+void acrescentarNumero(std::string& saida, double v) {
+    char b[32];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    saida.append(b, r.ptr);
+}
+
+// Tabela de textos compartilhados: cada texto uma vez, no índice em que foi gravado.
+class TabelaTextos {
+public:
+    explicit TabelaTextos(std::FILE* saida) : saida_(saida) {}
+    std::size_t indice(const std::string& texto, bool repetivel) {
+        if (repetivel) {
+            auto it = indices_.find(texto);
+            if (it != indices_.end()) return it->second;
+        }
+        std::string e = "<si><t>";
+        escaparXml(e, texto);
+        e += "</t></si>";
+        std::fwrite(e.data(), 1, e.size(), saida_);
+        ++usos_;
+        if (repetivel) indices_.emplace(texto, total_);
+        return total_++;
+    }
+    std::size_t total() const { return total_; }
+    std::size_t usos() const { return usos_; }
+    void contarUso() { ++usos_; }
+
+private:
+    std::FILE* saida_;
+    std::unordered_map<std::string, std::size_t> indices_;
+    std::size_t total_ = 0;
+    std::size_t usos_ = 0;
+};
+
+std::size_t gravarPartes(const std::string& planilhaTmp, const std::string& textosTmp, int entrevistas,
+                         int falhasPorMil, std::size_t& textosUnicos, std::size_t& usosTextos) {
+    Arquivo planilha(std::fopen(planilhaTmp.c_str(), "wb"));
+    Arquivo textos(std::fopen(textosTmp.c_str(), "wb"));
+    if (!planilha || !textos) throw std::runtime_error("não foi possível gravar os temporários");
+    std::fprintf(planilha.get(),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"http://"
+                 "schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/"
+                 "officeDocument/2006/relationships\"><dimension ref=\"A1:AW%d\"/><sheetData>",
+                 entrevistas + 1);
+    TabelaTextos tabela(textos.get());
+    std::vector<std::string> letras;
+    for (int c = 0; c < kColunas; ++c) letras.push_back(colunaLetras(c));
+    std::size_t falhas = 0;
+    std::string linha;
+    for (int i = 0; i <= entrevistas; ++i) {
+        std::string l = std::to_string(i + 1);
+        linha = "<row r=\"" + l + "\" spans=\"1:49\">";
+        for (int c = 0; c < kColunas; ++c) {
+            Celula v;
+            if (i == 0) {
+                v = texto(orbe::itensNota(5, static_cast<std::uint8_t>(c + 1)).str());
+            } else {
+                v = celulaCorreta(i, c);
+                std::uint32_t sorteio = misturar((static_cast<std::uint64_t>(i) << 8) ^ 0x5bd1e995u ^
+                                                 static_cast<std::uint64_t>(c));
+                // Só 36 das 49 colunas levam falha: a chance nelas sobe para dar a proporção pedida.
+                auto f = celulaComFalha(i, c);
+                if (f && static_cast<int>(sorteio % 36000) < falhasPorMil * kColunas) {
+                    v = std::move(*f);
+                    ++falhas;
+                }
+            }
+            if (v.tipo == Celula::Tipo::Vazia) continue;
+            linha += "<c r=\"";
+            linha += letras[static_cast<std::size_t>(c)];
+            linha += l;
+            linha += '"';
+            if (v.tipo == Celula::Tipo::Numero) {
+                if (v.estilo) linha += " s=\"" + std::to_string(v.estilo) + "\"";
+                linha += "><v>";
+                acrescentarNumero(linha, v.numero);
+                linha += "</v></c>";
+            } else {
+                bool unico = i > 0 && (c == 37 || c == 38);
+                std::size_t k = tabela.indice(v.texto, !unico);
+                if (!unico) tabela.contarUso();
+                linha += " t=\"s\"><v>" + std::to_string(k) + "</v></c>";
+            }
+        }
+        linha += "</row>";
+        std::fwrite(linha.data(), 1, linha.size(), planilha.get());
+    }
+    std::fputs("</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+               "footer=\"0.3\"/></worksheet>",
+               planilha.get());
+    if (std::ferror(planilha.get()) || std::ferror(textos.get())) throw std::runtime_error("erro de gravação");
+    textosUnicos = tabela.total();
+    usosTextos = tabela.usos();
+    return falhas;
+}
+
+void gerar(const fs::path& destino, int entrevistas, int falhasPorMil) {
+    const std::string planilhaTmp = destino.string() + ".sheet1.xml";
+    const std::string corpoTmp = destino.string() + ".sst.corpo";
+    const std::string textosTmp = destino.string() + ".sharedStrings.xml";
+    std::size_t unicos = 0, usos = 0;
+    std::size_t falhas = gravarPartes(planilhaTmp, corpoTmp, entrevistas, falhasPorMil, unicos, usos);
+    {
+        // A tabela leva count e uniqueCount no início, como a gravam os programas de escritório.
+        Arquivo textos(std::fopen(textosTmp.c_str(), "wb"));
+        Arquivo corpo(std::fopen(corpoTmp.c_str(), "rb"));
+        if (!textos || !corpo) throw std::runtime_error("não foi possível gravar a tabela de textos");
+        std::fprintf(textos.get(),
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"http://schemas."
+                     "openxmlformats.org/spreadsheetml/2006/main\" count=\"%zu\" uniqueCount=\"%zu\">",
+                     usos, unicos);
+        std::vector<char> buf(1 << 16);
+        while (std::size_t n = std::fread(buf.data(), 1, buf.size(), corpo.get())) std::fwrite(buf.data(), 1, n, textos.get());
+        std::fputs("</sst>", textos.get());
+        if (std::ferror(textos.get())) throw std::runtime_error("erro de gravação");
+    }
+    fs::remove(corpoTmp);
+
+    static const std::string tipos =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Types xmlns=\"http://schemas.openxmlformats."
+        "org/package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+        "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/><Override PartName=\"/xl/worksheets/"
+        "sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/><Override PartName=\"/xl/sharedStrings.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>";
+    static const std::string raiz =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://"
+        "schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://"
+        "schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+        "</Relationships>";
+    static const std::string pasta =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook xmlns=\"http://"
+        "schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/"
+        "officeDocument/2006/relationships\"><sheets><sheet name=\"Pesquisa\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+        "</workbook>";
+    static const std::string relacoes =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://"
+        "schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://"
+        "schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/"
+        "officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+    static const std::string estilos =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"http://"
+        "schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" "
+        "formatCode=\"dd/mm/yyyy\"/></numFmts><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+        "</fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills><borders count=\"1\">"
+        "<border/></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+        "</cellStyleXfs><cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+        "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"21\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs>"
+        "</styleSheet>";
+
+    int erro = 0;
+    zip_t* z = zip_open(destino.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    if (!z) throw std::runtime_error("não foi possível criar " + destino.string());
+    auto adicionar = [&](const char* nome, zip_source_t* fonte) {
+        if (!fonte || zip_file_add(z, nome, fonte, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(fonte);
+            zip_discard(z);
+            throw std::runtime_error(std::string("zip: ") + nome);
+        }
+    };
+    adicionar("[Content_Types].xml", zip_source_buffer(z, tipos.data(), tipos.size(), 0));
+    adicionar("_rels/.rels", zip_source_buffer(z, raiz.data(), raiz.size(), 0));
+    adicionar("xl/workbook.xml", zip_source_buffer(z, pasta.data(), pasta.size(), 0));
+    adicionar("xl/_rels/workbook.xml.rels", zip_source_buffer(z, relacoes.data(), relacoes.size(), 0));
+    adicionar("xl/styles.xml", zip_source_buffer(z, estilos.data(), estilos.size(), 0));
+    adicionar("xl/sharedStrings.xml", zip_source_file(z, textosTmp.c_str(), 0, -1));
+    adicionar("xl/worksheets/sheet1.xml", zip_source_file(z, planilhaTmp.c_str(), 0, -1));
+    if (zip_close(z) < 0) {
+        zip_discard(z);
+        throw std::runtime_error("zip_close");
+    }
+    fs::remove(planilhaTmp);
+    fs::remove(textosTmp);
+    std::printf("%zu\n", falhas);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "Uso: %s DESTINO.xlsx ENTREVISTAS FALHAS_POR_MIL\n", argv[0]);
+        return 64;
+    }
+    try {
+        gerar(argv[1], std::atoi(argv[2]), std::atoi(argv[3]));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
