@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Junta ao corpus guardado o que as corridas acharam, minimizado (-merge=1): só entram as
-# entradas que trazem cobertura nova. Uso: fuzz/minimizar.sh PASTA_BUILD ALVO...
+# entradas que trazem arestas novas (-use_counters=0: contar passagens pela mesma aresta
+# guardaria dez vezes mais entradas). Uso: fuzz/minimizar.sh PASTA_BUILD ALVO...
 set -eu
 build="$1"; shift
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,11 +12,11 @@ for alvo in "$@"; do
     # Sementes e entradas que já derrubaram um leitor ficam sempre, com o seu nome.
     find "$guardado" -maxdepth 1 -type f \( -name 'semente-*' -o -name 'crash-*' -o -name 'leak-*' \
         -o -name 'timeout-*' -o -name 'oom-*' \) -exec cp {} "$novo/" \;
-    "$build/fuzz/fuzz_$alvo" -merge=1 -timeout=10 -rss_limit_mb=2048 "$novo" "$guardado" \
+    "$build/fuzz/fuzz_$alvo" -merge=1 -use_counters=0 -timeout=10 -rss_limit_mb=2048 "$novo" "$guardado" \
         "$build/fuzz-corpus/$alvo" >"$build/fuzz-minimo-$alvo.log" 2>&1
     find "$guardado" -maxdepth 1 -type f ! -name 'semente-*' ! -name 'crash-*' ! -name 'leak-*' \
         ! -name 'timeout-*' ! -name 'oom-*' -delete
     find "$novo" -maxdepth 1 -type f ! -name 'semente-*' ! -name 'crash-*' ! -name 'leak-*' \
         ! -name 'timeout-*' ! -name 'oom-*' -exec cp {} "$guardado/" \;
-    echo "$alvo: $(ls "$guardado" | wc -l) entradas, $(du -sk "$guardado" | cut -f1) KB"
+    echo "$alvo: $(ls "$guardado" | wc -l) entradas, $(cat "$guardado"/* | wc -c) bytes"
 done
