@@ -10,8 +10,9 @@ import zipfile
 
 CORPUS = pathlib.Path(__file__).resolve().parent / "corpus"
 FIXTURES = pathlib.Path(__file__).resolve().parent.parent / "tests" / "fixtures"
-# As bombas levam meio segundo cada: como sementes, só atrasariam a corrida.
-HOSTIS_LENTOS = {"bomba_zip_textos.xlsx", "bomba_zip_planilha.xlsx", "texto_gigante.xlsx"}
+# As bombas e a cópia gigante levam meio segundo cada: como sementes, só atrasariam a corrida.
+HOSTIS_LENTOS = {"bomba_zip_textos.xlsx", "bomba_zip_planilha.xlsx", "texto_gigante.xlsx",
+                 "copia_csv_gigante.xlsx"}
 
 
 def gravar(alvo, nome, dados):

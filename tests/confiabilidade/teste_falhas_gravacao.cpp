@@ -368,5 +368,21 @@ TEST_F(FalhaDeGravacao, DiscoCheioNaoDeixaArquivoPelaMetade) {
     }
 }
 
+// Uma pasta sem falha com uma célula solta em XFD1048576: a cópia CSV iria a 17 GB. Num
+// disco pequeno ela falha com o erro, e nem a cópia pela metade nem outro arquivo ficam.
+TEST_F(FalhaDeGravacao, CopiaCsvGiganteEnchendoODiscoNaoDeixaNada) {
+    exigirMontagens();
+    planilha = std::filesystem::path(ORBE_FIXTURES) / "hostis" / "copia_csv_gigante.xlsx";
+    const auto antes = arquivosDe(programa.caminho());
+
+    Relato r = executarNoFilho([&] {
+        montarTmpfs(programa.caminho(), 4 * 1024 * 1024);
+        for (const auto& [nome, conteudo] : antes) escreverBytes(programa / nome, conteudo);
+    });
+
+    conferirEncerradaComErro(r, kPrimeiraCopia);
+    EXPECT_EQ(r.arquivos, antes);
+}
+
 }  // namespace
 }  // namespace orbe::teste
