@@ -124,7 +124,7 @@ struct LeitorTabelaOds::Estado {
     int ignorando = 0;              // dentro de anotações e desenhos
 
     Estado(ArquivoZip& z, int indice)
-        : zip(z), alvo(indice), nomeArquivo(z.caminho().string()), parte(z.abrirParte("content.xml")) {}
+        : zip(z), alvo(indice), nomeArquivo(z.caminho().string()), parte(z.abrirParteEmFluxo("content.xml")) {}
 
     void falhar(std::string motivo) {
         if (!erro) erro = std::move(motivo);

@@ -102,7 +102,7 @@ LeitorPlanilhaXlsx::LeitorPlanilhaXlsx(ArquivoZip& zip, const std::string& parte
                                        const ContextoXlsx& contexto)
     : contexto_(contexto),
       nomePlanilhaUtf8_(std::move(nomePlanilhaUtf8)),
-      parte_(zip.abrirParte(parte)),
+      parte_(zip.abrirParteEmFluxo(parte)),
       xml_([this](char* d, std::size_t n) { return parte_.ler(d, n); },
            "O arquivo " + contexto.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\"") {}
 

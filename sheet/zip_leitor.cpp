@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "base/erro.h"
@@ -107,6 +108,8 @@ struct LeitorParte::Estado {
     std::uint64_t lidos = 0;
     std::uint64_t maximo = 0;
     std::size_t entrada = 0;
+    bool emFluxo = false;
+    std::uint64_t compactados = 0;  // da parte, limitado ao tamanho do arquivo
 };
 
 LeitorParte::LeitorParte(std::unique_ptr<Estado> estado, std::string nome)
@@ -125,21 +128,35 @@ std::size_t LeitorParte::ler(char* destino, std::size_t capacidade) {
     }
     auto lidos = static_cast<std::uint64_t>(n);
     estado_->lidos += lidos;
+    // No total entra só o que cabe no limite por parte; o excesso de uma parte em fluxo
+    // não ocupa memória e é vigiado pela razão de compressão.
+    const std::uint64_t contados = std::min(estado_->lidos, dono.limites_.bytesPorParte);
     std::uint64_t& jaContado = dono.lidosPorEntrada_[estado_->entrada];
-    if (estado_->lidos > jaContado) {
-        dono.bytesTotal_ += estado_->lidos - jaContado;
-        jaContado = estado_->lidos;
+    if (contados > jaContado) {
+        dono.bytesTotal_ += contados - jaContado;
+        jaContado = contados;
     }
     if (estado_->lidos > estado_->maximo)
         throw Erro(mensagemNaoEPastaTrabalho(
             dono.caminho_, "A parte " + nome_ + " passa de " + mebibytes(estado_->maximo) + " descompactada."));
+    if (estado_->emFluxo && estado_->lidos > dono.limites_.bytesPorParte &&
+        estado_->lidos / dono.limites_.razaoEmFluxo > estado_->compactados)
+        throw Erro(mensagemNaoEPastaTrabalho(
+            dono.caminho_, "A parte " + nome_ + " passa de " + mebibytes(dono.limites_.bytesPorParte) +
+                               " descompactada e descompacta mais de " +
+                               std::to_string(dono.limites_.razaoEmFluxo) +
+                               " vezes o seu tamanho compactado."));
     if (dono.bytesTotal_ > dono.limites_.bytesTotal)
         throw Erro(mensagemNaoEPastaTrabalho(
             dono.caminho_, "O conteúdo descompactado passa de " + mebibytes(dono.limites_.bytesTotal) + "."));
     return static_cast<std::size_t>(n);
 }
 
-LeitorParte ArquivoZip::abrirParte(std::string_view nome) {
+LeitorParte ArquivoZip::abrirParte(std::string_view nome) { return abrirParte(nome, false); }
+
+LeitorParte ArquivoZip::abrirParteEmFluxo(std::string_view nome) { return abrirParte(nome, true); }
+
+LeitorParte ArquivoZip::abrirParte(std::string_view nome, bool emFluxo) {
     std::string n(nome);
     zip_t* z = comoZip(zip_.get());
     zip_int64_t indice = zip_name_locate(z, n.c_str(), ZIP_FL_ENC_RAW);
@@ -149,8 +166,21 @@ LeitorParte ArquivoZip::abrirParte(std::string_view nome) {
     auto estado = std::make_unique<LeitorParte::Estado>();
     estado->dono = this;
     estado->arquivo.reset(f);
-    estado->maximo = limites_.bytesPorParte;
+    estado->maximo = emFluxo ? std::max(limites_.bytesPorParte, limites_.bytesPorParteEmFluxo)
+                             : limites_.bytesPorParte;
     estado->entrada = static_cast<std::size_t>(indice);
+    estado->emFluxo = emFluxo;
+    if (emFluxo) {
+        // O tamanho compactado do diretório pode mentir; o do arquivo, não.
+        zip_stat_t st;
+        zip_stat_init(&st);
+        std::error_code ec;
+        const std::uint64_t tamanhoArquivo = std::filesystem::file_size(caminho_, ec);
+        std::uint64_t compactados = ec ? 0 : tamanhoArquivo;
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(indice), 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_SIZE))
+            compactados = std::min<std::uint64_t>(compactados, st.comp_size);
+        estado->compactados = compactados;
+    }
     return LeitorParte(std::move(estado), std::move(n));
 }
 

@@ -18,6 +18,13 @@ struct LimitesZip {
     std::uint64_t bytesPorParte = 256ull << 20;  // descompactados, por parte
     std::uint64_t bytesTotal = 1ull << 30;       // descompactados, somando as partes
     std::int64_t entradas = 10000;
+    // Partes lidas em fluxo (as planilhas), que nunca ficam inteiras na memória: um milhão
+    // de linhas passa de 1 GiB. Além de bytesPorParte elas seguem até este teto enquanto
+    // não descompactarem mais que razaoEmFluxo vezes o seu tamanho compactado (uma
+    // planilha real fica perto de 10; uma bomba de zip, perto de 1000). Esse excesso
+    // não conta no total, que protege a memória.
+    std::uint64_t bytesPorParteEmFluxo = 16ull << 30;
+    std::uint64_t razaoEmFluxo = 200;
 };
 
 class ArquivoZip;
@@ -65,8 +72,11 @@ public:
     // descompactados (além do limite por parte). Lança orbe::Erro se faltar ou passar.
     std::string lerParte(std::string_view nome, std::uint64_t maximo = UINT64_MAX);
 
-    // A parte aos pedaços (para as planilhas). Lança orbe::Erro se faltar.
+    // A parte aos pedaços, com o limite por parte. Lança orbe::Erro se faltar.
     LeitorParte abrirParte(std::string_view nome);
+
+    // A parte aos pedaços sem guardá-la (as planilhas): os limites de fluxo de LimitesZip.
+    LeitorParte abrirParteEmFluxo(std::string_view nome);
 
     // Bytes descompactados até agora, cada parte contada uma vez (pela leitura mais longa).
     std::uint64_t bytesDescompactados() const { return bytesTotal_; }
@@ -78,6 +88,7 @@ private:
     };
     std::filesystem::path caminho_;
     LimitesZip limites_;
+    LeitorParte abrirParte(std::string_view nome, bool emFluxo);
     std::unique_ptr<void, Fechar> zip_;
     std::uint64_t bytesTotal_ = 0;
     // O que já saiu de cada entrada: reler uma parte (recomeçar uma planilha) não conta de novo.

@@ -180,6 +180,38 @@ TEST(Zip, ParteQueDescompactaAlemDoLimiteParaNoLimite) {
     EXPECT_NE(mensagemDe([&] { z.lerParte("xl/worksheets/sheet1.xml"); }).find("passa de 256 MiB"), std::string::npos);
 }
 
+// Uma planilha em fluxo passa do limite por parte (um milhão de linhas passa de 1 GiB) sem
+// contar no total; uma bomba lida em fluxo continua recusada pela razão de compressão.
+TEST(Zip, ParteEmFluxoPassaDoLimitePorParteMasNaoBomba) {
+    PastaTemporaria tmp;
+    std::string linhas;
+    std::uint32_t x = 12345;
+    while (linhas.size() < (3u << 20)) {
+        x = x * 1103515245u + 12345u;  // conteúdo pouco compressível, como dados de verdade
+        linhas += "<row><c><v>" + std::to_string(x) + "</v></c></row>";
+    }
+    teste::gravarZip(tmp / "grande.xlsx", {{"xl/worksheets/sheet1.xml", linhas}});
+    gravarZipComprimido(tmp / "bomba.xlsx", "xl/worksheets/sheet1.xml", std::string(1, '\0'), 3u << 20, 1000);
+    LimitesZip limites;
+    limites.bytesPorParte = 1u << 20;
+    limites.bytesTotal = 2u << 20;
+
+    ArquivoZip grande(tmp / "grande.xlsx", limites);
+    LeitorParte emFluxo = grande.abrirParteEmFluxo("xl/worksheets/sheet1.xml");
+    EXPECT_EQ(lerTudo(emFluxo), linhas.size());
+    EXPECT_LE(grande.bytesDescompactados(), limites.bytesPorParte);
+    EXPECT_NE(mensagemDe([&] { grande.lerParte("xl/worksheets/sheet1.xml"); }).find("passa de 1 MiB"),
+              std::string::npos);
+
+    ArquivoZip bomba(tmp / "bomba.xlsx", limites);
+    std::string m = mensagemDe([&] {
+        LeitorParte p = bomba.abrirParteEmFluxo("xl/worksheets/sheet1.xml");
+        lerTudo(p);
+    });
+    EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
+    EXPECT_NE(m.find("vezes o seu tamanho compactado"), std::string::npos) << m;
+}
+
 TEST(Zip, TotalDescompactadoContaCadaParteUmaVez) {
     PastaTemporaria tmp;
     teste::gravarZip(tmp / "t.zip", {{"a", std::string(600, 'a')}, {"b", std::string(600, 'b')}});
