@@ -18,6 +18,18 @@ public:
     ShortString(std::string_view texto) { atribuir(texto); }  // NOLINT: conversão implícita desejada
     ShortString(const char* texto) : ShortString(std::string_view(texto)) {}
     ShortString(const std::string& texto) : ShortString(std::string_view(texto)) {}
+    // Copiar só os bytes usados: um registro de regra leva três textos curtos e é copiado a
+    // cada célula, e a cópia padrão moveria os 256 bytes de cada um.
+    ShortString(const ShortString& outro) noexcept : tamanho_(outro.tamanho_) {
+        if (tamanho_ > 0) std::memcpy(dados_, outro.dados_, tamanho_);
+    }
+    ShortString& operator=(const ShortString& outro) noexcept {
+        if (this != &outro) {
+            tamanho_ = outro.tamanho_;
+            if (tamanho_ > 0) std::memcpy(dados_, outro.dados_, tamanho_);
+        }
+        return *this;
+    }
 
     ShortString& operator=(std::string_view texto) {
         atribuir(texto);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,10 +32,11 @@ public:
 
     // Fora dos limites: leitura dá texto vazio, escrita é ignorada
     // (menos nas cinco células do cabeçalho, que sempre existem).
+    // A vista vale até a próxima escrita na mesma linha.
     std::string_view celula(int linha, int coluna) const {
         if (celulaCabecalho(linha, coluna)) return cabecalho_[static_cast<std::size_t>(linha)];
         if (!dentro(linha, coluna)) return {};
-        return linhas_[static_cast<std::size_t>(linha)][static_cast<std::size_t>(coluna)];
+        return linhas_[static_cast<std::size_t>(linha)].celula(static_cast<std::size_t>(coluna));
     }
     void definirCelula(int linha, int coluna, std::string_view texto) {
         if (texto.size() > ShortString::kMaximo) texto = texto.substr(0, ShortString::kMaximo);
@@ -43,7 +45,7 @@ public:
             return;
         }
         if (!dentro(linha, coluna)) return;
-        linhas_[static_cast<std::size_t>(linha)][static_cast<std::size_t>(coluna)].assign(texto);
+        linhas_[static_cast<std::size_t>(linha)].definir(static_cast<std::size_t>(coluna), texto);
     }
 
     static constexpr int kLinhasCabecalho = 5;
@@ -55,7 +57,29 @@ private:
     bool dentro(int linha, int coluna) const {
         return linha >= 0 && linha < quantidadeLinhas() && coluna >= 0 && coluna < kColunas;
     }
-    std::vector<std::array<std::string, kColunas>> linhas_;  // coluna 7 das linhas 0-4 sem uso
+    // Os oito textos de uma linha num só bloco, com o tamanho de cada um (até 255): uma grade
+    // de centenas de milhares de críticas não paga oito objetos de texto por linha.
+    class Linha {
+    public:
+        std::string_view celula(std::size_t coluna) const {
+            return std::string_view(textos_).substr(inicio(coluna), tamanhos_[coluna]);
+        }
+        void definir(std::size_t coluna, std::string_view texto) {
+            textos_.replace(inicio(coluna), tamanhos_[coluna], texto);
+            tamanhos_[coluna] = static_cast<std::uint8_t>(texto.size());
+        }
+
+    private:
+        std::size_t inicio(std::size_t coluna) const {
+            std::size_t i = 0;
+            for (std::size_t c = 0; c < coluna; ++c) i += tamanhos_[c];
+            return i;
+        }
+        std::string textos_;
+        std::array<std::uint8_t, kColunas> tamanhos_{};
+    };
+
+    std::vector<Linha> linhas_;  // coluna 7 das linhas 0-4 sem uso
     std::array<std::string, kLinhasCabecalho> cabecalho_;
 };
 

@@ -24,6 +24,7 @@ struct TextosRelatorio {
     std::string codigoValidacao = win1252DeUtf8("<p>&nbsp<p>&nbsp<p>Código de Validação<p>");
     std::string critica = win1252DeUtf8("<td width=\"340\">CRÍTICA</td>");
     std::string numeroLinha = win1252DeUtf8("Número da Linha: ");
+    std::string horario = win1252DeUtf8("Horário da Pesquisa: ");
     std::string brasilia = win1252DeUtf8("<p>Brasília, ");
     std::string semPermissao = win1252DeUtf8("Você não tem permissão para executar esta ação!");
 };
@@ -42,6 +43,8 @@ public:
         texto_ += "\r\n";
     }
     void emplace_back(std::string_view linha) { push_back(linha); }
+    // Reservar de uma vez evita que o texto, ao dobrar, exista duas vezes na memória.
+    void reservarMais(std::size_t bytes) { texto_.reserve(texto_.size() + bytes); }
     std::string texto() && { return std::move(texto_); }
 
 private:
@@ -89,17 +92,33 @@ void linhaCodigo(Linhas& l, std::string_view codigo) {
     l.push_back("</tr>");
 }
 
+// O tamanho que a tabela terá: as marcações fixas de cada bloco mais as células, estas
+// contadas como se cada caractere escapado virasse a sua entidade mais longa.
+std::size_t tamanhoTabelaCriticas(const GradeResultados& grade) {
+    constexpr std::size_t kFixoPorBloco = 256;
+    constexpr std::size_t kMaiorEntidade = 6;  // &quot;
+    std::size_t total = 0;
+    for (int r = 1; r < grade.quantidadeLinhas(); ++r) {
+        total += kFixoPorBloco;
+        for (int c = 1; c <= 6; ++c)
+            for (char ch : grade.celula(r, c))
+                total += (ch == '&' || ch == '<' || ch == '>' || ch == '"') ? kMaiorEntidade : 1;
+    }
+    return total;
+}
+
 void linhasTabelaCriticas(Linhas& l, const GradeResultados& grade) {
     l.push_back("<td width=\"330\">REGISTRO</td>");
     l.push_back("<td width=\"130\">CAMPO</td>");
     l.push_back(textos().critica);
     l.push_back("</tr>");
+    l.reservarMais(tamanhoTabelaCriticas(grade) + 1024);
     for (int r = 1; r < grade.quantidadeLinhas(); ++r) {
         auto celula = [&](int c) { return escaparHtml(grade.celula(r, c)); };
         l.push_back("<tr>");
         l.push_back("<td width=\"330\">Data da Pesquisa: ");
         l.push_back(celula(1) + "<br>");
-        l.push_back(win1252DeUtf8("Horário da Pesquisa: "));
+        l.push_back(textos().horario);
         l.push_back(celula(2) + "<br>");
         l.push_back("Nome do Pesquisador: ");
         l.push_back(celula(3) + "<br>");

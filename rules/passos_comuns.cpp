@@ -38,8 +38,9 @@ TSubVoHVL resultadoPadrao(const ShortString& texto, const PerfilRegra& perfil) {
     if (perfil.valor == FormaValor::SoNaAceitacao) return registro;
     registro.setMensagem(mensagensRegras().ok);
     registro.setSucesso(true);
-    registro.setValor(perfil.valor == FormaValor::Texto ? texto : entreApostrofos(texto));
-    registro.setDado(entreApostrofos(texto));
+    const ShortString dado = entreApostrofos(texto);
+    registro.setValor(perfil.valor == FormaValor::Texto ? texto : dado);
+    registro.setDado(dado);
     return registro;
 }
 

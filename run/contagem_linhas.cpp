@@ -12,6 +12,11 @@ constexpr int kColunasExaminadas = 34;
 }  // namespace
 
 int qtdLinhasPlan(planilha::PastaTrabalho& pasta, JanelaValidacao& janela) {
+    return qtdLinhasPlan(pasta, janela, {});
+}
+
+int qtdLinhasPlan(planilha::PastaTrabalho& pasta, JanelaValidacao& janela,
+                  const std::function<void(int linha)>& aoContar) {
     static const std::string rotulo = win1252DeUtf8("Leitura da Planilha:");
     janela.progressoMaximo(kMaximoProgresso);
     janela.rotuloProgresso(rotulo);
@@ -23,6 +28,7 @@ int qtdLinhasPlan(planilha::PastaTrabalho& pasta, JanelaValidacao& janela) {
         ShortString juntas;  // guarda só os primeiros 255 caracteres, a cada passo
         for (int coluna = 1; coluna <= kColunasExaminadas; ++coluna) juntas += pasta.texto(linha, coluna);
         if (aparar(juntas.view()).empty()) return linha - 1;
+        if (aoContar) aoContar(linha);
         ++linha;
         if (linha == kMaximoProgresso) janela.definirProgressoPosicao(0);
     }

@@ -167,7 +167,12 @@ ResultadoExecucao Execucao::executar() {
     std::unique_ptr<planilha::PastaTrabalho> pasta =
         abridor_ ? abridor_(caminhoPlanilha_) : planilha::abrirPastaTrabalho(caminhoPlanilha_);
     ocupado.mostrarProgresso();
-    quantidadeLinhas_ = qtdLinhasPlan(*pasta, janela_);
+    VerificacaoPlanilha verificacao(*pasta, *regras_, janela_,
+                                    {classe_, colunas_, codigo_, ShortString(parteMes_ + parteAno_),
+                                     horaPlanilha_.data},
+                                    linhas_, ierros_);
+    // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
+    quantidadeLinhas_ = qtdLinhasPlan(*pasta, janela_, [&verificacao](int linha) { verificacao.adiantarLinha(linha); });
 
     linhas_.push_back("");
     linhas_.push_back(regional::formatarDataHora(relogio_.agora()));
@@ -177,10 +182,6 @@ ResultadoExecucao Execucao::executar() {
     ierros_ = 0;
     janela_.definirIerros(0);
 
-    VerificacaoPlanilha verificacao(*pasta, *regras_, janela_,
-                                    {classe_, colunas_, codigo_, ShortString(parteMes_ + parteAno_),
-                                     horaPlanilha_.data},
-                                    linhas_, ierros_);
     verificacao.verificarCabecalho();
     if (!verificacao.verificarLinhas(quantidadeLinhas_)) return ResultadoExecucao::Encerrada;
     return concluir(pasta, ocupado);
@@ -200,6 +201,7 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     }
     linhas_[4] = std::to_string(ierros_);
     gravarArquivoCriticas(arquivoCriticas_, linhas_, codificacao_);
+    std::vector<std::string>().swap(linhas_);  // gravadas: a grade e o relatório vêm do arquivo
     ocupado.devolverCursor();
 
     GradeResultados& grade = janela_.grade();

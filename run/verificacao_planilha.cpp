@@ -110,7 +110,7 @@ TSubVoHVL VerificacaoPlanilha::validarCelula(int linha, int posicao) {
     }
 }
 
-void VerificacaoPlanilha::registrarCritica(int linha, int posicao, const TSubVoHVL& resultado) {
+std::string VerificacaoPlanilha::linhaDeCritica(int linha, int posicao, const TSubVoHVL& resultado) {
     RegistroCritica registro;
     registro.data = ShortString(pasta_.texto(linha, colunaData_)).str();
     registro.pesquisador = ShortString(pasta_.texto(linha, colunaPesquisador_)).str();
@@ -120,8 +120,44 @@ void VerificacaoPlanilha::registrarCritica(int linha, int posicao, const TSubVoH
     registro.linha = regional::formatarMilhar(linha);
     registro.campo = maiusculasAZ(nomeCatalogo(p_.classe, posicao));
     registro.analise = resultado.getMensagem().str();
-    linhas_.push_back(linhaCritica(registro));
+    return linhaCritica(registro);
+}
+
+void VerificacaoPlanilha::registrarCritica(int linha, int posicao, const TSubVoHVL& resultado) {
+    linhas_.push_back(linhaDeCritica(linha, posicao, resultado));
     contarErro();
+}
+
+void VerificacaoPlanilha::verificarLinha(int linha) {
+    for (int p = 1; p <= p_.quantidadeColunas; ++p) {
+        TSubVoHVL resultado = validarCelula(linha, p);
+        if (!resultado.getSucesso()) registrarCritica(linha, p, resultado);
+    }
+}
+
+void VerificacaoPlanilha::adiantarLinha(int linha) {
+    if (!classeSuportada() || erroAdiantado_ || linha != ultimaAdiantada_ + 1) return;
+    ultimaAdiantada_ = linha;
+    try {
+        for (int p = 1; p <= p_.quantidadeColunas; ++p) {
+            TSubVoHVL resultado = validarCelula(linha, p);
+            if (resultado.getSucesso()) continue;
+            criticasAdiantadas_.push_back(linhaDeCritica(linha, p, resultado));
+            linhaDaCritica_.push_back(linha);
+        }
+    } catch (...) {
+        // O erro só vale quando o laço chegar a esta linha: a contagem e o cabeçalho vêm antes.
+        erroAdiantado_ = std::current_exception();
+    }
+}
+
+void VerificacaoPlanilha::entregarAdiantada(int linha) {
+    while (proximaAdiantada_ < linhaDaCritica_.size() && linhaDaCritica_[proximaAdiantada_] == linha) {
+        linhas_.push_back(std::move(criticasAdiantadas_[proximaAdiantada_]));
+        ++proximaAdiantada_;
+        contarErro();
+    }
+    if (erroAdiantado_ && linha == ultimaAdiantada_) std::rethrow_exception(erroAdiantado_);
 }
 
 bool VerificacaoPlanilha::verificarLinhas(int quantidadeLinhas) {
@@ -131,18 +167,17 @@ bool VerificacaoPlanilha::verificarLinhas(int quantidadeLinhas) {
     janela_.rotuloProgresso(processando);
     janela_.processarEventos();
 
-    const bool suportada = p_.classe >= 4 && p_.classe <= 7;
     for (int r = 2; r <= quantidadeLinhas; ++r) {
-        for (int p = 1; p <= p_.quantidadeColunas; ++p) {
-            if (!suportada) {
-                janela_.mensagemSimples(naoSuportada);
-                return false;
-            }
-            TSubVoHVL resultado = validarCelula(r, p);
-            if (!resultado.getSucesso()) registrarCritica(r, p, resultado);
+        if (!classeSuportada() && p_.quantidadeColunas >= 1) {
+            janela_.mensagemSimples(naoSuportada);
+            return false;
         }
+        if (r <= ultimaAdiantada_) entregarAdiantada(r);
+        else verificarLinha(r);
         janela_.definirProgressoPosicao(r);
     }
+    std::vector<std::string>().swap(criticasAdiantadas_);
+    std::vector<int>().swap(linhaDaCritica_);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // coluna. Cada recusa vira um registro de crítica nas linhas do arquivo de críticas e soma
 // um em ierros.
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,24 @@ public:
 
     // Linhas 2 até quantidadeLinhas. Falso quando a classe (I a III) não é suportada:
     // a mensagem já foi mostrada e a execução deve parar sem concluir.
+    // As linhas já adiantadas não são lidas de novo: as suas críticas (e o erro que uma
+    // delas guardou) entram agora, na mesma ordem e com as mesmas chamadas à janela.
     bool verificarLinhas(int quantidadeLinhas);
+
+    // Valida a linha em que a pasta está, durante a contagem, sem falar com a janela:
+    // as críticas e um eventual erro ficam guardados para verificarLinhas. Só linhas
+    // seguidas a partir da 2; depois de um erro, nenhuma mais.
+    void adiantarLinha(int linha);
 
 private:
     TSubVoHVL validarCelula(int linha, int posicao);
     TSubVoHVL validarColunaFixa(int posicao, const ShortString& texto);
     bool emConexao(int linha);
+    std::string linhaDeCritica(int linha, int posicao, const TSubVoHVL& resultado);
     void registrarCritica(int linha, int posicao, const TSubVoHVL& resultado);
+    void verificarLinha(int linha);
+    void entregarAdiantada(int linha);
+    bool classeSuportada() const { return p_.classe >= 4 && p_.classe <= 7; }
     void contarErro();
     std::string textoCelula(int linha, int coluna);
 
@@ -51,6 +63,14 @@ private:
     std::vector<std::string>& linhas_;
     int& ierros_;
     int colunaConexao_, colunaData_, colunaHora_, colunaPesquisador_;
+
+    // O que a contagem adiantou: as críticas com a linha de cada uma, a última linha
+    // validada e o erro que a interrompeu.
+    std::vector<std::string> criticasAdiantadas_;
+    std::vector<int> linhaDaCritica_;
+    std::size_t proximaAdiantada_ = 0;
+    int ultimaAdiantada_ = 1;
+    std::exception_ptr erroAdiantado_;
 };
 
 }  // namespace orbe

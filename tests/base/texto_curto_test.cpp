@@ -46,6 +46,27 @@ TEST(ShortString, VazioBytesNulosEAutoAtribuicao) {
     EXPECT_EQ(s.view(), std::string_view("\0b", 2));
 }
 
+TEST(ShortString, CopiaLevaSoOTextoEFicaIndependente) {
+    ShortString longo(std::string(255, 'z'));
+    ShortString curto("ab");
+    ShortString copia(longo);
+    EXPECT_EQ(copia, longo);
+    copia = curto;  // encolhe: nada do texto anterior aparece
+    EXPECT_EQ(copia.view(), "ab");
+    copia += 'c';
+    EXPECT_EQ(curto.view(), "ab");
+    EXPECT_EQ(copia.view(), "abc");
+    const ShortString& mesma = copia;
+    copia = mesma;
+    EXPECT_EQ(copia.view(), "abc");
+    ShortString vazio;
+    copia = vazio;
+    EXPECT_TRUE(copia.empty());
+    copia = longo;
+    EXPECT_EQ(copia.size(), 255u);
+    EXPECT_EQ(copia.view(), std::string(255, 'z'));
+}
+
 TEST(ShortString, VisaoVaziaSemPonteiro) {
     // string_view{} tem data() nulo: copiar zero bytes dele não pode tocar no ponteiro.
     ShortString s{std::string_view{}};

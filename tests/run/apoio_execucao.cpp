@@ -1,5 +1,6 @@
 #include "apoio_execucao.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -33,7 +34,10 @@ planilha::ValorCelula PastaFalsa::valor(int linha, int coluna) {
 
 std::string_view PastaFalsa::texto(int linha, int coluna) {
     ++estado_->leituras;
-    if (celulaComFalha && *celulaComFalha == std::pair(linha, coluna))
+    estado_->linhasLidas.push_back(linha);
+    const std::pair celula(linha, coluna);
+    if ((celulaComFalha && *celulaComFalha == celula) ||
+        std::find(outrasCelulasComFalha.begin(), outrasCelulasComFalha.end(), celula) != outrasCelulasComFalha.end())
         throw Erro("Planilha \"Pesquisa\", célula " + std::to_string(linha) + "/" + std::to_string(coluna) +
                    ": o arquivo está corrompido.");
     const auto& linhas = planilhas_.front().linhas;

@@ -24,6 +24,7 @@ struct EstadoPastaFalsa {
     bool fechada = false;
     std::vector<std::pair<int, std::filesystem::path>> copiasCsv;
     int leituras = 0;
+    std::vector<int> linhasLidas;  // a linha de cada leitura, na ordem
 };
 
 struct PlanilhaFalsa {
@@ -44,6 +45,7 @@ public:
 
     // Uma célula que não se deixa ler (lança orbe::Erro como a camada de planilhas).
     std::optional<std::pair<int, int>> celulaComFalha;
+    std::vector<std::pair<int, int>> outrasCelulasComFalha;
     // A cópia CSV dessa planilha falha.
     std::optional<int> csvComFalha;
 

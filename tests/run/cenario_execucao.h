@@ -53,6 +53,7 @@ struct Cenario {
             caminhoAberto = caminho;
             auto p = std::make_unique<PastaFalsa>(planilhas, estado);
             p->celulaComFalha = celulaComFalha;
+            p->outrasCelulasComFalha = outrasCelulasComFalha;
             p->csvComFalha = csvComFalha;
             return p;
         });
@@ -71,6 +72,7 @@ struct Cenario {
     std::shared_ptr<EstadoPastaFalsa> estado = std::make_shared<EstadoPastaFalsa>();
     std::vector<PlanilhaFalsa> planilhas;
     std::optional<std::pair<int, int>> celulaComFalha;
+    std::vector<std::pair<int, int>> outrasCelulasComFalha;
     std::optional<int> csvComFalha;
     std::filesystem::path caminhoAberto;
 };
