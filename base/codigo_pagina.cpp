@@ -33,6 +33,11 @@ char byteDoCaractere(char32_t c) {
     return kInterrogacao;
 }
 
+
+bool continuacao(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+}  // namespace
+
 void acrescentarUtf8(std::string& saida, char32_t c) {
     if (c < 0x80) {
         saida += static_cast<char>(c);
@@ -50,10 +55,6 @@ void acrescentarUtf8(std::string& saida, char32_t c) {
         saida += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-bool continuacao(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-}  // namespace
 
 std::string utf8DeWin1252(std::string_view win1252) {
     std::string saida;

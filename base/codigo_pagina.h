@@ -14,6 +14,9 @@ std::string utf8DeWin1252(std::string_view win1252);
 // Caractere que windows-1252 não tem, ou sequência UTF-8 inválida: "?".
 std::string win1252DeUtf8(std::string_view utf8);
 
+// Acrescenta o caractere c, em UTF-8, ao fim de saida.
+void acrescentarUtf8(std::string& saida, char32_t c);
+
 // Texto UTF-16 (sem marca) para windows-1252; unidades sem par ou fora da página: "?".
 std::string win1252DeUtf16(std::u16string_view utf16);
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "sheet/xls_bytes.h"
 #include "sheet/zip_leitor.h"
@@ -21,19 +22,6 @@ constexpr std::size_t kTamanhoEntrada = 128;
 
 using bytes::u16;
 using bytes::u32;
-
-void acrescentarUtf8(std::string& saida, std::uint32_t c) {
-    if (c < 0x80) {
-        saida += static_cast<char>(c);
-    } else if (c < 0x800) {
-        saida += static_cast<char>(0xC0 | (c >> 6));
-        saida += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        saida += static_cast<char>(0xE0 | (c >> 12));
-        saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        saida += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool mesmoNome(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

@@ -13,10 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace orbe::planilha {
+#include "base/codigo_pagina.h"
 
-// Acrescenta o caractere `codigo` em UTF-8.
-void acrescentarUtf8(std::string& destino, std::uint32_t codigo);
+namespace orbe::planilha {
 
 class TokenizadorXml {
 public:
