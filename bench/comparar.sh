@@ -51,7 +51,8 @@ medir() {
     shift
     /usr/bin/time -o "$TRABALHO/$nome.tempo" -f "%e %U %S %M" "$@" >"$TRABALHO/$nome.saida" 2>&1 || saida=$?
     if [[ $saida -eq 0 || ($nome == orbe && $saida -eq 1) ]]; then
-        awk '{printf "%s %.3f %s\n", $1, $2 + $3, $4}' "$TRABALHO/$nome.tempo" > "$TRABALHO/$nome"
+        # Com saída diferente de 0 o time escreve antes uma linha de aviso: vale a última.
+        tail -n 1 "$TRABALHO/$nome.tempo" | awk '{printf "%s %.3f %s\n", $1, $2 + $3, $4}' > "$TRABALHO/$nome"
     else
         echo "$nome falhou: $(tail -n 2 "$TRABALHO/$nome.saida" | tr '\n' ' ')" >&2
         rm -f "$TRABALHO/$nome"

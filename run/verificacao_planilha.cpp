@@ -65,7 +65,9 @@ void VerificacaoPlanilha::verificarCabecalho() {
 }
 
 bool VerificacaoPlanilha::emConexao(int linha) {
-    return maiusculasAZ(pasta_.texto(linha, colunaConexao_)) == "S";
+    // O mesmo que maiusculasAZ(texto) == "S", sem montar um texto por célula de nota.
+    const std::string_view texto = pasta_.texto(linha, colunaConexao_);
+    return texto.size() == 1 && (texto[0] == 'S' || texto[0] == 's');
 }
 
 TSubVoHVL VerificacaoPlanilha::validarColunaFixa(int posicao, const ShortString& t) {
@@ -96,16 +98,18 @@ TSubVoHVL VerificacaoPlanilha::validarColunaFixa(int posicao, const ShortString&
 TSubVoHVL VerificacaoPlanilha::validarCelula(int linha, int posicao) {
     const bool nota = layout::colunaDeNota(p_.classe, posicao);
     const bool conexao = nota && emConexao(linha);
-    const std::string texto = textoCelula(linha, posicao);
+    // A vista vale enquanto a pasta está nesta linha: as regras recebem a sua cópia curta.
+    const std::string_view texto = pasta_.texto(linha, posicao);
     try {
         if (nota)
             return regras_.validaNotaHVL(ShortString(texto), static_cast<std::uint8_t>(posicao),
                                          static_cast<std::uint8_t>(p_.classe), conexao);
         return validarColunaFixa(posicao, ShortString(aparar(texto)));
     } catch (const Erro& e) {
-        // Diz ao usuário onde está o que a regra não conseguiu converter.
+        // Diz ao usuário onde está o que a regra não conseguiu converter (o texto inteiro).
+        const std::string inteiro(pasta_.texto(linha, posicao));
         throw Erro("Planilha \"" + utf8DeWin1252(pasta_.nomePlanilha(1)) + "\", célula " +
-                   referenciaCelula(linha, posicao) + " (valor \"" + utf8DeWin1252(texto) +
+                   referenciaCelula(linha, posicao) + " (valor \"" + utf8DeWin1252(inteiro) +
                    "\"): " + e.what());
     }
 }
