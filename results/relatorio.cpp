@@ -45,6 +45,7 @@ public:
     void emplace_back(std::string_view linha) { push_back(linha); }
     // Reservar de uma vez evita que o texto, ao dobrar, exista duas vezes na memória.
     void reservarMais(std::size_t bytes) { texto_.reserve(texto_.size() + bytes); }
+    std::size_t tamanho() const { return texto_.size(); }
     std::string texto() && { return std::move(texto_); }
 
 private:
@@ -92,17 +93,48 @@ void linhaCodigo(Linhas& l, std::string_view codigo) {
     l.push_back("</tr>");
 }
 
-// O tamanho que a tabela terá: as marcações fixas de cada bloco mais as células, estas
-// contadas como se cada caractere escapado virasse a sua entidade mais longa.
+// Um bloco da tabela; celula(c) dá o texto já escapado da coluna c.
+template <typename Celula>
+void linhasBlocoCritica(Linhas& l, const Celula& celula) {
+    l.push_back("<tr>");
+    l.push_back("<td width=\"330\">Data da Pesquisa: ");
+    l.push_back(celula(1) + "<br>");
+    l.push_back(textos().horario);
+    l.push_back(celula(2) + "<br>");
+    l.push_back("Nome do Pesquisador: ");
+    l.push_back(celula(3) + "<br>");
+    l.push_back(textos().numeroLinha);
+    l.push_back(celula(4) + "</td>");
+    l.push_back("<td width=\"130\"><center>");
+    l.push_back(celula(5) + "</center></td>");
+    l.push_back("<td width=\"300\">");
+    l.push_back(celula(6) + "</td>");
+    l.push_back("</tr>");
+}
+
+std::size_t tamanhoEscapado(std::string_view texto) {
+    std::size_t n = 0;
+    for (char c : texto) {
+        switch (c) {
+            case '&': n += 5; break;
+            case '<':
+            case '>': n += 4; break;
+            case '"': n += 6; break;
+            default: n += 1;
+        }
+    }
+    return n;
+}
+
+// O tamanho exato que a tabela terá: o de um bloco com as células vazias, mais as células.
 std::size_t tamanhoTabelaCriticas(const GradeResultados& grade) {
-    constexpr std::size_t kFixoPorBloco = 256;
-    constexpr std::size_t kMaiorEntidade = 6;  // &quot;
+    Linhas vazio;
+    linhasBlocoCritica(vazio, [](int) { return std::string(); });
+    const std::size_t fixoPorBloco = vazio.tamanho();
     std::size_t total = 0;
     for (int r = 1; r < grade.quantidadeLinhas(); ++r) {
-        total += kFixoPorBloco;
-        for (int c = 1; c <= 6; ++c)
-            for (char ch : grade.celula(r, c))
-                total += (ch == '&' || ch == '<' || ch == '>' || ch == '"') ? kMaiorEntidade : 1;
+        total += fixoPorBloco;
+        for (int c = 1; c <= 6; ++c) total += tamanhoEscapado(grade.celula(r, c));
     }
     return total;
 }
@@ -112,24 +144,10 @@ void linhasTabelaCriticas(Linhas& l, const GradeResultados& grade) {
     l.push_back("<td width=\"130\">CAMPO</td>");
     l.push_back(textos().critica);
     l.push_back("</tr>");
+    // O fechamento da página (menos de 1 KiB) também cabe na reserva.
     l.reservarMais(tamanhoTabelaCriticas(grade) + 1024);
-    for (int r = 1; r < grade.quantidadeLinhas(); ++r) {
-        auto celula = [&](int c) { return escaparHtml(grade.celula(r, c)); };
-        l.push_back("<tr>");
-        l.push_back("<td width=\"330\">Data da Pesquisa: ");
-        l.push_back(celula(1) + "<br>");
-        l.push_back(textos().horario);
-        l.push_back(celula(2) + "<br>");
-        l.push_back("Nome do Pesquisador: ");
-        l.push_back(celula(3) + "<br>");
-        l.push_back(textos().numeroLinha);
-        l.push_back(celula(4) + "</td>");
-        l.push_back("<td width=\"130\"><center>");
-        l.push_back(celula(5) + "</center></td>");
-        l.push_back("<td width=\"300\">");
-        l.push_back(celula(6) + "</td>");
-        l.push_back("</tr>");
-    }
+    for (int r = 1; r < grade.quantidadeLinhas(); ++r)
+        linhasBlocoCritica(l, [&](int c) { return escaparHtml(grade.celula(r, c)); });
 }
 
 void linhasFechamento(Linhas& l, Data hoje) {
