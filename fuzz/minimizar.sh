@@ -5,6 +5,13 @@
 set -eu
 build="$1"; shift
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
+# O corpus vai para o repositório: passando do orçamento, saem as maiores entradas achadas
+# (sementes e achados ficam sempre). A cobertura que sobra aparece no fim.
+orcamento=$(( ${FUZZ_ORCAMENTO_KB:-150} * 1024 ))
+
+cobertura() {
+    "$build/fuzz/fuzz_$1" -runs=0 "$2" 2>&1 | grep -oP 'INITED cov: \K[0-9]+' || echo "?"
+}
 for alvo in "$@"; do
     guardado="$raiz/fuzz/corpus/$alvo"
     novo="$build/fuzz-minimo/$alvo"
@@ -16,7 +23,16 @@ for alvo in "$@"; do
         "$build/fuzz-corpus/$alvo" >"$build/fuzz-minimo-$alvo.log" 2>&1
     find "$guardado" -maxdepth 1 -type f ! -name 'semente-*' ! -name 'crash-*' ! -name 'leak-*' \
         ! -name 'timeout-*' ! -name 'oom-*' -delete
-    find "$novo" -maxdepth 1 -type f ! -name 'semente-*' ! -name 'crash-*' ! -name 'leak-*' \
-        ! -name 'timeout-*' ! -name 'oom-*' -exec cp {} "$guardado/" \;
-    echo "$alvo: $(ls "$guardado" | wc -l) entradas, $(cat "$guardado"/* | wc -c) bytes"
+    coberturaMinima=$(cobertura "$alvo" "$novo")
+    # Das achadas, entram as menores enquanto couberem no orçamento.
+    usados=$(find "$novo" -maxdepth 1 -type f \( -name 'semente-*' -o -name 'crash-*' -o -name 'leak-*' \
+        -o -name 'timeout-*' -o -name 'oom-*' \) -printf '%s\n' | awk '{s += $1} END {print s + 0}')
+    while read -r tamanho arquivo; do
+        [ $((usados + tamanho)) -gt "$orcamento" ] && break
+        cp "$arquivo" "$guardado/"
+        usados=$((usados + tamanho))
+    done < <(find "$novo" -maxdepth 1 -type f ! -name 'semente-*' ! -name 'crash-*' ! -name 'leak-*' \
+        ! -name 'timeout-*' ! -name 'oom-*' -printf '%s %p\n' | sort -n)
+    echo "$alvo: $(ls "$guardado" | wc -l) entradas, $(cat "$guardado"/* | wc -c) bytes," \
+        "cobertura $(cobertura "$alvo" "$guardado") de $coberturaMinima do corpus mínimo inteiro"
 done
