@@ -172,6 +172,11 @@ void gravarArquivoTexto(const std::filesystem::path& caminho, const std::vector<
 }
 
 void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view bytes) {
+    gravarArquivoAtomico(caminho, [bytes](const sistema::EscreverParte& escrever) { escrever(bytes); });
+}
+
+void gravarArquivoAtomico(const std::filesystem::path& caminho,
+                          const std::function<void(const sistema::EscreverParte&)>& produzir) {
     if (caminho.filename().empty()) falharGravacao(caminho, std::make_error_code(std::errc::is_a_directory));
     std::random_device semente;
     std::filesystem::path caminhoTemp;
@@ -179,7 +184,7 @@ void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view
     // Um nome já existente (outro gravador, resto de falha antiga) faz sortear outro.
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
         caminhoTemp = nomeTemporario(caminho, semente());
-        erro = sistema::gravarNovoSincronizado(caminhoTemp, bytes);
+        erro = sistema::gravarNovoSincronizado(caminhoTemp, produzir);
         if (erro != std::errc::file_exists) break;
     }
     if (erro) falharGravacao(caminho, erro);

@@ -6,9 +6,12 @@
 // outro arquivo; sempre por arquivo temporário na mesma pasta renomeado sobre o destino.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/sistema.h"
 
 namespace orbe {
 
@@ -37,6 +40,11 @@ void gravarArquivoTexto(const std::filesystem::path& caminho,
 
 // Grava bytes quaisquer de forma atômica (temporário na mesma pasta + rename).
 void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view bytes);
+
+// O mesmo, com os bytes entregues aos poucos por produzir (ver sistema::gravarNovoSincronizado);
+// uma exceção de produzir deixa o arquivo anterior intacto e segue adiante.
+void gravarArquivoAtomico(const std::filesystem::path& caminho,
+                          const std::function<void(const sistema::EscreverParte&)>& produzir);
 
 // Lê o arquivo inteiro; lança orbe::Erro nomeando o arquivo e o motivo.
 std::string lerArquivoInteiro(const std::filesystem::path& caminho);

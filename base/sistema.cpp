@@ -172,10 +172,25 @@ void substituirArquivo(const std::filesystem::path& origem, const std::filesyste
 }
 
 std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho, std::string_view bytes) {
+    return gravarNovoSincronizado(caminho, [bytes](const EscreverParte& escrever) { escrever(bytes); });
+}
+
+std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho,
+                                       const std::function<void(const EscreverParte&)>& produzir) {
     Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd.valido()) return erroAtual();
     std::error_code erro;
-    if (!escreverTudo(fd.get(), bytes) || ::fsync(fd.get()) != 0) erro = erroAtual();
+    try {
+        // Depois da primeira falha as partes seguintes não são gravadas; o erro é o primeiro.
+        produzir([&](std::string_view parte) {
+            if (!erro && !escreverTudo(fd.get(), parte)) erro = erroAtual();
+        });
+    } catch (...) {
+        fd.fechar();
+        ::unlink(caminho.c_str());
+        throw;
+    }
+    if (!erro && ::fsync(fd.get()) != 0) erro = erroAtual();
     if (const auto aoFechar = fd.fechar(); !erro) erro = aoFechar;
     if (erro) ::unlink(caminho.c_str());
     return erro;

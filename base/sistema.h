@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,13 @@ void substituirArquivo(const std::filesystem::path& origem, const std::filesyste
 // Cria um arquivo novo (falha com file_exists se o nome já existe), grava todos os bytes
 // e força a gravação no disco antes de fechar. Em falha não deixa o arquivo para trás.
 std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho, std::string_view bytes);
+
+// O mesmo, com os bytes entregues aos poucos: produzir(escrever) chama escrever(parte) quantas
+// vezes quiser, e o conteúdo inteiro nunca precisa existir na memória. Uma exceção de produzir
+// remove o arquivo e segue adiante.
+using EscreverParte = std::function<void(std::string_view parte)>;
+std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho,
+                                       const std::function<void(const EscreverParte&)>& produzir);
 
 // Força ao disco a entrada de pasta (depois de um rename); falhas são ignoradas.
 void sincronizarPasta(const std::filesystem::path& pasta);

@@ -35,20 +35,34 @@ const TextosRelatorio& textos() {
 }
 
 // A página cresce como um texto só, já com CR LF: um relatório de centenas de milhares de
-// críticas não paga um objeto por linha.
+// críticas não paga um objeto por linha. Com uma saída, o texto vai para ela em blocos e
+// nunca existe inteiro na memória.
 class Linhas {
 public:
+    Linhas() = default;
+    explicit Linhas(const sistema::EscreverParte& saida) : saida_(&saida) {}
+
     void push_back(std::string_view linha) {
         texto_ += linha;
         texto_ += "\r\n";
+        if (saida_ && texto_.size() >= kBloco) descarregar();
     }
     void emplace_back(std::string_view linha) { push_back(linha); }
     // Reservar de uma vez evita que o texto, ao dobrar, exista duas vezes na memória.
-    void reservarMais(std::size_t bytes) { texto_.reserve(texto_.size() + bytes); }
+    void reservarMais(std::size_t bytes) {
+        if (!saida_) texto_.reserve(texto_.size() + bytes);
+    }
     std::size_t tamanho() const { return texto_.size(); }
+    void descarregar() {
+        if (!saida_ || texto_.empty()) return;
+        (*saida_)(texto_);
+        texto_.clear();
+    }
     std::string texto() && { return std::move(texto_); }
 
 private:
+    static constexpr std::size_t kBloco = 1 << 16;
+    const sistema::EscreverParte* saida_ = nullptr;
     std::string texto_;
 };
 
@@ -212,8 +226,9 @@ bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view byt
     }
 }
 
-std::string paginaRelatorioExecucao(const DadosRelatorioExecucao& dados, const GradeResultados& grade) {
-    Linhas l;
+namespace {
+
+void montarPaginaExecucao(Linhas& l, const DadosRelatorioExecucao& dados, const GradeResultados& grade) {
     linhasCabecalho(l, Cabecalho{&textos().tituloExecucao, "VELMAR - KOL", dados.codigoAeroporto,
                                  dados.textoMes, regional::formatarDataHora(dados.momento),
                                  regional::formatarMilhar(dados.quantidadeLinhas),
@@ -227,6 +242,13 @@ std::string paginaRelatorioExecucao(const DadosRelatorioExecucao& dados, const G
         linhasTabelaCriticas(l, grade);
     }
     linhasFechamento(l, dados.hoje);
+}
+
+}  // namespace
+
+std::string paginaRelatorioExecucao(const DadosRelatorioExecucao& dados, const GradeResultados& grade) {
+    Linhas l;
+    montarPaginaExecucao(l, dados, grade);
     return std::move(l).texto();
 }
 
@@ -263,9 +285,16 @@ std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaProgra
                                         const GradeResultados& grade, std::string_view bytesLogo,
                                         const AbridorRelatorio& abrir) {
     gravarLogo(pastaPrograma, bytesLogo);  // sem logotipo a página só fica sem a figura
-    std::string pagina = paginaRelatorioExecucao(dados, grade);
     std::filesystem::path caminho = nomeRelatorio(pastaPrograma, dados.codigoAeroporto, dados.textoMes);
-    gravarRelatorio(caminho, pagina);
+    std::error_code erro;
+    std::filesystem::remove(caminho, erro);  // um relatório anterior sai antes; falha não importa
+    // A página vai para o disco aos poucos: com centenas de milhares de críticas ela passaria
+    // de cem megabytes ao lado da grade.
+    gravarArquivoAtomico(caminho, [&](const sistema::EscreverParte& escrever) {
+        Linhas l(escrever);
+        montarPaginaExecucao(l, dados, grade);
+        l.descarregar();
+    });
     if (abrir) abrir(caminho);
     return caminho;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,46 @@ TEST(GravarArquivoAtomico, FalhaDeixaOArquivoAnteriorIntactoESemTemporario) {
     std::sort(nomes.begin(), nomes.end());
     EXPECT_EQ(nomes, (std::vector<std::string>{"ocupada", "relatorio.html"}));
     EXPECT_TRUE(std::filesystem::exists(pastaOcupada / "dentro"));
+}
+
+TEST(GravarArquivoAtomico, AosPoucosJuntaAsPartesNaOrdem) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> partes;
+    };
+    const Caso casos[] = {
+        {"nenhuma parte", {}},
+        {"partes vazias no meio", {"a", "", "b\r\n", ""}},
+        {"partes grandes", {std::string(100000, 'x'), std::string(70000, '\0'), "fim"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        teste::PastaTemporaria pasta;
+        const auto destino = pasta / "pagina.html";
+        teste::escreverBytes(destino, "anterior");
+        gravarArquivoAtomico(destino, [&](const sistema::EscreverParte& escrever) {
+            for (const std::string& p : caso.partes) escrever(p);
+        });
+        std::string esperado;
+        for (const std::string& p : caso.partes) esperado += p;
+        EXPECT_EQ(lerArquivoInteiro(destino), esperado);
+    }
+}
+
+TEST(GravarArquivoAtomico, AosPoucosComExcecaoDeixaOAnteriorESemTemporario) {
+    teste::PastaTemporaria pasta;
+    const auto destino = pasta / "pagina.html";
+    teste::escreverBytes(destino, "anterior");
+    EXPECT_THROW(gravarArquivoAtomico(destino,
+                                      [](const sistema::EscreverParte& escrever) {
+                                          escrever("metade");
+                                          throw std::runtime_error("sem memória");
+                                      }),
+                 std::runtime_error);
+    EXPECT_EQ(lerArquivoInteiro(destino), "anterior");
+    std::vector<std::string> nomes;
+    for (const auto& e : std::filesystem::directory_iterator(pasta.caminho())) nomes.push_back(e.path().filename());
+    EXPECT_EQ(nomes, std::vector<std::string>{"pagina.html"});
 }
 
 TEST(GravarArquivoAtomico, ConservaAsPermissoesDoDestino) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "../base/pasta_temporaria.h"
 #include "base/codigo_pagina.h"
@@ -203,6 +204,26 @@ TEST(RelatorioExecucao, LogoQueFalhaEIgnoradoPaginaQueFalhaEErro) {
     std::filesystem::create_directories(pasta / "SBXXhvl032020.html" / "ocupado");
     EXPECT_THROW(relatorioExecucao(pasta.caminho(), dadosSemErro(), GradeResultados{}, "JPEG", abrir), Erro);
     EXPECT_EQ(aberturas, 1);
+}
+
+TEST(RelatorioExecucao, ArquivoGravadoAosPoucosIgualAPagina) {
+    // Páginas abaixo e bem acima de um bloco de gravação, com um valor a escapar no meio.
+    for (int criticas : {1, 5000}) {
+        SCOPED_TRACE(criticas);
+        PastaTemporaria pasta;
+        std::ofstream(pasta / "SBXXhvl032020.html", std::ios::binary) << "relatório antigo, mais longo que nada";
+        DadosRelatorioExecucao d = dadosSemErro();
+        d.ierros = criticas;
+        std::vector<std::string> registros;
+        for (int i = 0; i < criticas; ++i)
+            registros.push_back("15/03/2020;09:30;Ana;" + std::to_string(i + 2) + ";GENERO;Valor [" +
+                                (i == criticas / 2 ? "<&>" : "X") + "] não esperado para sexo.");
+        GradeResultados g = gradeDe(registros);
+        ASSERT_EQ(relatorioExecucao(pasta.caminho(), d, g, "JPEG", {}), pasta / "SBXXhvl032020.html");
+        std::ifstream arquivo(pasta / "SBXXhvl032020.html", std::ios::binary);
+        const std::string gravado((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(gravado, paginaRelatorioExecucao(d, g));
+    }
 }
 
 TEST(NomeRelatorio, CodigoHvlMesSemBarra) {
