@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orbe::bench {
@@ -118,9 +119,10 @@ std::string numeroXml(double v) {
 class TabelaTextos {
 public:
     explicit TabelaTextos(std::FILE* saida) : saida_(saida) {}
+    // O índice de um texto repetido é o da sua entrada na tabela, que os únicos intercalam.
     std::size_t indice(const std::string& texto) {
-        for (std::size_t i = 0; i < fixos_.size(); ++i)
-            if (fixos_[i] == texto) return i;
+        auto achado = fixos_.find(texto);
+        if (achado != fixos_.end()) return achado->second;
         return acrescentar(texto, true);
     }
     std::size_t unico(const std::string& texto) { return acrescentar(texto, false); }
@@ -134,11 +136,11 @@ private:
             else e += ch;
         }
         std::fprintf(saida_, "<si><t>%s</t></si>", e.c_str());
-        if (fixo) fixos_.push_back(texto);
+        if (fixo) fixos_.emplace(texto, total_);
         return total_++;
     }
     std::FILE* saida_;
-    std::vector<std::string> fixos_;
+    std::unordered_map<std::string, std::size_t> fixos_;
     std::size_t total_ = 0;
 };
 
