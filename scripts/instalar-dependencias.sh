@@ -6,7 +6,7 @@ set -euo pipefail
 pacotes=(
     g++ cmake ninja-build pkg-config make
     qt6-base-dev qt6-qpa-plugins libzip-dev libexpat1-dev zlib1g-dev libssl-dev
-    libfreexl-dev libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
+    libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core fonts-liberation
 )

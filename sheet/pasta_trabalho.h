@@ -1,6 +1,6 @@
 #pragma once
 // A camada de planilhas: o que a validação e a exportação pedem a uma pasta de trabalho.
-// Lê .xlsx/.xlsm e .ods diretamente, e .xls (BIFF8) com a freexl.
+// Lê .xlsx/.xlsm, .ods e .xls (BIFF8) diretamente.
 // Linhas, colunas e planilhas contadas a partir de 1. Textos em windows-1252.
 
 #include <filesystem>
