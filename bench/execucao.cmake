@@ -15,7 +15,7 @@ add_dependencies(bench_execucao orbe-validar orbe-piso-leitura orbe-gerar-pesqui
 
 # Pesquisas classe V com textos compartilhados, sem falhas ou com 1% das células recusadas.
 add_executable(orbe-gerar-pesquisa ${CMAKE_CURRENT_LIST_DIR}/execucao_gerador.cpp)
-target_link_libraries(orbe-gerar-pesquisa PRIVATE orbe_rules orbe_avisos PkgConfig::LIBZIP)
+target_link_libraries(orbe-gerar-pesquisa PRIVATE orbe_bench_gerador orbe_rules orbe_avisos PkgConfig::LIBZIP)
 
 # Os processos de referência: o piso (inflate + expat vazio) e a camada de planilhas sozinha.
 add_executable(orbe-piso-leitura ${CMAKE_CURRENT_LIST_DIR}/execucao_piso.cpp)

@@ -4,6 +4,8 @@
 // Com FALHAS_POR_MIL = 0 nenhuma célula é recusada; com 10, 1% das células o são.
 // Imprime na saída o número de células com falha (as críticas que a validação deve dar).
 
+#include "bench/gerador_pesquisa.h"
+
 #include <zip.h>
 
 #include <array>
@@ -272,65 +274,7 @@ void gerar(const fs::path& destino, int entrevistas, int falhasPorMil) {
     }
     fs::remove(corpoTmp);
 
-    static const std::string tipos =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Types xmlns=\"http://schemas.openxmlformats."
-        "org/package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
-        "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
-        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/><Override PartName=\"/xl/worksheets/"
-        "sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-        "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
-        "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/><Override PartName=\"/xl/sharedStrings.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>";
-    static const std::string raiz =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://"
-        "schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://"
-        "schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
-        "</Relationships>";
-    static const std::string pasta =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook xmlns=\"http://"
-        "schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/"
-        "officeDocument/2006/relationships\"><sheets><sheet name=\"Pesquisa\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
-        "</workbook>";
-    static const std::string relacoes =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"http://"
-        "schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://"
-        "schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-        "styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/"
-        "officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
-    static const std::string estilos =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"http://"
-        "schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" "
-        "formatCode=\"dd/mm/yyyy\"/></numFmts><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
-        "</fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills><borders count=\"1\">"
-        "<border/></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
-        "</cellStyleXfs><cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-        "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
-        "<xf numFmtId=\"21\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs>"
-        "</styleSheet>";
-
-    int erro = 0;
-    zip_t* z = zip_open(destino.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
-    if (!z) throw std::runtime_error("não foi possível criar " + destino.string());
-    auto adicionar = [&](const char* nome, zip_source_t* fonte) {
-        if (!fonte || zip_file_add(z, nome, fonte, ZIP_FL_OVERWRITE) < 0) {
-            zip_source_free(fonte);
-            zip_discard(z);
-            throw std::runtime_error(std::string("zip: ") + nome);
-        }
-    };
-    adicionar("[Content_Types].xml", zip_source_buffer(z, tipos.data(), tipos.size(), 0));
-    adicionar("_rels/.rels", zip_source_buffer(z, raiz.data(), raiz.size(), 0));
-    adicionar("xl/workbook.xml", zip_source_buffer(z, pasta.data(), pasta.size(), 0));
-    adicionar("xl/_rels/workbook.xml.rels", zip_source_buffer(z, relacoes.data(), relacoes.size(), 0));
-    adicionar("xl/styles.xml", zip_source_buffer(z, estilos.data(), estilos.size(), 0));
-    adicionar("xl/sharedStrings.xml", zip_source_file(z, textosTmp.c_str(), 0, -1));
-    adicionar("xl/worksheets/sheet1.xml", zip_source_file(z, planilhaTmp.c_str(), 0, -1));
-    if (zip_close(z) < 0) {
-        zip_discard(z);
-        throw std::runtime_error("zip_close");
-    }
+    orbe::bench::empacotarPesquisaXlsx(destino, planilhaTmp, textosTmp);
     fs::remove(planilhaTmp);
     fs::remove(textosTmp);
     std::printf("%zu\n", falhas);

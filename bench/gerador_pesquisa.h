@@ -4,6 +4,7 @@
 // códigos e números no resto), gravadas pela libxlsxwriter em memória constante.
 
 #include <filesystem>
+#include <string>
 
 namespace orbe::bench {
 
@@ -11,6 +12,11 @@ namespace orbe::bench {
 // A forma das planilhas de escritório comuns, com a tabela de textos compartilhados
 // (passageiros e contatos únicos nela), sai de um gravador próprio, também aos poucos.
 enum class FormaTextos { Embutidos, Compartilhados };
+
+// Monta a pasta .xlsx de uma planilha "Pesquisa" a partir da planilha e da tabela de textos
+// compartilhados já gravadas em arquivos (as partes fixas são as mesmas para todo gerador).
+void empacotarPesquisaXlsx(const std::filesystem::path& destino, const std::string& planilhaTmp,
+                           const std::string& textosTmp);
 
 // Grava `destino` com o cabeçalho e `entrevistas` linhas.
 void gerarPesquisaClasseV(const std::filesystem::path& destino, int entrevistas, FormaTextos forma);
