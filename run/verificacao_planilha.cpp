@@ -16,13 +16,6 @@ namespace {
 
 using layout::ColunaFixa;
 
-// "AH12": a referência que o usuário acha na planilha.
-std::string referenciaCelula(int linha, int coluna) {
-    std::string letras;
-    for (int n = coluna; n > 0; n = (n - 1) / 26) letras.insert(letras.begin(), char('A' + (n - 1) % 26));
-    return letras + std::to_string(linha);
-}
-
 std::string nomeCatalogo(int classe, int posicao) {
     return itensNota(static_cast<std::uint8_t>(classe), static_cast<std::uint8_t>(posicao)).str();
 }
@@ -109,7 +102,7 @@ TSubVoHVL VerificacaoPlanilha::validarCelula(int linha, int posicao) {
         // Diz ao usuário onde está o que a regra não conseguiu converter (o texto inteiro).
         const std::string inteiro(pasta_.texto(linha, posicao));
         throw Erro("Planilha \"" + utf8DeWin1252(pasta_.nomePlanilha(1)) + "\", célula " +
-                   referenciaCelula(linha, posicao) + " (valor \"" + utf8DeWin1252(inteiro) +
+                   planilha::referenciaCelula(linha, posicao) + " (valor \"" + utf8DeWin1252(inteiro) +
                    "\"): " + e.what());
     }
 }
