@@ -8,6 +8,7 @@
 
 #include "base/erro.h"
 #include "base/sistema.h"
+#include "sheet/pasta_trabalho.h"
 
 namespace orbe::planilha {
 
@@ -114,6 +115,9 @@ void EscritorCsv::fecharLinhaAtual() {
 }
 
 void EscritorCsv::gravarRegistro(int campos, std::string_view conteudo) {
+    ++linhasGravadas_;
+    bytesConteudo_ += conteudo.size();
+    camposGravados_ += static_cast<std::uint64_t>(campos > 0 ? campos : 1);
     auto cabecalho = std::to_string(campos) + " " + std::to_string(conteudo.size()) + "\n";
     if (std::fwrite(cabecalho.data(), 1, cabecalho.size(), celulas_.get()) != cabecalho.size() ||
         (!conteudo.empty() &&
@@ -151,9 +155,22 @@ void EscritorCsv::montarFinal(Arquivo saida) {
     if (std::fclose(bruto) != 0) falhar("falha ao gravar (" + descricaoErrno(errno) + ")");
 }
 
+// O tamanho final sai das contagens, antes de gravar um só byte do arquivo.
+void EscritorCsv::recusarCopiaDeCamposVazios() const {
+    constexpr std::uint64_t kLimite = 1ull << 30;
+    const std::uint64_t vazios = linhasGravadas_ * static_cast<std::uint64_t>(ultimaColuna_) - camposGravados_;
+    const std::uint64_t total = bytesConteudo_ + vazios + 2 * linhasGravadas_;
+    if (total <= kLimite || vazios * 10 <= total * 9) return;
+    falhar("a cópia teria " + std::to_string(total >> 20) +
+           " MiB, quase só de campos vazios: a planilha vai até a célula " +
+           referenciaCelula(linhaGravada_, ultimaColuna_) +
+           ". Apague os valores soltos fora dos dados e valide de novo");
+}
+
 void EscritorCsv::concluir() {
     if (concluido_) falhar("a cópia já foi concluída");
     fecharLinhaAtual();
+    recusarCopiaDeCamposVazios();
     if (std::fflush(celulas_.get()) != 0) falhar("falha ao gravar o temporário (" + descricaoErrno(errno) + ")");
     if (sistema::arquivoEmUso(destino_)) falhar("o arquivo está em uso por outro programa");
     std::filesystem::path final;

@@ -5,6 +5,8 @@
 // O arquivo vai da linha 1 à última linha com valor e da coluna 1 à última coluna com
 // valor (todas as linhas com o mesmo número de campos; linhas vazias no meio viram
 // linhas de campos vazios). Planilha sem valor nenhum dá arquivo vazio.
+// Uma cópia que passaria de 1 GiB com mais de 90% de campos vazios (um valor isolado longe
+// dos dados, como em XFD1048576) é recusada antes de gravar: encheria o disco do usuário.
 // Nada fica pela metade: tudo vai para temporários na pasta do destino, e só concluir()
 // põe o arquivo final no lugar (renomeando sobre o destino).
 
@@ -42,6 +44,7 @@ private:
     void fecharLinhaAtual();
     void gravarRegistro(int campos, std::string_view conteudo);
     void montarFinal(Arquivo saida);
+    void recusarCopiaDeCamposVazios() const;
     [[noreturn]] void falhar(const std::string& motivoUtf8) const;
 
     std::filesystem::path destino_;
@@ -53,6 +56,9 @@ private:
     int camposLinha_ = 0;       // campos já postos em linha_ (última coluna com valor)
     int linhaGravada_ = 0;      // última linha já no temporário
     int ultimaColuna_ = 0;      // maior coluna com valor em todo o arquivo
+    std::uint64_t linhasGravadas_ = 0;   // registros no temporário
+    std::uint64_t bytesConteudo_ = 0;    // bytes dos campos com valor, já com as vírgulas
+    std::uint64_t camposGravados_ = 0;   // soma dos campos de cada registro (mínimo 1)
     bool concluido_ = false;
 };
 

@@ -83,6 +83,37 @@ TEST(EscritorCsv, SemConcluirODestinoFicaIntacto) {
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
+// Um valor isolado em XFD1048576 faria 17 GB de vírgulas: recusado antes de gravar, com a
+// célula no texto; um CSV grande de verdade (poucos vazios) não é tocado por essa regra.
+TEST(EscritorCsv, CopiaQuaseSoDeCamposVaziosERecusadaSemGravar) {
+    teste::PastaTemporaria tmp;
+    fs::path destino = tmp / "copia.csv";
+    teste::gravarArquivo(destino, "anterior\r\n");
+    std::string mensagem;
+    {
+        EscritorCsv escritor(destino);
+        escritor.celula(1, 1, "aeroporto");
+        escritor.celula(2, 1, "SBGR");
+        escritor.celula(kMaiorLinha, kMaiorColuna, "x");
+        try {
+            escritor.concluir();
+        } catch (const Erro& e) {
+            mensagem = e.what();
+        }
+    }
+    EXPECT_NE(mensagem.find(destino.string()), std::string::npos) << mensagem;
+    EXPECT_NE(mensagem.find("campos vazios"), std::string::npos) << mensagem;
+    EXPECT_NE(mensagem.find("XFD1048576"), std::string::npos) << mensagem;
+    EXPECT_EQ(teste::lerArquivo(destino), "anterior\r\n");
+    EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
+
+    // Uma linha cheia não tem campo vazio nenhum: passa.
+    EscritorCsv cheio(tmp / "cheio.csv");
+    for (int c = 1; c <= 200; ++c) cheio.celula(1, c, "v");
+    cheio.concluir();
+    EXPECT_EQ(fs::file_size(tmp / "cheio.csv"), 200u * 2 - 1 + 2);
+}
+
 TEST(EscritorCsv, ForaDeOrdemEErroDeUso) {
     teste::PastaTemporaria tmp;
     EscritorCsv escritor(tmp / "c.csv");
