@@ -27,6 +27,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using orbe::bench::Arquivo;
+using orbe::bench::colunaLetras;
 
 constexpr int kColunas = 49;
 constexpr int kNotas = 31;
@@ -132,19 +134,6 @@ std::optional<Celula> celulaComFalha(int i, int c) {
         case 16: return texto("Pernambuco");
         default: return std::nullopt;
     }
-}
-
-struct FecharArquivo {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
-
-std::string colunaLetras(int c) {
-    std::string s;
-    for (int k = c + 1; k > 0; k = (k - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (k - 1) % 26));
-    return s;
 }
 
 void escaparXml(std::string& saida, std::string_view texto) {

@@ -96,19 +96,6 @@ void gerarComLibxlsxwriter(const std::filesystem::path& destino, int entrevistas
     verificar(workbook_close(pasta));
 }
 
-struct FecharArquivo {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
-
-std::string colunaLetras(int c) {
-    std::string s;
-    for (int k = c + 1; k > 0; k = (k - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (k - 1) % 26));
-    return s;
-}
-
 std::string numeroXml(double v) {
     char b[32];
     std::snprintf(b, sizeof b, "%.17g", v);
@@ -195,6 +182,12 @@ void gerarComTextosCompartilhados(const std::filesystem::path& destino, int entr
 }
 
 }  // namespace
+
+std::string colunaLetras(int c) {
+    std::string s;
+    for (int k = c + 1; k > 0; k = (k - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (k - 1) % 26));
+    return s;
+}
 
 void empacotarPesquisaXlsx(const std::filesystem::path& destino, const std::string& planilhaTmp,
                            const std::string& textosTmp) {

@@ -3,10 +3,23 @@
 // aeroporto, duas datas, uma hora, local, entrevistador, passageiro e contato únicos,
 // códigos e números no resto), gravadas pela libxlsxwriter em memória constante.
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace orbe::bench {
+
+// Arquivo de C que se fecha sozinho, para os temporários dos geradores.
+struct FecharArquivo {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
+
+// Letras da coluna c contada a partir de 0 (0 -> A, 48 -> AW).
+std::string colunaLetras(int c);
 
 // Em memória constante a libxlsxwriter grava todo texto como texto embutido (inlineStr).
 // A forma das planilhas de escritório comuns, com a tabela de textos compartilhados
