@@ -1,0 +1,167 @@
+// A janela com uma execução de 100 000 linhas e 10% das células recusadas (~490 000 críticas):
+// a passada pela planilha, o laço das linhas, do fim do laço ao relatório gravado (arquivo de
+// críticas, leitura de volta na grade, recarga do modelo, relatório) e daí à janela pintada,
+// e depois rolar até o fim com pintura. Tempos de relógio, uma execução por iteração; o pico de
+// memória é o da execução (VmHWM recomeçado antes de cada uma).
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/janela_execucao_medida.h"
+#include "results/grade_resultados.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orbe::bench;
+
+constexpr int kLinhas = 100'000;
+constexpr int kFalhasPorMil = 100;
+
+// Soma as fases de cada iteração para a média nos contadores.
+struct SomaFases {
+    double preparo = 0, passada = 0, laco = 0, fechamento = 0, gravacao = 0, leituraGrade = 0, modelo = 0,
+           relatorio = 0, fimLacoAoRelatorio = 0, pinturaJanela = 0, rolagem = 0, total = 0, pico = 0;
+
+    void somar(const FasesExecucao& f, double rolagemFim, double picoMiB) {
+        preparo += segundosEntre(f.clique, f.leitura);
+        passada += segundosEntre(f.leitura, f.laco);
+        laco += segundosEntre(f.laco, f.fimLaco);
+        fechamento += segundosEntre(f.fimLaco, f.pastaFechada);
+        gravacao += segundosEntre(f.pastaFechada, f.criticasGravadas);
+        leituraGrade += segundosEntre(f.criticasGravadas, f.gradeLida);
+        modelo += segundosEntre(f.gradeLida, f.modeloRecarregado);
+        relatorio += segundosEntre(f.modeloRecarregado, f.relatorioGravado);
+        fimLacoAoRelatorio += segundosEntre(f.fimLaco, f.relatorioGravado);
+        pinturaJanela += segundosEntre(f.fimClique, f.janelaPintada);
+        rolagem += rolagemFim;
+        total += segundosEntre(f.clique, f.janelaPintada);
+        pico = std::max(pico, picoMiB);
+    }
+
+    void publicar(benchmark::State& estado) const {
+        const double n = static_cast<double>(estado.iterations());
+        auto& c = estado.counters;
+        c["preparo_s"] = preparo / n;
+        c["passada_s"] = passada / n;
+        c["laco_s"] = laco / n;
+        c["fechar_pasta_s"] = fechamento / n;
+        c["gravar_criticas_s"] = gravacao / n;
+        c["ler_grade_s"] = leituraGrade / n;
+        c["recarregar_modelo_s"] = modelo / n;
+        c["relatorio_s"] = relatorio / n;
+        c["fim_laco_a_relatorio_s"] = fimLacoAoRelatorio / n;
+        c["pintar_janela_s"] = pinturaJanela / n;
+        c["rolar_fim_s"] = rolagem / n;
+        c["total_s"] = total / n;
+        c["pico_MiB"] = pico;
+    }
+};
+
+// Rola a grade até a última crítica e a pinta; segundos, ou -1 se nada foi pintado.
+double rolarAteOFim(JanelaMedida& janela, const ContadorPinturas& pinturas) {
+    const int antes = pinturas.pinturas();
+    const Instante inicio = std::chrono::steady_clock::now();
+    janela.grid->scrollToBottom();
+    janela.grid->viewport()->repaint();
+    QApplication::processEvents();
+    const double segundos = segundosEntre(inicio, std::chrono::steady_clock::now());
+    return pinturas.pinturas() > antes ? segundos : -1;
+}
+
+// Uma execução, conferida: todas as fases, nenhuma caixa inesperada, as críticas do gerador
+// no arquivo e na grade, a grade pintada depois da execução. Vazio quando tudo confere.
+std::string conferir(const JanelaMedida& janela, const DialogosMedida& dialogos, const fs::path& pasta,
+                     long falhas, int pinturasAntes, const ContadorPinturas& pinturas) {
+    if (!dialogos.inesperadas.empty()) return "caixa inesperada: " + dialogos.inesperadas.front().toStdString();
+    if (!janela.fases.completa()) return "uma fase da execução não foi vista";
+    if (criticasGravadas(pasta) != falhas || janela.ierros() != falhas)
+        return "as críticas não batem com as falhas geradas";
+    if (janela.grid->model()->rowCount() != falhas) return "a grade não tem uma linha por crítica";
+    if (janela.abertos.size() != 1) return "o relatório não foi aberto uma vez";
+    if (pinturas.pinturas() == pinturasAntes) return "a grade não foi pintada depois da execução";
+    return {};
+}
+
+// range(0): 1 numa janela nova a cada execução (a grade começa vazia); 0 na mesma janela,
+// que a cada execução esvazia as críticas da anterior.
+void BM_ExecucaoNaJanela(benchmark::State& estado) {
+    const bool janelaNova = estado.range(0) == 1;
+    const PesquisaGerada pesquisa = pesquisaComFalhas(ORBE_BENCH_DADOS, ORBE_GERAR, kLinhas, kFalhasPorMil);
+    if (pesquisa.falhas < 0) {
+        estado.SkipWithError("o gerador da pesquisa falhou");
+        return;
+    }
+    const fs::path pasta = pastaProgramaSbgr(ORBE_BENCH_DADOS, ORBE_EXEMPLO);
+    DialogosMedida dialogos(QString::fromStdString(pesquisa.arquivo.string()));
+    orbe::RelogioDoSistema relogio;
+
+    std::unique_ptr<JanelaMedida> janela;
+    ContadorPinturas* pinturas = nullptr;  // do viewport da grade, que o apaga
+    auto abrirJanela = [&] {
+        janela = std::make_unique<JanelaMedida>(pasta, dialogos, relogio);
+        janela->resize(1280, 760);
+        janela->show();
+        QApplication::processEvents();
+        pinturas = new ContadorPinturas(janela->grid->viewport());
+    };
+    abrirJanela();
+    if (!janelaNova) executarNaJanela(*janela);  // a grade já cheia antes da primeira medida
+
+    SomaFases soma;
+    double memoriaAntes = 0;
+    for (auto _ : estado) {
+        if (janelaNova) abrirJanela();
+        janela->abertos.clear();
+        QApplication::processEvents();
+        zerarPicoMemoria();
+        memoriaAntes = memoriaAtualMiB();
+        const int pinturasAntes = pinturas->pinturas();
+
+        executarNaJanela(*janela);
+
+        const double pico = picoMemoriaMiB();
+        const std::string erro = conferir(*janela, dialogos, pasta, pesquisa.falhas, pinturasAntes, *pinturas);
+        if (!erro.empty()) {
+            estado.SkipWithError(erro.c_str());
+            break;
+        }
+        const double rolagem = rolarAteOFim(*janela, *pinturas);
+        if (rolagem < 0) {
+            estado.SkipWithError("rolar até o fim não pintou a grade");
+            break;
+        }
+        soma.somar(janela->fases, rolagem, pico);
+        estado.SetIterationTime(segundosEntre(janela->fases.clique, janela->fases.janelaPintada));
+    }
+    if (estado.error_occurred()) return;
+    soma.publicar(estado);
+    estado.counters["criticas"] = static_cast<double>(pesquisa.falhas);
+    estado.counters["confirmacoes"] = dialogos.confirmacoes;
+    estado.counters["memoria_antes_MiB"] = memoriaAntes;
+    estado.counters["memoria_depois_MiB"] = memoriaAtualMiB();
+}
+BENCHMARK(BM_ExecucaoNaJanela)
+    ->ArgName("janela_nova")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication aplicacao(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
