@@ -27,6 +27,13 @@ std::string nomeCsvPrimeiraPlanilha(std::string_view codigoAeroporto, std::strin
     return nome;
 }
 
+std::filesystem::path destinoCsvPrimeiraPlanilha(const std::filesystem::path& pastaPrograma,
+                                                 std::string_view codigoAeroporto, std::string_view parteAno,
+                                                 std::string_view parteMes) {
+    return arquivoNaPasta(pastaPrograma, nomeCsvPrimeiraPlanilha(codigoAeroporto, parteAno, parteMes),
+                          codigoAeroporto);
+}
+
 std::filesystem::path salvarCopiasCsv(planilha::PastaTrabalho& pasta,
                                       const std::filesystem::path& pastaPrograma,
                                       std::string_view codigoAeroporto, std::string_view parteAno,
@@ -34,9 +41,9 @@ std::filesystem::path salvarCopiasCsv(planilha::PastaTrabalho& pasta,
     std::filesystem::path ultima;
     const int quantidade = pasta.quantidadePlanilhas();
     for (int i = 1; i <= quantidade; ++i) {
-        std::string nome = i == 1 ? nomeCsvPrimeiraPlanilha(codigoAeroporto, parteAno, parteMes)
-                                  : limparNomePlanilha(pasta.nomePlanilha(i)) + ".csv";
-        ultima = arquivoNaPasta(pastaPrograma, nome, codigoAeroporto);
+        ultima = i == 1 ? destinoCsvPrimeiraPlanilha(pastaPrograma, codigoAeroporto, parteAno, parteMes)
+                        : arquivoNaPasta(pastaPrograma, limparNomePlanilha(pasta.nomePlanilha(i)) + ".csv",
+                                         codigoAeroporto);
         pasta.salvarCsv(i, ultima);
     }
     return ultima;

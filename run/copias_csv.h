@@ -17,6 +17,12 @@ std::string limparNomePlanilha(std::string_view nome);
 std::string nomeCsvPrimeiraPlanilha(std::string_view codigoAeroporto, std::string_view parteAno,
                                     std::string_view parteMes);
 
+// Onde fica a cópia da primeira planilha na pasta do programa; lança orbe::Erro quando o
+// nome não seria um arquivo simples da pasta.
+std::filesystem::path destinoCsvPrimeiraPlanilha(const std::filesystem::path& pastaPrograma,
+                                                 std::string_view codigoAeroporto, std::string_view parteAno,
+                                                 std::string_view parteMes);
+
 // Grava uma cópia por planilha e devolve o caminho da última (vazio sem planilha).
 // Lança orbe::Erro quando uma cópia não pode ser gravada; as já feitas ficam.
 std::filesystem::path salvarCopiasCsv(planilha::PastaTrabalho& pasta,

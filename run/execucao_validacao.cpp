@@ -73,6 +73,7 @@ public:
 private:
     bool preparar();
     void esvaziarGrade();
+    void anteciparCopiaCsv(planilha::PastaTrabalho& pasta);
     ResultadoExecucao concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta, EstadoOcupado& ocupado);
 
     JanelaValidacao& janela_;
@@ -171,8 +172,16 @@ ResultadoExecucao Execucao::executar() {
                                     {classe_, colunas_, codigo_, ShortString(parteMes_ + parteAno_),
                                      horaPlanilha_.data},
                                     linhas_, ierros_);
+    anteciparCopiaCsv(*pasta);
     // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
-    quantidadeLinhas_ = qtdLinhasPlan(*pasta, janela_, [&verificacao](int linha) { verificacao.adiantarLinha(linha); });
+    bool copiaAntecipada = true;
+    quantidadeLinhas_ = qtdLinhasPlan(*pasta, janela_, [&](int linha) {
+        verificacao.adiantarLinha(linha);
+        if (copiaAntecipada && verificacao.adiantadasComFalha()) {
+            pasta->desistirCopiaCsv();  // com crítica não há cópia: não vale gravá-la
+            copiaAntecipada = false;
+        }
+    });
 
     linhas_.push_back("");
     linhas_.push_back(regional::formatarDataHora(relogio_.agora()));
@@ -183,13 +192,25 @@ ResultadoExecucao Execucao::executar() {
     janela_.definirIerros(0);
 
     verificacao.verificarCabecalho();
+    if (ierros_ > 0) pasta->desistirCopiaCsv();
     if (!verificacao.verificarLinhas(quantidadeLinhas_)) return ResultadoExecucao::Encerrada;
     return concluir(pasta, ocupado);
+}
+
+// A cópia da primeira planilha é gravada enquanto as linhas são validadas; só vale se a
+// pasta sair sem críticas (senão o temporário é apagado).
+void Execucao::anteciparCopiaCsv(planilha::PastaTrabalho& pasta) {
+    try {
+        pasta.anteciparCopiaCsv(destinoCsvPrimeiraPlanilha(pasta_, codigo_, parteAno_, parteMes_));
+    } catch (const Erro&) {
+        // o mesmo erro aparece, na sua vez, ao gravar as cópias
+    }
 }
 
 ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta,
                                      EstadoOcupado& ocupado) {
     std::filesystem::path ultimoCsv;
+    if (ierros_ > 0) pasta->desistirCopiaCsv();
     if (ierros_ == 0) ultimoCsv = salvarCopiasCsv(*pasta, pasta_, codigo_, parteAno_, parteMes_);
     pasta.reset();  // fecha a pasta de trabalho antes de ler o arquivo para o código
     ocupado.esconderProgresso();

@@ -44,6 +44,9 @@ public:
     // seguidas a partir da 2; depois de um erro, nenhuma mais.
     void adiantarLinha(int linha);
 
+    // Verdadeiro quando uma linha adiantada já tem crítica ou erro: a pasta não sairá limpa.
+    bool adiantadasComFalha() const { return !criticasAdiantadas_.empty() || erroAdiantado_; }
+
 private:
     TSubVoHVL validarCelula(int linha, int posicao);
     TSubVoHVL validarColunaFixa(int posicao, const ShortString& texto);

@@ -43,6 +43,16 @@ public:
     // Cópia CSV de uma planilha (vírgula, aspas quando preciso, CR LF, windows-1252).
     // Lança orbe::Erro se não conseguir gravar.
     virtual void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) = 0;
+
+    // Cópia CSV antecipada da primeira planilha: as linhas vão para um temporário junto do
+    // destino enquanto a leitura passa por elas, e salvarCsv(1, destino) depois só lê o resto
+    // da planilha, em vez de lê-la de novo. Nada aparece no destino antes de salvarCsv;
+    // qualquer imprevisto (temporário impossível, leitura recomeçada, célula ilegível)
+    // desfaz a antecipação em silêncio e salvarCsv volta a ler tudo. Sem efeito onde o
+    // formato não a tem, ou depois que a leitura da planilha começou.
+    virtual void anteciparCopiaCsv(const std::filesystem::path& destino) { (void)destino; }
+    // Apaga o temporário da cópia antecipada (a cópia não será pedida).
+    virtual void desistirCopiaCsv() {}
 };
 
 // Referência de célula como "AH12" (linha e coluna a partir de 1).

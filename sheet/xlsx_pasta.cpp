@@ -42,24 +42,60 @@ public:
     }
 
     void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override {
+        if (indicePlanilha == 1 && copiaAntecipada_ && destino == destinoAntecipado_ && concluirCopiaAntecipada())
+            return;
         const PlanilhaXlsx& p = planilha(indicePlanilha);
         LeitorPlanilhaXlsx leitor(zip_, p.parte, p.nomeUtf8, contexto_);
         EscritorCsv csv(destino);
         LinhaXlsx linha;
-        while (leitor.proximaLinha(linha)) {
-            for (int c = 1; c <= linha.colunas; ++c) {
-                std::string_view t = textoCelula(linha.celulas[static_cast<std::size_t>(c - 1)], textos_);
-                if (!t.empty()) csv.celula(linha.numero, c, t);
-            }
-        }
+        while (leitor.proximaLinha(linha)) copiarLinha(linha, csv);
         csv.concluir();
     }
+
+    void anteciparCopiaCsv(const std::filesystem::path& destino) override {
+        if (leitor_ || copiaAntecipada_ || estrutura_.planilhas.empty()) return;
+        try {
+            copiaAntecipada_ = std::make_unique<EscritorCsv>(destino);
+            destinoAntecipado_ = destino;
+        } catch (const Erro&) {
+            // salvarCsv tenta de novo e mostra o motivo, se ainda valer
+        }
+    }
+
+    void desistirCopiaCsv() override { copiaAntecipada_.reset(); }
 
 private:
     const PlanilhaXlsx& planilha(int indice) const {
         if (indice < 1 || indice > quantidadePlanilhas())
             throw Erro("O arquivo " + contexto_.arquivoUtf8 + " não tem a planilha " + std::to_string(indice) + ".");
         return estrutura_.planilhas[static_cast<std::size_t>(indice - 1)];
+    }
+
+    void copiarLinha(LinhaXlsx& linha, EscritorCsv& csv) {
+        for (int c = 1; c <= linha.colunas; ++c) {
+            std::string_view t = textoCelula(linha.celulas[static_cast<std::size_t>(c - 1)], textos_);
+            if (!t.empty()) csv.celula(linha.numero, c, t);
+        }
+    }
+
+    // Cada linha que a leitura traz vai também para a cópia antecipada.
+    void antecipar(LinhaXlsx& linha) {
+        if (!copiaAntecipada_) return;
+        try {
+            copiarLinha(linha, *copiaAntecipada_);
+        } catch (const Erro&) {
+            copiaAntecipada_.reset();  // salvarCsv relê e mostra o erro, se for pedida
+        }
+    }
+
+    // O resto da primeira planilha passa pela cópia, do ponto em que a leitura está, e o
+    // arquivo final vai para o lugar. Falso se a antecipação se desfez no caminho.
+    bool concluirCopiaAntecipada() {
+        (void)linhaPedida(kMaximoLinhasPasta);
+        if (!copiaAntecipada_) return false;
+        std::unique_ptr<EscritorCsv> csv = std::move(copiaAntecipada_);
+        csv->concluir();
+        return true;
     }
 
     // A linha 1 (cabeçalho) fica guardada; as demais vêm em frente, aos poucos.
@@ -81,12 +117,14 @@ private:
                 // A leitura parou no meio da parte: o próximo pedido recomeça do início.
                 leitor_.reset();
                 atual_.limpar();
+                copiaAntecipada_.reset();
                 throw;
             }
             if (!leu) {
                 fim_ = true;
                 break;
             }
+            antecipar(atual_);
             inicioLacuna_ = anterior + 1;
             if (!cabecalhoPronto_) {
                 if (atual_.numero == 1) cabecalho_ = atual_;
@@ -100,6 +138,7 @@ private:
 
     void recomecar() {
         const PlanilhaXlsx& p = estrutura_.planilhas.front();
+        if (leitor_) copiaAntecipada_.reset();  // as linhas viriam de novo
         leitor_.reset();
         leitor_ = std::make_unique<LeitorPlanilhaXlsx>(zip_, p.parte, p.nomeUtf8, contexto_);
         atual_.limpar();
@@ -128,6 +167,8 @@ private:
     bool cabecalhoPronto_ = false;
     bool fim_ = false;
     int inicioLacuna_ = 1;
+    std::unique_ptr<EscritorCsv> copiaAntecipada_;
+    std::filesystem::path destinoAntecipado_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <set>
 
 #include "../base/pasta_temporaria.h"
 #include "apoio_execucao.h"
@@ -11,6 +12,7 @@
 #include "base/codigo_pagina.h"
 #include "planilha_xlsx_teste.h"
 #include "run/execucao_validacao.h"
+#include "sheet/pasta_trabalho.h"
 
 namespace orbe::teste {
 namespace {
@@ -104,6 +106,54 @@ TEST_F(ExecucaoXlsxTeste, CriticasDeCabecalhoEDeLinhaEscapadasNoRelatorio) {
     std::string html = lerBytes(pasta / "SBGRhvl032020.html");
     EXPECT_EQ(html.find("<script>"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;<br>"), std::string::npos);
+}
+
+// O que a pasta do programa tem, fora as listas de referência.
+std::set<std::string> arquivosGravados(const std::filesystem::path& pasta) {
+    std::set<std::string> nomes;
+    for (const auto& e : std::filesystem::directory_iterator(pasta)) {
+        std::string nome = e.path().filename().string();
+        if (!nome.starts_with("vrt") && nome != "pesquisa.xlsx") nomes.insert(nome);
+    }
+    return nomes;
+}
+
+// A cópia da primeira planilha é feita durante a validação: sai igual à que relê a
+// planilha (linhas depois da linha em branco, colunas além das da classe), e com críticas
+// nenhum arquivo dela fica na pasta.
+TEST_F(ExecucaoXlsxTeste, CopiaDaPrimeiraPlanilhaFeitaNaValidacaoSaiInteira) {
+    std::vector<std::string> alem = linhaTipada();
+    alem.resize(60, "");
+    alem[59] = "longe, \"muito\"";
+    std::vector<std::vector<std::string>> linhas{cabecalhoClasse(5), linhaTipada(), alem, {}, {"", "depois"}};
+    gravarXlsx(janela.planilha, {{"Pesquisa", linhas}});
+    // A cópia que relê a planilha, fora da pasta do programa.
+    const std::filesystem::path guardada = pasta.caminho().parent_path() / (pasta.caminho().filename().string() + ".csv");
+    planilha::abrirPastaTrabalho(janela.planilha)->salvarCsv(1, guardada);
+
+    ASSERT_EQ(executar(), ResultadoExecucao::ConcluidaSemCriticas);
+    const std::string csv = lerBytes(pasta / "SBGR_2020_ 03_RESULTADOVRT.csv");
+    EXPECT_EQ(csv, lerBytes(guardada));
+    EXPECT_NE(csv.find(",\"longe, \"\"muito\"\"\"\r\n"), std::string::npos);
+    EXPECT_NE(csv.find(",depois,"), std::string::npos);
+    EXPECT_EQ(arquivosGravados(pasta.caminho()),
+              (std::set<std::string>{"SBGR202003.vrt", "SBGR_2020_ 03_RESULTADOVRT.csv", "SBGRhvl032020.html", "orbe.jpg"}));
+    std::filesystem::remove(guardada);
+
+    // Crítica numa linha, depois só no cabeçalho: nada da cópia fica.
+    const std::vector<std::string> critica = {"SBGR202003.vrt", "SBGRhvl032020.html", "orbe.jpg"};
+    linhas[2][static_cast<std::size_t>(posicao(5, "genero") - 1)] = "x";
+    for (int caso = 0; caso < 2; ++caso) {
+        SCOPED_TRACE(caso == 0 ? "crítica de linha" : "crítica de cabeçalho");
+        if (caso == 1) {
+            linhas[2] = linhaTipada();
+            linhas[0][3] = "outro";
+        }
+        std::filesystem::remove(pasta / "SBGR_2020_ 03_RESULTADOVRT.csv");
+        gravarXlsx(janela.planilha, {{"Pesquisa", linhas}});
+        ASSERT_EQ(executar(), ResultadoExecucao::ConcluidaComCriticas);
+        EXPECT_EQ(arquivosGravados(pasta.caminho()), (std::set<std::string>(critica.begin(), critica.end())));
+    }
 }
 
 TEST_F(ExecucaoXlsxTeste, ValorDeErroDaCelulaViraCritica) {
