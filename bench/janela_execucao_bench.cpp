@@ -27,9 +27,11 @@ constexpr int kFalhasPorMil = 100;
 // Soma as fases de cada iteração para a média nos contadores.
 struct SomaFases {
     double preparo = 0, passada = 0, laco = 0, fechamento = 0, gravacao = 0, leituraGrade = 0, modelo = 0,
-           relatorio = 0, fimLacoAoRelatorio = 0, pinturaJanela = 0, rolagem = 0, total = 0, pico = 0;
+           relatorio = 0, fimLacoAoRelatorio = 0, pinturaJanela = 0, rolagem = 0, total = 0;
+    // O maior pico visto até cada ponto, entre as iterações.
+    double picoPassada = 0, picoLaco = 0, picoGravacao = 0, picoGrade = 0, picoRelatorio = 0, pico = 0;
 
-    void somar(const FasesExecucao& f, double rolagemFim, double picoMiB) {
+    void somar(const FasesExecucao& f, double rolagemFim) {
         preparo += segundosEntre(f.clique, f.leitura);
         passada += segundosEntre(f.leitura, f.laco);
         laco += segundosEntre(f.laco, f.fimLaco);
@@ -42,7 +44,12 @@ struct SomaFases {
         pinturaJanela += segundosEntre(f.fimClique, f.janelaPintada);
         rolagem += rolagemFim;
         total += segundosEntre(f.clique, f.janelaPintada);
-        pico = std::max(pico, picoMiB);
+        picoPassada = std::max(picoPassada, f.laco->picoMiB);
+        picoLaco = std::max(picoLaco, f.fimLaco->picoMiB);
+        picoGravacao = std::max(picoGravacao, f.criticasGravadas->picoMiB);
+        picoGrade = std::max(picoGrade, f.modeloRecarregado->picoMiB);
+        picoRelatorio = std::max(picoRelatorio, f.relatorioGravado->picoMiB);
+        pico = std::max(pico, f.janelaPintada->picoMiB);
     }
 
     void publicar(benchmark::State& estado) const {
@@ -60,6 +67,11 @@ struct SomaFases {
         c["pintar_janela_s"] = pinturaJanela / n;
         c["rolar_fim_s"] = rolagem / n;
         c["total_s"] = total / n;
+        c["pico_ate_passada_MiB"] = picoPassada;
+        c["pico_ate_laco_MiB"] = picoLaco;
+        c["pico_ate_gravacao_MiB"] = picoGravacao;
+        c["pico_ate_grade_MiB"] = picoGrade;
+        c["pico_ate_relatorio_MiB"] = picoRelatorio;
         c["pico_MiB"] = pico;
     }
 };
@@ -67,11 +79,11 @@ struct SomaFases {
 // Rola a grade até a última crítica e a pinta; segundos, ou -1 se nada foi pintado.
 double rolarAteOFim(JanelaMedida& janela, const ContadorPinturas& pinturas) {
     const int antes = pinturas.pinturas();
-    const Instante inicio = std::chrono::steady_clock::now();
+    const Marca inicio = marcarAgora();
     janela.grid->scrollToBottom();
     janela.grid->viewport()->repaint();
     QApplication::processEvents();
-    const double segundos = segundosEntre(inicio, std::chrono::steady_clock::now());
+    const double segundos = segundosEntre(inicio, marcarAgora());
     return pinturas.pinturas() > antes ? segundos : -1;
 }
 
@@ -117,16 +129,15 @@ void BM_ExecucaoNaJanela(benchmark::State& estado) {
     SomaFases soma;
     double memoriaAntes = 0;
     for (auto _ : estado) {
-        if (janelaNova) abrirJanela();
+        if (janelaNova && memoriaAntes != 0) abrirJanela();
         janela->abertos.clear();
         QApplication::processEvents();
         zerarPicoMemoria();
-        memoriaAntes = memoriaAtualMiB();
+        if (memoriaAntes == 0) memoriaAntes = memoriaAtualMiB();
         const int pinturasAntes = pinturas->pinturas();
 
         executarNaJanela(*janela);
 
-        const double pico = picoMemoriaMiB();
         const std::string erro = conferir(*janela, dialogos, pasta, pesquisa.falhas, pinturasAntes, *pinturas);
         if (!erro.empty()) {
             estado.SkipWithError(erro.c_str());
@@ -137,14 +148,14 @@ void BM_ExecucaoNaJanela(benchmark::State& estado) {
             estado.SkipWithError("rolar até o fim não pintou a grade");
             break;
         }
-        soma.somar(janela->fases, rolagem, pico);
+        soma.somar(janela->fases, rolagem);
         estado.SetIterationTime(segundosEntre(janela->fases.clique, janela->fases.janelaPintada));
     }
     if (estado.error_occurred()) return;
     soma.publicar(estado);
     estado.counters["criticas"] = static_cast<double>(pesquisa.falhas);
     estado.counters["confirmacoes"] = dialogos.confirmacoes;
-    estado.counters["memoria_antes_MiB"] = memoriaAntes;
+    estado.counters["memoria_antes_1a_MiB"] = memoriaAntes;
     estado.counters["memoria_depois_MiB"] = memoriaAtualMiB();
 }
 BENCHMARK(BM_ExecucaoNaJanela)

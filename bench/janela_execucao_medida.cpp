@@ -24,10 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Instante agora() { return std::chrono::steady_clock::now(); }
-
-void anotarUmaVez(std::optional<Instante>& instante) {
-    if (!instante) instante = agora();
+void anotarUmaVez(std::optional<Marca>& marca) {
+    if (!marca) marca = marcarAgora();
 }
 
 // Roda o gerador com a saída padrão no arquivo dado; falso quando ele falha.
@@ -70,6 +68,8 @@ double campoStatusMiB(const std::string& campo) {
 
 }  // namespace
 
+Marca marcarAgora() { return {std::chrono::steady_clock::now(), picoMemoriaMiB()}; }
+
 bool FasesExecucao::completa() const {
     for (const auto* fase : {&clique, &leitura, &laco, &fimLaco, &pastaFechada, &criticasGravadas, &gradeLida,
                              &modeloRecarregado, &relatorioGravado, &fimClique, &janelaPintada})
@@ -77,9 +77,9 @@ bool FasesExecucao::completa() const {
     return true;
 }
 
-double segundosEntre(const std::optional<Instante>& de, const std::optional<Instante>& ate) {
+double segundosEntre(const std::optional<Marca>& de, const std::optional<Marca>& ate) {
     if (!de || !ate) return -1;
-    return std::chrono::duration<double>(*ate - *de).count();
+    return std::chrono::duration<double>(ate->instante - de->instante).count();
 }
 
 ContadorPinturas::ContadorPinturas(QWidget* alvo) : QObject(alvo) { alvo->installEventFilter(this); }
@@ -174,12 +174,12 @@ void executarNaJanela(JanelaMedida& janela) {
     janela.fases = {};
     janela.btnAbrirArquivo->click();
     janela.MaskEdit1->setText(QStringLiteral("03/2020"));
-    janela.fases.clique = agora();
+    janela.fases.clique = marcarAgora();
     janela.btnExecutar->click();
-    janela.fases.fimClique = agora();
+    janela.fases.fimClique = marcarAgora();
     // O leiaute adiado da grade e a pintura da janela vêm quando o laço de eventos volta.
     QApplication::processEvents();
-    janela.fases.janelaPintada = agora();
+    janela.fases.janelaPintada = marcarAgora();
 }
 
 long criticasGravadas(const fs::path& pastaPrograma) {

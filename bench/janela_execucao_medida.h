@@ -20,24 +20,32 @@ namespace orbe::bench {
 
 using Instante = std::chrono::steady_clock::time_point;
 
-// Os instantes de uma execução, na ordem em que acontecem; vazio quando a fase não veio.
+// Um ponto da execução: a hora e o pico de memória até ali (VmHWM), que diz em que fase o
+// pico da execução foi atingido.
+struct Marca {
+    Instante instante;
+    double picoMiB = 0;
+};
+Marca marcarAgora();
+
+// Os pontos de uma execução, na ordem em que acontecem; vazio quando a fase não veio.
 struct FasesExecucao {
-    std::optional<Instante> clique;
-    std::optional<Instante> leitura;            // "Leitura da Planilha:": a passada que conta e valida
-    std::optional<Instante> laco;               // "Processando Críticas:": o laço das linhas
-    std::optional<Instante> fimLaco;            // a barra chegou ao máximo do laço
-    std::optional<Instante> pastaFechada;       // a barra escondida: a pasta de trabalho já fechou
-    std::optional<Instante> criticasGravadas;   // o cursor normal: o arquivo de críticas gravado
-    std::optional<Instante> gradeLida;          // o aviso da grade: o arquivo lido de volta nela
-    std::optional<Instante> modeloRecarregado;  // o modelo da grade recarregado
-    std::optional<Instante> relatorioGravado;   // o pedido de abrir: o relatório já gravado
-    std::optional<Instante> fimClique;          // o tratador do clique voltou
-    std::optional<Instante> janelaPintada;      // os eventos pendentes (leiaute, pintura) tratados
+    std::optional<Marca> clique;
+    std::optional<Marca> leitura;            // "Leitura da Planilha:": a passada que conta e valida
+    std::optional<Marca> laco;               // "Processando Críticas:": o laço das linhas
+    std::optional<Marca> fimLaco;            // a barra chegou ao máximo do laço
+    std::optional<Marca> pastaFechada;       // a barra escondida: a pasta de trabalho já fechou
+    std::optional<Marca> criticasGravadas;   // o cursor normal: o arquivo de críticas gravado
+    std::optional<Marca> gradeLida;          // o aviso da grade: o arquivo lido de volta nela
+    std::optional<Marca> modeloRecarregado;  // o modelo da grade recarregado
+    std::optional<Marca> relatorioGravado;   // o pedido de abrir: o relatório já gravado
+    std::optional<Marca> fimClique;          // o tratador do clique voltou
+    std::optional<Marca> janelaPintada;      // os eventos pendentes (leiaute, pintura) tratados
 
     bool completa() const;
 };
 
-double segundosEntre(const std::optional<Instante>& de, const std::optional<Instante>& ate);
+double segundosEntre(const std::optional<Marca>& de, const std::optional<Marca>& ate);
 
 // Diálogos roteirizados: confirma a sobrescrita do arquivo de críticas, escolhe a planilha e
 // guarda qualquer outra caixa (numa medição, nenhuma deve aparecer).
