@@ -16,6 +16,8 @@ TboHVLConcessionaria::TboHVLConcessionaria(std::filesystem::path pastaPrograma, 
 
 TboHVLConcessionaria::~TboHVLConcessionaria() = default;
 
+void TboHVLConcessionaria::novaLinha() const { listas_->conferirPorEtapa(); }
+
 ShortString TboHVLConcessionaria::itensNotaI(std::uint8_t i) const { return itensNota(1, i); }
 ShortString TboHVLConcessionaria::itensNotaII(std::uint8_t i) const { return itensNota(2, i); }
 ShortString TboHVLConcessionaria::itensNotaIII(std::uint8_t i) const { return itensNota(3, i); }

@@ -74,6 +74,11 @@ public:
     // Lança orbe::Erro (conversão) quando nota não é inteiro num item de conexão.
     bool conexaoNota(ShortString nota, std::uint8_t tipo, std::uint8_t i, bool conexao) const;
 
+    // O laço das linhas avisa o começo de cada linha: daí em diante as listas de referência
+    // são conferidas uma vez por linha, não a cada consulta (uma edição vale a partir da
+    // linha seguinte). Sem o aviso, cada consulta confere.
+    void novaLinha() const;
+
     // 32 dígitos hexadecimais maiúsculos; lança orbe::Erro nomeando o arquivo.
     std::string MD5(const std::filesystem::path& filename) const;
     bool IsOpen(const std::filesystem::path& fname) const;

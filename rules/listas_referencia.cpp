@@ -10,12 +10,21 @@ ListasReferencia::ListasReferencia(const std::filesystem::path& pastaPrograma)
       unidades_(pastaPrograma / "vrt2.dll", FormaCodigo::Aparada),
       paises_(pastaPrograma / "vrt3.dll", FormaCodigo::Aparada) {}
 
-ResultadoConsulta ListasReferencia::procurar(ListaReferencia lista, std::string_view codigo) {
+void ListasReferencia::conferirMudancas() {
     if (vigia_.houveMudanca()) {
         empresas_.marcarParaConferir();
         unidades_.marcarParaConferir();
         paises_.marcarParaConferir();
     }
+}
+
+void ListasReferencia::conferirPorEtapa() {
+    porEtapa_ = true;
+    conferirMudancas();
+}
+
+ResultadoConsulta ListasReferencia::procurar(ListaReferencia lista, std::string_view codigo) {
+    if (!porEtapa_) conferirMudancas();
     ListaCodigos& escolhida = daLista(lista);
     bool conferida = escolhida.marcadaParaConferir();
     ResultadoConsulta resultado = escolhida.procurar(codigo);

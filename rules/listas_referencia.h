@@ -20,13 +20,19 @@ public:
     // uma edição vale a partir da consulta seguinte.
     ResultadoConsulta procurar(ListaReferencia lista, std::string_view codigo);
 
+    // Confere agora se algo mudou e, a partir daí, só quando chamada de novo: as consultas
+    // entre duas chamadas não tocam o sistema (uma linha de pesquisa inteira por chamada).
+    void conferirPorEtapa();
+
 private:
     ListaCodigos& daLista(ListaReferencia lista);
+    void conferirMudancas();
 
     sistema::VigiaArquivos vigia_;  // antes das listas: nenhuma mudança escapa
     ListaCodigos empresas_;
     ListaCodigos unidades_;
     ListaCodigos paises_;
+    bool porEtapa_ = false;
 };
 
 }  // namespace orbe

@@ -126,6 +126,7 @@ void VerificacaoPlanilha::registrarCritica(int linha, int posicao, const TSubVoH
 }
 
 void VerificacaoPlanilha::verificarLinha(int linha) {
+    regras_.novaLinha();
     for (int p = 1; p <= p_.quantidadeColunas; ++p) {
         TSubVoHVL resultado = validarCelula(linha, p);
         if (!resultado.getSucesso()) registrarCritica(linha, p, resultado);
@@ -135,6 +136,7 @@ void VerificacaoPlanilha::verificarLinha(int linha) {
 void VerificacaoPlanilha::adiantarLinha(int linha) {
     if (!classeSuportada() || erroAdiantado_ || linha != ultimaAdiantada_ + 1) return;
     ultimaAdiantada_ = linha;
+    regras_.novaLinha();
     try {
         for (int p = 1; p <= p_.quantidadeColunas; ++p) {
             TSubVoHVL resultado = validarCelula(linha, p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "base/codigo_pagina.h"
 #include "base/data_hora.h"
@@ -167,29 +168,33 @@ void LeitorPlanilhaXlsx::lerTextoEmbutido(std::string& utf8) {
     }
 }
 
-void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ultimaColuna) {
+LeitorPlanilhaXlsx::AtributosCelula LeitorPlanilhaXlsx::atributosCelula() const {
     // Uma só passada pelos atributos: r, t e s (com ou sem prefixo).
-    std::string_view ref, t, s;
-    bool temRef = false, temT = false, temS = false;
-    for (const auto& a : xml_.atributos()) {
-        std::string_view n = a.nome;
+    AtributosCelula a;
+    for (const auto& atributo : xml_.atributos()) {
+        std::string_view n = atributo.nome;
         if (n.size() != 1) {
             if (n.starts_with("xmlns:")) continue;
             n = TokenizadorXml::local(n);
             if (n.size() != 1) continue;
         }
         switch (n[0]) {
-            case 'r': ref = a.valor, temRef = true; break;
-            case 't': t = a.valor, temT = true; break;
-            case 's': s = a.valor, temS = true; break;
+            case 'r': a.ref = atributo.valor, a.temRef = true; break;
+            case 't': a.t = atributo.valor, a.temT = true; break;
+            case 's': a.s = atributo.valor, a.temS = true; break;
             default: break;
         }
     }
+    return a;
+}
+
+// A coluna da célula, pela referência ou pela ordem; confere a linha.
+int LeitorPlanilhaXlsx::colunaDaCelula(const AtributosCelula& a, int& numeroLinha, int& ultimaColuna) const {
     int coluna = ultimaColuna + 1;
-    if (temRef) {
+    if (a.temRef) {
         int l = 0, c = 0;
-        if (!lerReferenciaCelula(ref, l, c)) {
-            std::string textoRef(ref.substr(0, 20));
+        if (!lerReferenciaCelula(a.ref, l, c)) {
+            std::string textoRef(a.ref.substr(0, 20));
             throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ +
                        "\": a referência de célula \"" + textoRef + "\" é inválida ou passa de XFD1048576.");
         }
@@ -201,28 +206,36 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     if (numeroLinha == 0) numeroLinha = ultimaLinha_ + 1;
     if (coluna > kMaximoColunas) falharCelula(numeroLinha, kMaximoColunas, "a linha passa da coluna XFD");
     ultimaColuna = coluna;
+    return coluna;
+}
 
-    enum class TipoXml { Numero, Compartilhado, Embutido, Formula, Logico, Erro, Data, Desconhecido };
-    TipoXml tipo = TipoXml::Numero;
-    std::string tipoDesconhecido;
-    if (temT) {
-        if (t == "s") tipo = TipoXml::Compartilhado;
-        else if (t == "n") tipo = TipoXml::Numero;
-        else if (t == "inlineStr") tipo = TipoXml::Embutido;
-        else if (t == "str") tipo = TipoXml::Formula;
-        else if (t == "b") tipo = TipoXml::Logico;
-        else if (t == "e") tipo = TipoXml::Erro;
-        else if (t == "d") tipo = TipoXml::Data;
+LeitorPlanilhaXlsx::TipoCelula LeitorPlanilhaXlsx::tipoDaCelula(const AtributosCelula& a) {
+    TipoCelula tipo;
+    if (a.temT) {
+        const std::string_view t = a.t;
+        if (t == "s") tipo.xml = TipoXml::Compartilhado;
+        else if (t == "n") tipo.xml = TipoXml::Numero;
+        else if (t == "inlineStr") tipo.xml = TipoXml::Embutido;
+        else if (t == "str") tipo.xml = TipoXml::Formula;
+        else if (t == "b") tipo.xml = TipoXml::Logico;
+        else if (t == "e") tipo.xml = TipoXml::Erro;
+        else if (t == "d") tipo.xml = TipoXml::Data;
         else {
-            tipo = TipoXml::Desconhecido;
-            tipoDesconhecido.assign(t.substr(0, 20));  // as vistas do tokenizador não sobrevivem ao próximo evento
+            tipo.xml = TipoXml::Desconhecido;
+            tipo.desconhecido.assign(t.substr(0, 20));  // as vistas do tokenizador não sobrevivem ao próximo evento
         }
     }
-    std::uint32_t estilo = 0;
-    if (temS) {
+    if (a.temS) {
         long long v = 0;
-        if (lerInteiroPositivo(s, UINT32_MAX, v)) estilo = static_cast<std::uint32_t>(v);
+        if (lerInteiroPositivo(a.s, UINT32_MAX, v)) tipo.estilo = static_cast<std::uint32_t>(v);
     }
+    return tipo;
+}
+
+void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ultimaColuna) {
+    const AtributosCelula atributos = atributosCelula();
+    const int coluna = colunaDaCelula(atributos, numeroLinha, ultimaColuna);
+    const TipoCelula tipo = tipoDaCelula(atributos);
 
     valorUtf8_.clear();
     embutidoUtf8_.clear();
@@ -261,8 +274,28 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
             pularElemento();  // <f>, <extLst>
         }
     }
-
     const std::string_view valor = terminou ? valorSimples : std::string_view(valorUtf8_);
+    preencherCelula(linha, coluna, numeroLinha, tipo, temValor, valor,
+                    temEmbutido ? std::optional<std::string_view>(embutidoUtf8_) : std::nullopt);
+}
+
+// A célula simples que o tokenizador já consumiu inteira: o mesmo que lerCelula faria.
+void LeitorPlanilhaXlsx::lerCelulaSimples(LinhaXlsx& linha, int& numeroLinha, int& ultimaColuna,
+                                          const TokenizadorXml::CelulaSimples& simples) {
+    AtributosCelula atributos;
+    atributos.ref = simples.r, atributos.temRef = simples.temR;
+    atributos.t = simples.t, atributos.temT = simples.temT;
+    atributos.s = simples.s, atributos.temS = simples.temS;
+    const int coluna = colunaDaCelula(atributos, numeroLinha, ultimaColuna);
+    preencherCelula(linha, coluna, numeroLinha, tipoDaCelula(atributos), simples.temValor, simples.valor,
+                    std::nullopt);
+}
+
+void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numeroLinha, const TipoCelula& tipoCelula,
+                                         bool temValor, std::string_view valor,
+                                         std::optional<std::string_view> embutido) {
+    const TipoXml tipo = tipoCelula.xml;
+    const std::uint32_t estilo = tipoCelula.estilo;
     auto indice = static_cast<std::size_t>(coluna - 1);
     if (linha.celulas.size() <= indice) linha.celulas.resize(indice + 1);
     for (int i = linha.colunas; i < coluna - 1; ++i) {
@@ -283,9 +316,9 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     cel.erroLeitura.clear();
 
     if (tipo == TipoXml::Embutido) {
-        if (temEmbutido || temValor) {
+        if (embutido || temValor) {
             cel.tipo = Tipo::Texto;
-            textoXlsxParaWin1252(temEmbutido ? std::string_view(embutidoUtf8_) : valor, cel.texto);
+            textoXlsxParaWin1252(embutido ? *embutido : valor, cel.texto);
         }
         return;
     }
@@ -345,7 +378,7 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
         cel.tipo = Tipo::Data;
         cel.numero = serial;
     } else {
-        return marcarErro(cel, numeroLinha, coluna, "o tipo de célula \"" + tipoDesconhecido + "\" é desconhecido");
+        return marcarErro(cel, numeroLinha, coluna, "o tipo de célula \"" + tipoCelula.desconhecido + "\" é desconhecido");
     }
 }
 
@@ -374,7 +407,12 @@ bool LeitorPlanilhaXlsx::proximaLinha(LinhaXlsx& destino) {
         }
         destino.limpar();
         int ultimaColuna = 0;
+        TokenizadorXml::CelulaSimples simples;
         for (;;) {
+            if (xml_.celulaSimples(simples)) {
+                lerCelulaSimples(destino, numero, ultimaColuna, simples);
+                continue;
+            }
             Evento ev = xml_.proximo();
             if (ev == Evento::Fim) break;  // </row>
             if (ev != Evento::Inicio) continue;

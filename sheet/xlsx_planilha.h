@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,25 @@ public:
 
 private:
     void acharDadosPlanilha();
+    enum class TipoXml { Numero, Compartilhado, Embutido, Formula, Logico, Erro, Data, Desconhecido };
+    struct AtributosCelula {
+        std::string_view ref, t, s;
+        bool temRef = false, temT = false, temS = false;
+    };
+    struct TipoCelula {
+        TipoXml xml = TipoXml::Numero;
+        std::uint32_t estilo = 0;
+        std::string desconhecido;  // o t= de um tipo desconhecido (cópia: a vista não dura)
+    };
+
+    AtributosCelula atributosCelula() const;
+    int colunaDaCelula(const AtributosCelula& atributos, int& numeroLinha, int& ultimaColuna) const;
+    static TipoCelula tipoDaCelula(const AtributosCelula& atributos);
     void lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ultimaColuna);
+    void lerCelulaSimples(LinhaXlsx& linha, int& numeroLinha, int& ultimaColuna,
+                          const TokenizadorXml::CelulaSimples& simples);
+    void preencherCelula(LinhaXlsx& linha, int coluna, int numeroLinha, const TipoCelula& tipo, bool temValor,
+                         std::string_view valor, std::optional<std::string_view> embutido);
     void lerTextoEmbutido(std::string& utf8);
     void pularElemento();
     std::string mensagemCelula(int linha, int coluna, const std::string& motivoUtf8) const;

@@ -560,4 +560,61 @@ bool TokenizadorXml::filhoComTextoSimples(std::string_view nomeLocalFilho, std::
     return true;
 }
 
+bool TokenizadorXml::celulaSimples(CelulaSimples& celula) {
+    if (fimPendente_ || pilha_.empty() || pilha_.size() + 2 > profundidadeMaxima_) return false;
+    const char* p = buf_.data() + pos_;
+    const char* const e = buf_.data() + fim_;
+    if (e - p < 4 || p[0] != '<' || p[1] != 'c') return false;
+    p += 2;
+    celula = {};
+    for (;;) {
+        if (p >= e) return false;
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (p + 1 >= e || p[1] != '>') return false;
+            pos_ = static_cast<std::size_t>(p + 2 - buf_.data());
+            return true;
+        }
+        if (*p != ' ' || e - p < 5 || p[2] != '=' || p[3] != '"') return false;
+        std::string_view* valor = nullptr;
+        bool* tem = nullptr;
+        switch (p[1]) {
+            case 'r': valor = &celula.r, tem = &celula.temR; break;
+            case 's': valor = &celula.s, tem = &celula.temS; break;
+            case 't': valor = &celula.t, tem = &celula.temT; break;
+            default: return false;
+        }
+        if (*tem) return false;  // repetido: o caminho comum recusa
+        const char* inicio = p + 4;
+        const char* q = inicio;
+        while (q < e && *q != '"') {
+            if (*q == '<' || kEspeciaisAtributo[static_cast<unsigned char>(*q)]) return false;
+            ++q;
+        }
+        if (q >= e) return false;
+        *valor = std::string_view(inicio, static_cast<std::size_t>(q - inicio));
+        *tem = true;
+        p = q + 1;
+    }
+    if (e - p >= 4 && std::memcmp(p, "</c>", 4) == 0) {
+        pos_ = static_cast<std::size_t>(p + 4 - buf_.data());
+        return true;
+    }
+    if (e - p < 3 || std::memcmp(p, "<v>", 3) != 0) return false;
+    p += 3;
+    const char* texto = p;
+    while (p < e && *p != '<') {
+        if (kEspeciaisTexto[static_cast<unsigned char>(*p)]) return false;
+        ++p;
+    }
+    if (e - p < 8 || std::memcmp(p, "</v></c>", 8) != 0) return false;
+    celula.temValor = true;
+    celula.valor = std::string_view(texto, static_cast<std::size_t>(p - texto));
+    pos_ = static_cast<std::size_t>(p + 8 - buf_.data());
+    return true;
+}
+
 }  // namespace orbe::planilha

@@ -63,6 +63,21 @@ public:
     bool filhoComTextoSimples(std::string_view nomeLocalFilho, std::string_view& texto);
     int profundidade() const { return static_cast<int>(pilha_.size()); }
 
+    // A célula comum de uma planilha, sem prefixo nem nada fora do simples:
+    // <c r=".." s=".." t=".."> (cada atributo uma vez, qualquer ordem, separados por um
+    // espaço, aspas duplas, valores sem '&', controle ou não ASCII), seguido de "/>",
+    // "</c>" ou <v>texto simples</v></c>, tudo já no buffer.
+    struct CelulaSimples {
+        std::string_view r, s, t;
+        bool temR = false, temS = false, temT = false;
+        bool temValor = false;
+        std::string_view valor;  // o texto do <v>
+    };
+    // Atalho onde viria o Inicio de um filho: quando ali está uma célula simples, consome-a
+    // inteira (início, valor e fim) e a devolve, com vistas válidas até a próxima chamada.
+    // Senão não consome nada e devolve false (o caminho comum decide, e acusa os erros).
+    bool celulaSimples(CelulaSimples& celula);
+
     [[noreturn]] void falhar(std::string_view motivoUtf8) const;
 
     static std::string_view local(std::string_view qualificado) {

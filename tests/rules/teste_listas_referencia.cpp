@@ -109,6 +109,28 @@ TEST_F(Listas, EdicaoValeNaChamadaSeguinte) {
     EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "ONE"), R::Encontrado);
 }
 
+// No laço das linhas a conferência é uma por linha: a edição feita no meio de uma linha
+// vale a partir da linha seguinte, e só então.
+TEST_F(Listas, ConferidaPorLinhaEdicaoValeNaLinhaSeguinte) {
+    pasta.gravar("vrt1.dll", "GLO\nTAM\n");
+    TboHVLConcessionaria regras(pasta.caminho(), kHoje);
+    regras.novaLinha();
+    EXPECT_TRUE(regras.validaEmpresaHVL("TAM").getSucesso());
+    pasta.substituir("vrt1.dll", "GLO\nAZU\n");
+    EXPECT_TRUE(regras.validaEmpresaHVL("TAM").getSucesso()) << "ainda na mesma linha";
+    regras.novaLinha();
+    EXPECT_FALSE(regras.validaEmpresaHVL("TAM").getSucesso());
+    EXPECT_TRUE(regras.validaEmpresaHVL("AZU").getSucesso());
+    // Uma lista apagada e outra criada no meio da linha também esperam a linha seguinte.
+    std::filesystem::remove(pasta.caminho() / "vrt1.dll");
+    pasta.gravar("vrt3.dll", "ARG\n");
+    EXPECT_TRUE(regras.validaEmpresaHVL("AZU").getSucesso());
+    regras.novaLinha();
+    EXPECT_EQ(regras.validaEmpresaHVL("AZU").getMensagem().view(),
+              "A biblioteca de Empresas A\xE9reas [vrt1.dll] n\xE3o foi encontrada pelo sistema.");
+    EXPECT_TRUE(regras.validaNomeHVL("ARG", 4).getSucesso());
+}
+
 TEST_F(Listas, ListaQueNaoSeLeLancaErroComONome) {
     std::filesystem::create_directory(pasta.caminho() / "vrt1.dll");
     try {
