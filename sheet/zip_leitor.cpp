@@ -1,9 +1,12 @@
 #include "sheet/zip_leitor.h"
 
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <climits>
 #include <system_error>
+#include <vector>
 
 #include "base/erro.h"
 
@@ -97,6 +100,30 @@ std::vector<std::string> ArquivoZip::nomes() const {
     return r;
 }
 
+namespace {
+
+// As partes em deflate saem pelo inflate da ISA-L sobre os bytes compactados que a libzip
+// entrega: três vezes mais rápido que o da zlib, e é por onde passa cada byte da planilha.
+// O CRC (calculado pelo mesmo inflate) e o tamanho são conferidos com o diretório do zip
+// no fim, como a libzip faria.
+struct InflateParte {
+    inflate_state estado{};
+    std::vector<std::uint8_t> compactado = std::vector<std::uint8_t>(64 * 1024);
+    bool entradaAcabou = false;
+    bool terminou = false;
+    std::uint32_t crcEsperado = 0;
+    std::uint64_t tamanhoEsperado = 0;
+    bool tamanhoConhecido = false;
+    std::uint64_t produzidos = 0;
+
+    InflateParte() {
+        isal_inflate_init(&estado);
+        estado.crc_flag = ISAL_GZIP_NO_HDR;  // deflate cru, com o CRC-32 da saída
+    }
+};
+
+}  // namespace
+
 struct LeitorParte::Estado {
     struct FecharParte {
         void operator()(zip_file_t* f) const {
@@ -105,6 +132,7 @@ struct LeitorParte::Estado {
     };
     ArquivoZip* dono = nullptr;
     std::unique_ptr<zip_file_t, FecharParte> arquivo;
+    std::unique_ptr<InflateParte> inflate;  // nulo: a libzip descompacta (guardada, outros métodos)
     std::uint64_t lidos = 0;
     std::uint64_t maximo = 0;
     std::size_t entrada = 0;
@@ -118,15 +146,59 @@ LeitorParte::LeitorParte(LeitorParte&&) noexcept = default;
 LeitorParte& LeitorParte::operator=(LeitorParte&&) noexcept = default;
 LeitorParte::~LeitorParte() = default;
 
+[[noreturn]] void LeitorParte::falhar(int codigoZip) const {
+    throw Erro(mensagemNaoEPastaTrabalho(estado_->dono->caminho_, "A parte " + nome_ + ": " + motivoZip(codigoZip)));
+}
+
+std::size_t LeitorParte::lerCompactado(std::uint8_t* destino, std::size_t capacidade) {
+    zip_int64_t n = zip_fread(estado_->arquivo.get(), destino, capacidade);
+    if (n < 0) falhar(zip_error_code_zip(zip_file_get_error(estado_->arquivo.get())));
+    return static_cast<std::size_t>(n);
+}
+
+// Descompacta até encher `destino` ou a parte acabar; 0 só no fim, já conferido.
+std::size_t LeitorParte::inflar(char* destino, std::size_t capacidade) {
+    InflateParte& in = *estado_->inflate;
+    if (in.terminou) return 0;
+    inflate_state& s = in.estado;
+    const auto pedido = static_cast<std::uint32_t>(std::min<std::size_t>(capacidade, UINT32_MAX));
+    s.next_out = reinterpret_cast<std::uint8_t*>(destino);
+    s.avail_out = pedido;
+    for (;;) {
+        if (s.avail_in == 0 && !in.entradaAcabou) {
+            std::size_t n = lerCompactado(in.compactado.data(), in.compactado.size());
+            in.entradaAcabou = n == 0;
+            s.next_in = in.compactado.data();
+            s.avail_in = static_cast<std::uint32_t>(n);
+        }
+        const int r = isal_inflate(&s);
+        if (r != ISAL_DECOMP_OK && r != ISAL_END_INPUT && r != ISAL_OUT_OVERFLOW) falhar(ZIP_ER_ZLIB);
+        if (s.block_state == ISAL_BLOCK_FINISH) {
+            in.terminou = true;
+            break;
+        }
+        if (s.avail_out < pedido) break;
+        // Nada saiu: sem mais entrada, a parte termina no meio do deflate.
+        if (s.avail_in == 0 && in.entradaAcabou) falhar(ZIP_ER_INCONS);
+    }
+    const std::size_t produzidos = pedido - s.avail_out;
+    in.produzidos += produzidos;
+    if (in.terminou && (s.crc != in.crcEsperado || (in.tamanhoConhecido && in.produzidos != in.tamanhoEsperado)))
+        falhar(ZIP_ER_CRC);
+    return produzidos;
+}
+
 std::size_t LeitorParte::ler(char* destino, std::size_t capacidade) {
     if (!estado_ || !estado_->arquivo || capacidade == 0) return 0;
     ArquivoZip& dono = *estado_->dono;
-    zip_int64_t n = zip_fread(estado_->arquivo.get(), destino, capacidade);
-    if (n < 0) {
-        int codigo = zip_error_code_zip(zip_file_get_error(estado_->arquivo.get()));
-        throw Erro(mensagemNaoEPastaTrabalho(dono.caminho_, "A parte " + nome_ + ": " + motivoZip(codigo)));
+    std::uint64_t lidos = 0;
+    if (estado_->inflate) {
+        lidos = inflar(destino, capacidade);
+    } else {
+        zip_int64_t n = zip_fread(estado_->arquivo.get(), destino, capacidade);
+        if (n < 0) falhar(zip_error_code_zip(zip_file_get_error(estado_->arquivo.get())));
+        lidos = static_cast<std::uint64_t>(n);
     }
-    auto lidos = static_cast<std::uint64_t>(n);
     estado_->lidos += lidos;
     // No total entra só o que cabe no limite por parte; o excesso de uma parte em fluxo
     // não ocupa memória e é vigiado pela razão de compressão.
@@ -149,7 +221,7 @@ std::size_t LeitorParte::ler(char* destino, std::size_t capacidade) {
     if (dono.bytesTotal_ > dono.limites_.bytesTotal)
         throw Erro(mensagemNaoEPastaTrabalho(
             dono.caminho_, "O conteúdo descompactado passa de " + mebibytes(dono.limites_.bytesTotal) + "."));
-    return static_cast<std::size_t>(n);
+    return static_cast<std::size_t>(lidos);
 }
 
 LeitorParte ArquivoZip::abrirParte(std::string_view nome) { return abrirParte(nome, false); }
@@ -161,24 +233,34 @@ LeitorParte ArquivoZip::abrirParte(std::string_view nome, bool emFluxo) {
     zip_t* z = comoZip(zip_.get());
     zip_int64_t indice = zip_name_locate(z, n.c_str(), ZIP_FL_ENC_RAW);
     if (indice < 0) throw Erro(mensagemNaoEPastaTrabalho(caminho_, "Falta a parte " + n + "."));
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(indice), 0);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const bool temStat = zip_stat_index(z, static_cast<zip_uint64_t>(indice), 0, &st) == 0;
+    // Deflate sem senha: os bytes compactados vêm crus e o inflate é nosso.
+    const bool deflate = temStat && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+                         (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE &&
+                         (st.valid & ZIP_STAT_CRC);
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(indice), deflate ? ZIP_FL_COMPRESSED : 0);
     if (!f) throw Erro(mensagemNaoEPastaTrabalho(caminho_, "A parte " + n + ": " + motivoZip(zip_error_code_zip(zip_get_error(z)))));
     auto estado = std::make_unique<LeitorParte::Estado>();
     estado->dono = this;
     estado->arquivo.reset(f);
+    if (deflate) {
+        estado->inflate = std::make_unique<InflateParte>();
+        estado->inflate->crcEsperado = st.crc;
+        estado->inflate->tamanhoConhecido = (st.valid & ZIP_STAT_SIZE) != 0;
+        estado->inflate->tamanhoEsperado = st.size;
+    }
     estado->maximo = emFluxo ? std::max(limites_.bytesPorParte, limites_.bytesPorParteEmFluxo)
                              : limites_.bytesPorParte;
     estado->entrada = static_cast<std::size_t>(indice);
     estado->emFluxo = emFluxo;
     if (emFluxo) {
         // O tamanho compactado do diretório pode mentir; o do arquivo, não.
-        zip_stat_t st;
-        zip_stat_init(&st);
         std::error_code ec;
         const std::uint64_t tamanhoArquivo = std::filesystem::file_size(caminho_, ec);
         std::uint64_t compactados = ec ? 0 : tamanhoArquivo;
-        if (zip_stat_index(z, static_cast<zip_uint64_t>(indice), 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_SIZE))
-            compactados = std::min<std::uint64_t>(compactados, st.comp_size);
+        if (temStat && (st.valid & ZIP_STAT_COMP_SIZE)) compactados = std::min<std::uint64_t>(compactados, st.comp_size);
         estado->compactados = compactados;
     }
     return LeitorParte(std::move(estado), std::move(n));

@@ -48,6 +48,9 @@ private:
     friend class ArquivoZip;
     struct Estado;
     LeitorParte(std::unique_ptr<Estado> estado, std::string nome);
+    std::size_t inflar(char* destino, std::size_t capacidade);
+    std::size_t lerCompactado(std::uint8_t* destino, std::size_t capacidade);
+    [[noreturn]] void falhar(int codigoZip) const;
     std::unique_ptr<Estado> estado_;
     std::string nome_;
 };

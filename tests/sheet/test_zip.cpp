@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 
 #include "base/erro.h"
 #include "sheet/zip_leitor.h"
@@ -19,8 +20,10 @@ const std::string kIlegivel = "não é uma pasta de trabalho que o sistema consi
 
 // Zip escrito à mão com uma entrada deflate cujo cabeçalho declara `declarado` bytes
 // descompactados (pode mentir): `tamanho` bytes de `padrao` repetido.
+// `estragar` pode mexer nos bytes compactados e no CRC antes da gravação.
 void gravarZipComprimido(const fs::path& destino, const std::string& nome, const std::string& padrao,
-                         std::uint64_t tamanho, std::uint32_t declarado) {
+                         std::uint64_t tamanho, std::uint32_t declarado,
+                         const std::function<void(std::string& comprimido, std::uint32_t& crc)>& estragar = {}) {
     std::string comprimido;
     z_stream z{};
     ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_RLE), Z_OK);
@@ -47,6 +50,7 @@ void gravarZipComprimido(const fs::path& destino, const std::string& nome, const
         if (restante == 0) break;
     }
     deflateEnd(&z);
+    if (estragar) estragar(comprimido, crc);
 
     auto u16 = [](std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8); };
     auto u32 = [&](std::string& s, std::uint32_t v) { u16(s, v & 0xFFFF), u16(s, v >> 16); };
@@ -223,6 +227,68 @@ TEST(Zip, TotalDescompactadoContaCadaParteUmaVez) {
     EXPECT_EQ(z.bytesDescompactados(), 600u);
     std::string m = mensagemDe([&] { z.lerParte("b"); });
     EXPECT_NE(m.find("passa de 1000 bytes"), std::string::npos) << m;
+}
+
+// Uma parte estragada dentro de um zip inteiro: a leitura acusa, inteira ou em fluxo, em
+// pedaços grandes ou de um byte, e nunca devolve o fim como se a parte estivesse certa.
+TEST(Zip, ParteEstragadaEAcusadaComoCorrompida) {
+    struct Caso {
+        const char* nome;
+        std::function<void(std::string&, std::uint32_t&)> estragar;
+        std::uint32_t declaradoAMais;
+        const char* motivo;
+    };
+    const std::vector<Caso> casos = {
+        {"CRC trocado", [](std::string&, std::uint32_t& crc) { crc ^= 1; }, 0, "CRC não confere"},
+        {"tamanho declarado a mais", {}, 1, "CRC não confere"},
+        {"deflate cortado ao meio", [](std::string& c, std::uint32_t&) { c.resize(c.size() / 2); }, 0,
+         "inconsistente"},
+        {"bloco de tipo inválido", [](std::string& c, std::uint32_t&) { c[0] = '\xFF'; }, 0, "corrompido"},
+    };
+    const std::uint32_t tamanho = 300000;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        PastaTemporaria tmp;
+        gravarZipComprimido(tmp / "p.xlsx", "xl/a.xml", "<row r=\"1\"/>", tamanho, tamanho + caso.declaradoAMais,
+                            caso.estragar);
+        ArquivoZip z(tmp / "p.xlsx");
+        for (std::size_t pedaco : {std::size_t{1} << 16, std::size_t{1}}) {
+            std::string m = mensagemDe([&] {
+                LeitorParte p = z.abrirParteEmFluxo("xl/a.xml");
+                std::vector<char> buf(pedaco);
+                while (p.ler(buf.data(), buf.size()) > 0) {
+                }
+            });
+            EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
+            EXPECT_NE(m.find("A parte xl/a.xml"), std::string::npos) << m;
+            EXPECT_NE(m.find(caso.motivo), std::string::npos) << m;
+        }
+        EXPECT_NE(mensagemDe([&] { z.lerParte("xl/a.xml"); }).find(caso.motivo), std::string::npos);
+    }
+    // A mesma parte sem estrago, pelo mesmo caminho, lê inteira.
+    PastaTemporaria tmp;
+    gravarZipComprimido(tmp / "p.xlsx", "xl/a.xml", "<row r=\"1\"/>", tamanho, tamanho);
+    ArquivoZip z(tmp / "p.xlsx");
+    EXPECT_EQ(z.lerParte("xl/a.xml").size(), tamanho);
+}
+
+// Entradas guardadas sem compressão seguem pela libzip, com o mesmo resultado.
+TEST(Zip, ParteGuardadaSemCompressaoLe) {
+    PastaTemporaria tmp;
+    std::string conteudo;
+    for (int i = 0; i < 50000; ++i) conteudo += std::to_string(i) + ";";
+    int erro = 0;
+    zip_t* arquivo = zip_open((tmp / "g.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    ASSERT_NE(arquivo, nullptr);
+    zip_source_t* fonte = zip_source_buffer(arquivo, conteudo.data(), conteudo.size(), 0);
+    zip_int64_t indice = zip_file_add(arquivo, "xl/g.xml", fonte, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(indice, 0);
+    ASSERT_EQ(zip_set_file_compression(arquivo, static_cast<zip_uint64_t>(indice), ZIP_CM_STORE, 0), 0);
+    ASSERT_EQ(zip_close(arquivo), 0);
+    ArquivoZip z(tmp / "g.zip");
+    EXPECT_EQ(z.lerParte("xl/g.xml"), conteudo);
+    LeitorParte p = z.abrirParteEmFluxo("xl/g.xml");
+    EXPECT_EQ(lerTudo(p), conteudo.size());
 }
 
 }  // namespace
