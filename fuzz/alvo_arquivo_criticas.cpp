@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         codigo = std::string(entrada.texto(8));
         mes = std::string(entrada.texto(10));
     }
-    orbe::fuzz::PastaFuzz pasta;
+    orbe::fuzz::PastaDaEntrada pasta;
     std::string_view conteudo = entrada.resto();
     try {
         pasta.gravar(orbe::nomeArquivoCriticas(pasta.caminho(), codigo, mes).filename().string(), conteudo);

@@ -35,7 +35,7 @@ void procurarCodigos(orbe::fuzz::ConsumidorBytes& entrada, orbe::ListasReferenci
     }
 }
 
-void classificar(const orbe::fuzz::PastaFuzz& pasta, std::string_view codigo) {
+void classificar(const orbe::fuzz::PastaDaEntrada& pasta, std::string_view codigo) {
     try {
         auto texto = orbe::lerArquivoTexto(pasta.caminho() / "vrt4.dll");
         int classe = orbe::classeDoAeroporto(texto.linhas, codigo);
@@ -48,7 +48,7 @@ void classificar(const orbe::fuzz::PastaFuzz& pasta, std::string_view codigo) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     orbe::fuzz::ConsumidorBytes entrada(dados, tamanho);
-    orbe::fuzz::PastaFuzz pasta;
+    orbe::fuzz::PastaDaEntrada pasta;
     // Um bit por lista: ausente ou com conteúdo (a ausência também é caminho do leitor).
     std::uint8_t presentes = entrada.byte();
     const char* nomes[] = {"vrt1.dll", "vrt2.dll", "vrt3.dll", "vrt4.dll"};

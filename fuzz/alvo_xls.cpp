@@ -7,7 +7,7 @@
 #include "fuzz/pasta_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
-    orbe::fuzz::PastaFuzz pasta;
+    orbe::fuzz::PastaDaEntrada pasta;
     auto arquivo = pasta.gravar("pesquisa.xls", dados, tamanho);
     orbe::fuzz::exercitarPastaTrabalho(arquivo, pasta.caminho());
     return 0;

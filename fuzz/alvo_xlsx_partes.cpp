@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     partes.textos = entrada.bloco();
     partes.estilos = entrada.bloco();
     partes.planilha = entrada.resto();
-    orbe::fuzz::PastaFuzz pasta;
-    auto arquivo = pasta.caminho() / "pesquisa.xlsx";
-    orbe::fuzz::montarXlsx(arquivo, partes);
+    orbe::fuzz::PastaDaEntrada pasta;
+    auto arquivo = pasta.gravar("pesquisa.xlsx", orbe::fuzz::montarXlsx(partes));
     orbe::fuzz::exercitarPastaTrabalho(arquivo, pasta.caminho());
     return 0;
 }

@@ -10,7 +10,10 @@ namespace orbe::fuzz {
 
 // Durante as cópias CSV, arquivos maiores que isto não se gravam: uma célula em
 // XFD1048576 faria uma cópia de gigabytes, e o fuzzing mede os leitores, não o disco.
-inline constexpr long kMaiorArquivoGravado = 8L << 20;
+// 1 MiB ainda cabe o temporário de 65 536 linhas vazias (um .xls inteiro) e o de 262 144
+// de um .xlsx, e a recusa da cópia de mais de 1 GiB continua ao alcance; com 8 MiB, as
+// entradas que batiam no limite levavam 70 ms cada.
+inline constexpr long kMaiorArquivoGravado = 1L << 20;
 
 void exercitarPastaTrabalho(const std::filesystem::path& arquivo, const std::filesystem::path& pastaCsv);
 

@@ -3,6 +3,8 @@
 # entradas que trazem arestas novas (-use_counters=0: contar passagens pela mesma aresta
 # guardaria dez vezes mais entradas). Uso: fuzz/minimizar.sh PASTA_BUILD ALVO...
 set -eu
+# Como em rodar.sh: sem TZ, a glibc relê /etc/localtime a cada mktime da libzip.
+export TZ=UTC
 build="$1"; shift
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 # O corpus vai para o repositório: passando do orçamento, saem as maiores entradas achadas

@@ -2,7 +2,7 @@
 // Monta um .xlsx válido (zip sem compressão, CRC certo) a partir das partes XML que o
 // alvo tira da entrada: assim as mutações caem no XML, e não nos bytes do deflate.
 
-#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace orbe::fuzz {
@@ -13,7 +13,8 @@ struct PartesXlsx {
     std::string_view estilos;    // xl/styles.xml (vazio: a parte não existe)
 };
 
-// Aborta se a libzip não conseguir gravar: é falha do alvo, não do leitor.
-void montarXlsx(const std::filesystem::path& destino, const PartesXlsx& partes);
+// Os bytes do pacote, montado na memória (sem temporário nem rename a cada entrada).
+// Aborta se a libzip não conseguir montar: é falha do alvo, não do leitor.
+std::string montarXlsx(const PartesXlsx& partes);
 
 }  // namespace orbe::fuzz
