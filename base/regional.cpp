@@ -158,6 +158,13 @@ std::string horaMinutoSegundo(int hora, int minuto, int segundo) {
 }  // namespace
 
 std::optional<std::int32_t> lerInteiro(std::string_view texto) {
+    // O caso de quase toda célula (uma nota, uma idade): só algarismos, sem estouro possível.
+    if (!texto.empty() && texto.size() <= 9) {
+        std::int32_t valor = 0;
+        std::size_t i = 0;
+        for (; i < texto.size() && texto[i] >= '0' && texto[i] <= '9'; ++i) valor = valor * 10 + (texto[i] - '0');
+        if (i == texto.size()) return valor;
+    }
     Cursor c(texto);
     c.pularBrancos();
     bool negativo = false;

@@ -4,9 +4,7 @@
 
 namespace orbe {
 
-namespace {
-
-MensagensRegras montarMensagens() {
+MensagensRegras montarMensagensRegras() {
     MensagensRegras m;
     m.vazio = win1252DeUtf8("Vazio");
     m.nulo = win1252DeUtf8("null");
@@ -50,13 +48,6 @@ MensagensRegras montarMensagens() {
         win1252DeUtf8("A biblioteca de Unidade da Federação não foi encontrada pelo sistema.");
     m.paisesAusente = win1252DeUtf8("A biblioteca de Países não foi encontrada pelo sistema.");
     return m;
-}
-
-}  // namespace
-
-const MensagensRegras& mensagensRegras() {
-    static const MensagensRegras mensagens = montarMensagens();
-    return mensagens;
 }
 
 }  // namespace orbe

@@ -47,7 +47,12 @@ struct MensagensRegras {
     std::string paisesAusente;
 };
 
-// Construídas na primeira chamada; imutáveis depois.
-const MensagensRegras& mensagensRegras();
+MensagensRegras montarMensagensRegras();
+
+// Construídas na primeira chamada; imutáveis depois. Em linha: cada regra a chama.
+inline const MensagensRegras& mensagensRegras() {
+    static const MensagensRegras mensagens = montarMensagensRegras();
+    return mensagens;
+}
 
 }  // namespace orbe

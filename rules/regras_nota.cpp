@@ -56,10 +56,11 @@ TSubVoHVL TboHVLConcessionaria::validaNotaHVL(ShortString sCampo, std::uint8_t i
     const auto& m = mensagensRegras();
     const auto& perfil = regras::perfil::nota;
     TSubVoHVL r = regras::iniciarRegra(sCampo, perfil);
-    ShortString item = itensNota(anexo, index);
+    // O nome do item só entra na mensagem de recusa.
+    auto item = [&] { return itensNota(anexo, index); };
 
     auto naoEsperado = [&] {
-        regras::recusar(r, sCampo, {m.notaInvalida, item, m.pontoFinal});
+        regras::recusar(r, sCampo, {m.notaInvalida, item(), m.pontoFinal});
         regras::anularValor(r);
     };
 
@@ -70,7 +71,7 @@ TSubVoHVL TboHVLConcessionaria::validaNotaHVL(ShortString sCampo, std::uint8_t i
     }
     if (admissao == Admissao::Recusa) {
         regras::recusar(r, regras::textoMostrado(sCampo, perfil),
-                        {m.notaForaFaixa, item, m.notaConexao});
+                        {m.notaForaFaixa, item(), m.notaConexao});
         regras::anularValor(r);
         return r;
     }
@@ -83,7 +84,7 @@ TSubVoHVL TboHVLConcessionaria::validaNotaHVL(ShortString sCampo, std::uint8_t i
     if (!n) {
         naoEsperado();
     } else if (!dentroDaEscala(*n, anexo, index)) {
-        regras::recusar(r, sCampo, {m.notaForaFaixa, item, m.pontoFinal});
+        regras::recusar(r, sCampo, {m.notaForaFaixa, item(), m.pontoFinal});
         regras::anularValor(r);
     }
     return r;

@@ -222,7 +222,9 @@ LeitorPlanilhaXlsx::TipoCelula LeitorPlanilhaXlsx::tipoDaCelula(const AtributosC
         else if (t == "d") tipo.xml = TipoXml::Data;
         else {
             tipo.xml = TipoXml::Desconhecido;
-            tipo.desconhecido.assign(t.substr(0, 20));  // as vistas do tokenizador não sobrevivem ao próximo evento
+            const std::string_view inicio = t.substr(0, sizeof tipo.desconhecido);
+            std::copy(inicio.begin(), inicio.end(), tipo.desconhecido);
+            tipo.tamanhoDesconhecido = static_cast<std::uint8_t>(inicio.size());
         }
     }
     if (a.temS) {
@@ -378,7 +380,7 @@ void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numer
         cel.tipo = Tipo::Data;
         cel.numero = serial;
     } else {
-        return marcarErro(cel, numeroLinha, coluna, "o tipo de célula \"" + tipoCelula.desconhecido + "\" é desconhecido");
+        return marcarErro(cel, numeroLinha, coluna, "o tipo de célula \"" + std::string(tipoCelula.textoDesconhecido()) + "\" é desconhecido");
     }
 }
 

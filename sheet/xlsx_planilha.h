@@ -73,7 +73,10 @@ private:
     struct TipoCelula {
         TipoXml xml = TipoXml::Numero;
         std::uint32_t estilo = 0;
-        std::string desconhecido;  // o t= de um tipo desconhecido (cópia: a vista não dura)
+        // O t= de um tipo desconhecido, até 20 bytes (cópia: a vista do tokenizador não dura).
+        char desconhecido[20];
+        std::uint8_t tamanhoDesconhecido = 0;
+        std::string_view textoDesconhecido() const { return {desconhecido, tamanhoDesconhecido}; }
     };
 
     AtributosCelula atributosCelula() const;
