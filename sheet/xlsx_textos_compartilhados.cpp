@@ -1,55 +1,75 @@
 #include "sheet/xlsx_textos_compartilhados.h"
 
-#include "sheet/xlsx_expat.h"
 #include "sheet/xlsx_texto.h"
+#include "sheet/xml_tokenizador.h"
 #include "sheet/zip_leitor.h"
 
 namespace orbe::planilha {
 
 // <si> com <t> direto ou com trechos <r><t>; as leituras fonéticas (<rPh>) ficam de fora.
-class LeitorTextosCompartilhados : public ManipuladorXml {
+// Lida pelo tokenizador próprio, aos pedaços: o <si><t>texto</t></si> comum sai de uma vez.
+class LeitorTextosCompartilhados {
 public:
-    explicit LeitorTextosCompartilhados(TextosCompartilhados& destino) : destino_(destino) {
+    LeitorTextosCompartilhados(TextosCompartilhados& destino, TokenizadorXml& xml) : destino_(destino), xml_(xml) {
         destino_.inicios_.push_back(0);
     }
-    void inicio(std::string_view nome, const char**) override {
-        if (nome == "si") {
-            ++dentroSi_;
-            atual_.clear();
-        } else if (nome == "rPh") {
-            ++dentroFonetica_;
-        } else if (nome == "t") {
-            ++dentroT_;
+
+    void ler() {
+        using Evento = TokenizadorXml::Evento;
+        for (;;) {
+            const Evento e = xml_.proximo();
+            if (e == Evento::FimDocumento) return;
+            if (e == Evento::Inicio && xml_.nome() == "si") lerItem();
         }
-    }
-    void fim(std::string_view nome) override {
-        if (nome == "si") {
-            --dentroSi_;
-            destino_.dados_ += textoXlsxParaWin1252(atual_);
-            destino_.inicios_.push_back(static_cast<std::uint32_t>(destino_.dados_.size()));
-        } else if (nome == "rPh") {
-            --dentroFonetica_;
-        } else if (nome == "t") {
-            --dentroT_;
-        }
-    }
-    void texto(std::string_view s) override {
-        if (dentroSi_ > 0 && dentroT_ > 0 && dentroFonetica_ == 0) atual_ += s;
     }
 
 private:
+    // Depois do <si>, até o seu fim (inclusive).
+    void lerItem() {
+        using Evento = TokenizadorXml::Evento;
+        atual_.clear();
+        std::string_view simples, sobra;
+        if (xml_.filhoComTextoSimples("t", simples)) {
+            atual_.assign(simples);
+            if (xml_.textoAteOFim(sobra)) return guardar();
+        }
+        int nivel = 1, dentroT = 0, dentroFonetica = 0;
+        while (nivel > 0) {
+            const Evento e = xml_.proximo();
+            if (e == Evento::Inicio) {
+                ++nivel;
+                if (xml_.nome() == "t") ++dentroT;
+                else if (xml_.nome() == "rPh") ++dentroFonetica;
+            } else if (e == Evento::Fim) {
+                --nivel;
+                if (xml_.nome() == "t") --dentroT;
+                else if (xml_.nome() == "rPh") --dentroFonetica;
+            } else if (e == Evento::Texto && dentroT > 0 && dentroFonetica == 0) {
+                atual_ += xml_.texto();
+            }
+        }
+        guardar();
+    }
+
+    void guardar() {
+        textoXlsxParaWin1252(atual_, convertido_);
+        destino_.dados_ += convertido_;
+        destino_.inicios_.push_back(static_cast<std::uint32_t>(destino_.dados_.size()));
+    }
+
     TextosCompartilhados& destino_;
+    TokenizadorXml& xml_;
     std::string atual_;
-    int dentroSi_ = 0;
-    int dentroFonetica_ = 0;
-    int dentroT_ = 0;
+    std::string convertido_;
 };
 
 TextosCompartilhados::TextosCompartilhados(ArquivoZip& zip, const std::string& parte) {
     if (parte.empty()) return;
     existe_ = true;
-    LeitorTextosCompartilhados leitor(*this);
-    lerParteXml(zip, parte, leitor);
+    LeitorParte entrada = zip.abrirParte(parte);
+    TokenizadorXml xml([&entrada](char* d, std::size_t n) { return entrada.ler(d, n); },
+                       mensagemNaoEPastaTrabalho(zip.caminho()) + " A parte " + parte);
+    LeitorTextosCompartilhados(*this, xml).ler();
 }
 
 }  // namespace orbe::planilha
