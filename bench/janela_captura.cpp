@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Uso: %s DESTINO.png\n", argv[0]);
         return 64;
     }
-    const PesquisaGerada pesquisa = pesquisaComFalhas(ORBE_BENCH_DADOS, ORBE_GERAR, kLinhas, kFalhasPorMil);
+    const PesquisaGerada pesquisa =
+        pesquisaComFalhas(ORBE_BENCH_DADOS, ORBE_GERAR, kLinhas, kFalhasPorMil);
     if (pesquisa.falhas < 0) {
         std::fprintf(stderr, "O gerador da pesquisa falhou.\n");
         return 1;
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     esperarTela(500);
 
     executarNaJanela(janela);
-    for (const QString& caixa : dialogos.inesperadas) std::fprintf(stderr, "Caixa: %s\n", qPrintable(caixa));
+    for (const QString& caixa : dialogos.inesperadas)
+        std::fprintf(stderr, "Caixa: %s\n", qPrintable(caixa));
     QScrollBar* barra = janela.grid->verticalScrollBar();
     barra->setValue(barra->maximum() / 2);
     esperarTela(800);
@@ -63,8 +65,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Não foi possível gravar a imagem.\n");
         return 1;
     }
-    std::printf("críticas: %d; no alto da vista: linha %d da grade; do clique à janela pintada: %.3f s\n",
-                janela.ierros(), janela.grid->rowAt(0) + 1,
-                segundosEntre(janela.fases.clique, janela.fases.janelaPintada));
+    std::printf(
+        "críticas: %d; no alto da vista: linha %d da grade; do clique à janela pintada: %.3f s\n",
+        janela.ierros(), janela.grid->rowAt(0) + 1,
+        segundosEntre(janela.fases.clique, janela.fases.janelaPintada));
+    std::fflush(stdout);  // antes dos relatórios de saída do sanitizador, que não esvaziam a saída
     return 0;
 }

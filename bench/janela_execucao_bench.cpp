@@ -4,10 +4,10 @@
 // e depois rolar até o fim com pintura. Tempos de relógio, uma execução por iteração; o pico de
 // memória é o da execução (VmHWM recomeçado antes de cada uma).
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTableView>
-#include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
@@ -26,10 +26,12 @@ constexpr int kFalhasPorMil = 100;
 
 // Soma as fases de cada iteração para a média nos contadores.
 struct SomaFases {
-    double preparo = 0, passada = 0, laco = 0, fechamento = 0, gravacao = 0, leituraGrade = 0, modelo = 0,
-           relatorio = 0, fimLacoAoRelatorio = 0, pinturaJanela = 0, rolagem = 0, total = 0;
+    double preparo = 0, passada = 0, laco = 0, fechamento = 0, gravacao = 0, leituraGrade = 0,
+           modelo = 0, relatorio = 0, fimLacoAoRelatorio = 0, pinturaJanela = 0, rolagem = 0,
+           total = 0;
     // O maior pico visto até cada ponto, entre as iterações.
-    double picoPassada = 0, picoLaco = 0, picoGravacao = 0, picoGrade = 0, picoRelatorio = 0, pico = 0;
+    double picoPassada = 0, picoLaco = 0, picoGravacao = 0, picoGrade = 0, picoRelatorio = 0,
+           pico = 0;
 
     void somar(const FasesExecucao& f, double rolagemFim) {
         preparo += segundosEntre(f.clique, f.leitura);
@@ -89,9 +91,13 @@ double rolarAteOFim(JanelaMedida& janela, const ContadorPinturas& pinturas) {
 
 // Uma execução, conferida: todas as fases, nenhuma caixa inesperada, as críticas do gerador
 // no arquivo e na grade, a grade pintada depois da execução. Vazio quando tudo confere.
-std::string conferir(const JanelaMedida& janela, const DialogosMedida& dialogos, const fs::path& pasta,
-                     long falhas, int pinturasAntes, const ContadorPinturas& pinturas) {
-    if (!dialogos.inesperadas.empty()) return "caixa inesperada: " + dialogos.inesperadas.front().toStdString();
+std::string conferir(const JanelaMedida& janela, const DialogosMedida& dialogos,
+                     int confirmacoesAntes, const fs::path& pasta, long falhas, int pinturasAntes,
+                     const ContadorPinturas& pinturas) {
+    if (!dialogos.inesperadas.empty())
+        return "caixa inesperada: " + dialogos.inesperadas.front().toStdString();
+    if (dialogos.confirmacoes != confirmacoesAntes + 1)
+        return "a sobrescrita do arquivo de críticas não foi confirmada";
     if (!janela.fases.completa()) return "uma fase da execução não foi vista";
     if (criticasGravadas(pasta) != falhas || janela.ierros() != falhas)
         return "as críticas não batem com as falhas geradas";
@@ -105,7 +111,8 @@ std::string conferir(const JanelaMedida& janela, const DialogosMedida& dialogos,
 // que a cada execução esvazia as críticas da anterior.
 void BM_ExecucaoNaJanela(benchmark::State& estado) {
     const bool janelaNova = estado.range(0) == 1;
-    const PesquisaGerada pesquisa = pesquisaComFalhas(ORBE_BENCH_DADOS, ORBE_GERAR, kLinhas, kFalhasPorMil);
+    const PesquisaGerada pesquisa =
+        pesquisaComFalhas(ORBE_BENCH_DADOS, ORBE_GERAR, kLinhas, kFalhasPorMil);
     if (pesquisa.falhas < 0) {
         estado.SkipWithError("o gerador da pesquisa falhou");
         return;
@@ -135,10 +142,12 @@ void BM_ExecucaoNaJanela(benchmark::State& estado) {
         zerarPicoMemoria();
         if (memoriaAntes == 0) memoriaAntes = memoriaAtualMiB();
         const int pinturasAntes = pinturas->pinturas();
+        const int confirmacoesAntes = dialogos.confirmacoes;
 
         executarNaJanela(*janela);
 
-        const std::string erro = conferir(*janela, dialogos, pasta, pesquisa.falhas, pinturasAntes, *pinturas);
+        const std::string erro = conferir(*janela, dialogos, confirmacoesAntes, pasta,
+                                          pesquisa.falhas, pinturasAntes, *pinturas);
         if (!erro.empty()) {
             estado.SkipWithError(erro.c_str());
             break;
@@ -154,7 +163,6 @@ void BM_ExecucaoNaJanela(benchmark::State& estado) {
     if (estado.error_occurred()) return;
     soma.publicar(estado);
     estado.counters["criticas"] = static_cast<double>(pesquisa.falhas);
-    estado.counters["confirmacoes"] = dialogos.confirmacoes;
     estado.counters["memoria_antes_1a_MiB"] = memoriaAntes;
     estado.counters["memoria_depois_MiB"] = memoriaAtualMiB();
 }

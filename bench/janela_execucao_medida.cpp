@@ -1,13 +1,13 @@
 #include "bench/janela_execucao_medida.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -68,11 +68,14 @@ double campoStatusMiB(const std::string& campo) {
 
 }  // namespace
 
-Marca marcarAgora() { return {std::chrono::steady_clock::now(), picoMemoriaMiB()}; }
+Marca marcarAgora() {
+    return {std::chrono::steady_clock::now(), picoMemoriaMiB()};
+}
 
 bool FasesExecucao::completa() const {
-    for (const auto* fase : {&clique, &leitura, &laco, &fimLaco, &pastaFechada, &criticasGravadas, &gradeLida,
-                             &modeloRecarregado, &relatorioGravado, &fimClique, &janelaPintada})
+    for (const auto* fase :
+         {&clique, &leitura, &laco, &fimLaco, &pastaFechada, &criticasGravadas, &gradeLida,
+          &modeloRecarregado, &relatorioGravado, &fimClique, &janelaPintada})
         if (!*fase) return false;
     return true;
 }
@@ -82,16 +85,20 @@ double segundosEntre(const std::optional<Marca>& de, const std::optional<Marca>&
     return std::chrono::duration<double>(ate->instante - de->instante).count();
 }
 
-ContadorPinturas::ContadorPinturas(QWidget* alvo) : QObject(alvo) { alvo->installEventFilter(this); }
+ContadorPinturas::ContadorPinturas(QWidget* alvo) : QObject(alvo) {
+    alvo->installEventFilter(this);
+}
 
 bool ContadorPinturas::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::Paint) ++pinturas_;
     return QObject::eventFilter(objeto, evento);
 }
 
-JanelaMedida::JanelaMedida(const fs::path& pastaPrograma, DialogosJanela& dialogos, const Relogio& relogio)
-    : TfrmValidacao(AmbienteJanela{pastaPrograma, dialogos, relogio,
-                                   [this](const fs::path& caminho) { abertos.push_back(caminho); }}) {}
+JanelaMedida::JanelaMedida(const fs::path& pastaPrograma, DialogosJanela& dialogos,
+                           const Relogio& relogio)
+    : TfrmValidacao(
+          AmbienteJanela{pastaPrograma, dialogos, relogio,
+                         [this](const fs::path& caminho) { abertos.push_back(caminho); }}) {}
 
 void JanelaMedida::rotuloProgresso(const std::string& texto) {
     static const std::string leituraPlanilha = win1252DeUtf8("Leitura da Planilha:");
@@ -133,9 +140,11 @@ void JanelaMedida::abrirArquivo(const fs::path& caminho) {
     TfrmValidacao::abrirArquivo(caminho);
 }
 
-PesquisaGerada pesquisaComFalhas(const fs::path& dados, const fs::path& gerador, int linhas, int falhasPorMil) {
+PesquisaGerada pesquisaComFalhas(const fs::path& dados, const fs::path& gerador, int linhas,
+                                 int falhasPorMil) {
     fs::create_directories(dados);
-    const std::string nome = "pesquisa_v_" + std::to_string(linhas) + "_falhas_" + std::to_string(falhasPorMil);
+    const std::string nome =
+        "pesquisa_v_" + std::to_string(linhas) + "_falhas_" + std::to_string(falhasPorMil);
     PesquisaGerada pesquisa{dados / (nome + ".xlsx"), -1};
     const fs::path contagem = dados / (nome + ".falhas");
     std::error_code erro;
@@ -158,6 +167,13 @@ fs::path pastaProgramaSbgr(const fs::path& dados, const fs::path& exemplo) {
     for (const char* lista : {"vrt1.dll", "vrt2.dll", "vrt3.dll", "vrt4.dll"})
         fs::copy_file(exemplo / lista, pasta / lista, fs::copy_options::overwrite_existing);
     std::ofstream(pasta / "vrt.dll", std::ios::binary) << "SBGR\r\n";
+    // Um arquivo de críticas já existente: toda execução pede e recebe a confirmação da
+    // sobrescrita.
+    const fs::path criticas = pasta / "SBGR202003.vrt";
+    std::error_code erro;
+    if (!fs::exists(criticas, erro))
+        std::ofstream(criticas, std::ios::binary)
+            << "\r\n01/03/2020 00:00:00\r\n1\r\n03/2020\r\n0\r\n";
     return pasta;
 }
 
@@ -166,9 +182,13 @@ void zerarPicoMemoria() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double picoMemoriaMiB() { return campoStatusMiB("VmHWM"); }
+double picoMemoriaMiB() {
+    return campoStatusMiB("VmHWM");
+}
 
-double memoriaAtualMiB() { return campoStatusMiB("VmRSS"); }
+double memoriaAtualMiB() {
+    return campoStatusMiB("VmRSS");
+}
 
 void executarNaJanela(JanelaMedida& janela) {
     janela.fases = {};

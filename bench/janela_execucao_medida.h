@@ -114,11 +114,14 @@ struct PesquisaGerada {
     std::filesystem::path arquivo;
     long falhas = -1;
 };
-PesquisaGerada pesquisaComFalhas(const std::filesystem::path& dados, const std::filesystem::path& gerador,
-                                 int linhas, int falhasPorMil);
+PesquisaGerada pesquisaComFalhas(const std::filesystem::path& dados,
+                                 const std::filesystem::path& gerador, int linhas,
+                                 int falhasPorMil);
 
-// A pasta do programa: as listas de referência do exemplo e vrt.dll com SBGR.
-std::filesystem::path pastaProgramaSbgr(const std::filesystem::path& dados, const std::filesystem::path& exemplo);
+// A pasta do programa: as listas de referência do exemplo, vrt.dll com SBGR e um arquivo de
+// críticas de 03/2020 (o de uma execução anterior, ou um vazio).
+std::filesystem::path pastaProgramaSbgr(const std::filesystem::path& dados,
+                                        const std::filesystem::path& exemplo);
 
 // Pico de memória do processo (VmHWM), que zerarPicoMemoria recomeça do uso atual.
 void zerarPicoMemoria();
