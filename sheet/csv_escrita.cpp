@@ -102,52 +102,63 @@ void EscritorCsv::celula(int linha, int coluna, std::string_view textoWin1252) {
     camposLinha_ = coluna;
 }
 
-// Registro no temporário: "campos bytes\n" e os bytes da linha; as linhas vazias entre
-// duas com valor vão como registros de zero campos, as vazias do fim nem entram.
+// As linhas vazias entre duas com valor vão como linhas de zero campos; as vazias do fim
+// nem entram. A largura é a maior coluna vista até aqui, esta linha incluída.
 void EscritorCsv::fecharLinhaAtual() {
     if (camposLinha_ == 0) return;
-    for (int vazia = linhaGravada_ + 1; vazia < linhaAtual_; ++vazia) gravarRegistro(0, {});
-    gravarRegistro(camposLinha_, linha_);
+    const int largura = camposLinha_ > ultimaColuna_ ? camposLinha_ : ultimaColuna_;
+    for (int vazia = linhaGravada_ + 1; vazia < linhaAtual_; ++vazia) gravarRegistro(0, {}, largura);
+    gravarRegistro(camposLinha_, linha_, largura);
     linhaGravada_ = linhaAtual_;
-    if (camposLinha_ > ultimaColuna_) ultimaColuna_ = camposLinha_;
+    ultimaColuna_ = largura;
     linha_.clear();
     camposLinha_ = 0;
 }
 
-void EscritorCsv::gravarRegistro(int campos, std::string_view conteudo) {
-    ++linhasGravadas_;
-    bytesConteudo_ += conteudo.size();
-    camposGravados_ += static_cast<std::uint64_t>(campos > 0 ? campos : 1);
-    auto cabecalho = std::to_string(campos) + " " + std::to_string(conteudo.size()) + "\n";
-    if (std::fwrite(cabecalho.data(), 1, cabecalho.size(), celulas_.get()) != cabecalho.size() ||
-        (!conteudo.empty() &&
-         std::fwrite(conteudo.data(), 1, conteudo.size(), celulas_.get()) != conteudo.size()))
-        falhar("falha ao gravar o temporário (" + descricaoErrno(errno) + ")");
+void EscritorCsv::gravar(std::FILE* arquivo, std::string_view bytes, const char* oQue) const {
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), arquivo) != bytes.size())
+        falhar(std::string(oQue) + " (" + descricaoErrno(errno) + ")");
 }
 
+void EscritorCsv::gravarRegistro(int campos, std::string_view conteudo, int largura) {
+    ++linhasGravadas_;
+    bytesConteudo_ += conteudo.size();
+    const int minimo = campos == 0 ? 1 : campos;
+    camposGravados_ += static_cast<std::uint64_t>(minimo);
+    // Completa no temporário só enquanto as vírgulas não passam muito do conteúdo: um valor
+    // solto longe dos dados não enche o disco antes de concluir() recusar a cópia.
+    constexpr std::uint64_t kFolga = 1u << 20;
+    std::uint64_t faltam = static_cast<std::uint64_t>(largura - minimo);
+    if (bytesCompletados_ + faltam > bytesConteudo_ + kFolga) faltam = 0;
+    bytesCompletados_ += faltam;
+    const auto larguraGravada = static_cast<std::uint16_t>(minimo + static_cast<int>(faltam));
+    if (larguraGravada < menorLargura_) menorLargura_ = larguraGravada;
+    linhasTemporario_.push_back({static_cast<std::uint32_t>(conteudo.size()), static_cast<std::uint16_t>(campos),
+                                 larguraGravada});
+    fimDeLinha_.assign(static_cast<std::size_t>(faltam), ',');
+    fimDeLinha_ += "\r\n";
+    gravar(celulas_.get(), conteudo, "falha ao gravar o temporário");
+    gravar(celulas_.get(), fimDeLinha_, "falha ao gravar o temporário");
+}
+
+// Linhas gravadas antes de uma mais larga: cada uma é copiada e completada de novo.
 void EscritorCsv::montarFinal(Arquivo saida) {
     std::rewind(celulas_.get());
     std::array<char, 1 << 16> bloco{};
-    for (;;) {
-        long campos = 0;
-        unsigned long long bytes = 0;
-        int lidos = std::fscanf(celulas_.get(), "%ld %llu", &campos, &bytes);
-        if (lidos == EOF) break;
-        if (lidos != 2 || std::fgetc(celulas_.get()) != '\n') falhar("temporário corrompido");
+    for (const LinhaGravada& l : linhasTemporario_) {
+        std::uint64_t bytes = l.bytes;
         while (bytes > 0) {
             auto parte = bytes < bloco.size() ? static_cast<std::size_t>(bytes) : bloco.size();
-            if (std::fread(bloco.data(), 1, parte, celulas_.get()) != parte)
-                falhar("temporário corrompido");
-            if (std::fwrite(bloco.data(), 1, parte, saida.get()) != parte)
-                falhar("falha ao gravar (" + descricaoErrno(errno) + ")");
+            if (std::fread(bloco.data(), 1, parte, celulas_.get()) != parte) falhar("temporário corrompido");
+            gravar(saida.get(), std::string_view(bloco.data(), parte), "falha ao gravar");
             bytes -= parte;
         }
-        // Completa com campos vazios até a última coluna do arquivo.
-        long faltam = ultimaColuna_ - (campos == 0 ? 1 : campos);
+        const int completadas = l.largura - (l.campos == 0 ? 1 : l.campos);
+        if (std::fseek(celulas_.get(), completadas + 2, SEEK_CUR) != 0) falhar("temporário corrompido");
+        const int faltam = ultimaColuna_ - (l.campos == 0 ? 1 : l.campos);
         std::string resto(static_cast<std::size_t>(faltam > 0 ? faltam : 0), ',');
         resto += "\r\n";
-        if (std::fwrite(resto.data(), 1, resto.size(), saida.get()) != resto.size())
-            falhar("falha ao gravar (" + descricaoErrno(errno) + ")");
+        gravar(saida.get(), resto, "falha ao gravar");
     }
     if (std::ferror(celulas_.get())) falhar("falha ao ler o temporário");
     if (std::fflush(saida.get()) != 0) falhar("falha ao gravar (" + descricaoErrno(errno) + ")");
@@ -173,6 +184,15 @@ void EscritorCsv::concluir() {
     recusarCopiaDeCamposVazios();
     if (std::fflush(celulas_.get()) != 0) falhar("falha ao gravar o temporário (" + descricaoErrno(errno) + ")");
     if (sistema::arquivoEmUso(destino_)) falhar("o arquivo está em uso por outro programa");
+    if (linhasTemporario_.empty() || menorLargura_ == ultimaColuna_) {
+        // Toda linha já tem a largura final: o temporário é o arquivo.
+        std::FILE* bruto = celulas_.release();
+        if (std::fclose(bruto) != 0) falhar("falha ao gravar o temporário (" + descricaoErrno(errno) + ")");
+        sistema::substituirArquivo(temporarioCelulas_, destino_);
+        temporarioCelulas_.clear();
+        concluido_ = true;
+        return;
+    }
     std::filesystem::path final;
     Arquivo saida(criarTemporario(destino_, ".csv.tmp", "wbx", final));
     if (!saida) falhar("não foi possível gravar na pasta (" + descricaoErrno(errno) + ")");
@@ -185,6 +205,10 @@ void EscritorCsv::concluir() {
         throw;
     }
     concluido_ = true;
+    celulas_.reset();  // o temporário das linhas já não serve
+    std::error_code erro;
+    std::filesystem::remove(temporarioCelulas_, erro);
+    temporarioCelulas_.clear();
 }
 
 }  // namespace orbe::planilha

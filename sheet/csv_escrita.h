@@ -8,7 +8,10 @@
 // Uma cópia que passaria de 1 GiB com mais de 90% de campos vazios (um valor isolado longe
 // dos dados, como em XFD1048576) é recusada antes de gravar: encheria o disco do usuário.
 // Nada fica pela metade: tudo vai para temporários na pasta do destino, e só concluir()
-// põe o arquivo final no lugar (renomeando sobre o destino).
+// põe o arquivo final no lugar (renomeando sobre o destino). As linhas já vão para o
+// temporário na forma final, completadas até a maior coluna vista até ali: quando nenhuma
+// linha mais larga aparece depois (o caso de uma planilha de pesquisa), o temporário é o
+// próprio arquivo final; senão é remontado, com o tamanho de cada linha guardado.
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbe::planilha {
 
@@ -41,16 +45,27 @@ private:
     };
     using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
 
+    // Uma linha do temporário: os bytes dos seus campos com valor, quantos campos são e até
+    // quantos campos ela foi completada ao ser gravada.
+    struct LinhaGravada {
+        std::uint32_t bytes;
+        std::uint16_t campos;
+        std::uint16_t largura;
+    };
+
     void fecharLinhaAtual();
-    void gravarRegistro(int campos, std::string_view conteudo);
+    void gravarRegistro(int campos, std::string_view conteudo, int largura);
     void montarFinal(Arquivo saida);
+    void gravar(std::FILE* arquivo, std::string_view bytes, const char* oQue) const;
     void recusarCopiaDeCamposVazios() const;
     [[noreturn]] void falhar(const std::string& motivoUtf8) const;
 
     std::filesystem::path destino_;
     std::filesystem::path temporarioCelulas_;
-    Arquivo celulas_;  // linhas já escritas, cada uma só até a sua última coluna com valor
+    Arquivo celulas_;  // linhas já escritas, completadas até a maior coluna vista antes delas
+    std::vector<LinhaGravada> linhasTemporario_;
     std::string linha_;         // campos da linha atual até a última coluna com valor
+    std::string fimDeLinha_;    // vírgulas que completam a linha e o CR LF
     int linhaAtual_ = 0;        // 0 = nenhuma linha começada
     int colunaAtual_ = 0;       // última coluna pedida na linha atual
     int camposLinha_ = 0;       // campos já postos em linha_ (última coluna com valor)
@@ -59,6 +74,8 @@ private:
     std::uint64_t linhasGravadas_ = 0;   // registros no temporário
     std::uint64_t bytesConteudo_ = 0;    // bytes dos campos com valor, já com as vírgulas
     std::uint64_t camposGravados_ = 0;   // soma dos campos de cada registro (mínimo 1)
+    std::uint64_t bytesCompletados_ = 0; // vírgulas postas no temporário para completar linhas
+    int menorLargura_ = 1 << 16;         // a menor largura com que uma linha foi gravada
     bool concluido_ = false;
 };
 

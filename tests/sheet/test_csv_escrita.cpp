@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "a,,c\r\n,,\r\n,b,\r\nx,,\r\n"},
         CasoCsv{"textos_vazios_nao_estendem", {{1, 1, "a"}, {1, 5, ""}, {2, 1, ""}, {3, 9, ""}}, "a\r\n"},
         CasoCsv{"comeca_depois_da_coluna_a", {{2, 3, "z"}}, ",,\r\n,,z\r\n"},
+        CasoCsv{"linha_mais_larga_depois_completa_as_de_antes",
+                {{1, 1, "a"}, {3, 2, "b,c"}, {4, 4, "d"}, {5, 1, "e"}},
+                "a,,,\r\n,,,\r\n,\"b,c\",,\r\n,,,d\r\ne,,,\r\n"},
         CasoCsv{"brancos_sao_mantidos", {{1, 1, " 3 "}, {1, 2, "\t"}}, " 3 ,\t\r\n"},
         CasoCsv{"sem_valor_arquivo_vazio", {{1, 1, ""}, {5, 5, ""}}, ""},
         CasoCsv{"nenhuma_celula", {}, ""}));
@@ -112,6 +115,26 @@ TEST(EscritorCsv, CopiaQuaseSoDeCamposVaziosERecusadaSemGravar) {
     for (int c = 1; c <= 200; ++c) cheio.celula(1, c, "v");
     cheio.concluir();
     EXPECT_EQ(fs::file_size(tmp / "cheio.csv"), 200u * 2 - 1 + 2);
+}
+
+// Uma linha larga seguida de muitas estreitas: o temporário deixa de completá-las (não cresce
+// com as vírgulas) e o arquivo final sai completo mesmo assim.
+TEST(EscritorCsv, LinhasEstreitasDepoisDeUmaLargaSaemCompletas) {
+    teste::PastaTemporaria tmp;
+    const fs::path destino = tmp / "copia.csv";
+    constexpr int kColunas = 2000, kLinhas = 3000;
+    EscritorCsv escritor(destino);
+    escritor.celula(1, kColunas, "x");
+    for (int l = 2; l <= kLinhas; ++l) escritor.celula(l, 1, "a");
+    std::uintmax_t temporario = 0;
+    for (const auto& e : fs::directory_iterator(tmp.caminho())) temporario += e.file_size();
+    EXPECT_LT(temporario, 3u << 20) << "sem o corte seriam " << kLinhas * kColunas << " bytes de vírgulas";
+    escritor.concluir();
+
+    std::string esperado = std::string(kColunas - 1, ',') + "x\r\n";
+    for (int l = 2; l <= kLinhas; ++l) esperado += "a" + std::string(kColunas - 1, ',') + "\r\n";
+    EXPECT_EQ(teste::lerArquivo(destino), esperado);
+    EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
 TEST(EscritorCsv, ForaDeOrdemEErroDeUso) {
