@@ -141,34 +141,63 @@ ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho) {
     return decodificarLinhas(lerArquivoInteiro(caminho));
 }
 
-std::string codificarLinhas(const std::vector<std::string>& linhas, Codificacao codificacao) {
-    std::string win1252;
-    std::size_t total = 0;
-    for (const auto& l : linhas) total += l.size() + 2;
-    win1252.reserve(total);
-    for (const auto& l : linhas) {
-        win1252 += l;
-        win1252 += "\r\n";
-    }
+namespace {
+
+std::string_view marcaDe(Codificacao codificacao) {
     switch (codificacao) {
-        case Codificacao::Win1252:
-            return win1252;
-        case Codificacao::Utf8ComMarca:
-            return std::string(kMarcaUtf8) + utf8DeWin1252(win1252);
+        case Codificacao::Win1252: break;
+        case Codificacao::Utf8ComMarca: return kMarcaUtf8;
+        case Codificacao::Utf16LE: return kMarcaUtf16LE;
+        case Codificacao::Utf16BE: return kMarcaUtf16BE;
+    }
+    return {};
+}
+
+// Um trecho de linhas inteiras em windows-1252, na codificação do arquivo (sem a marca).
+std::string_view codificarTrecho(const std::string& win1252, Codificacao codificacao, std::string& saida) {
+    switch (codificacao) {
+        case Codificacao::Win1252: return win1252;
+        case Codificacao::Utf8ComMarca: saida = utf8DeWin1252(win1252); return saida;
         case Codificacao::Utf16LE:
-        case Codificacao::Utf16BE: {
-            const bool be = codificacao == Codificacao::Utf16BE;
-            std::string saida(be ? kMarcaUtf16BE : kMarcaUtf16LE);
-            acrescentarUtf16(saida, utf16DeUtf8Valido(utf8DeWin1252(win1252)), be);
+        case Codificacao::Utf16BE:
+            saida.clear();
+            acrescentarUtf16(saida, utf16DeUtf8Valido(utf8DeWin1252(win1252)), codificacao == Codificacao::Utf16BE);
             return saida;
-        }
     }
     return win1252;
 }
 
+// Entrega as linhas codificadas em trechos de cerca de 64 KiB: o arquivo inteiro nunca
+// fica na memória ao lado das linhas.
+void produzirLinhas(const std::vector<std::string>& linhas, Codificacao codificacao,
+                    const sistema::EscreverParte& escrever) {
+    constexpr std::size_t kTrecho = 64 * 1024;
+    escrever(marcaDe(codificacao));
+    std::string trecho, convertido;
+    for (const auto& l : linhas) {
+        trecho += l;
+        trecho += "\r\n";
+        if (trecho.size() >= kTrecho) {
+            escrever(codificarTrecho(trecho, codificacao, convertido));
+            trecho.clear();
+        }
+    }
+    if (!trecho.empty()) escrever(codificarTrecho(trecho, codificacao, convertido));
+}
+
+}  // namespace
+
+std::string codificarLinhas(const std::vector<std::string>& linhas, Codificacao codificacao) {
+    std::string bytes;
+    produzirLinhas(linhas, codificacao, [&bytes](std::string_view parte) { bytes += parte; });
+    return bytes;
+}
+
 void gravarArquivoTexto(const std::filesystem::path& caminho, const std::vector<std::string>& linhas,
                         Codificacao codificacao) {
-    gravarArquivoAtomico(caminho, codificarLinhas(linhas, codificacao));
+    gravarArquivoAtomico(caminho, [&](const sistema::EscreverParte& escrever) {
+        produzirLinhas(linhas, codificacao, escrever);
+    });
 }
 
 void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view bytes) {

@@ -113,17 +113,13 @@ const std::array<std::string, GradeResultados::kColunasVisiveis>& titulosGrade()
 void dividirRegistro(GradeResultados& grade, int k, std::string_view linha) {
     constexpr int kUltimaColuna = GradeResultados::kColunasVisiveis - 1;
     int coluna = 1;
-    ShortString texto;
-    for (char c : linha) {
-        if (c == ';' && coluna < kUltimaColuna) {
-            grade.definirCelula(k, coluna, texto);
-            texto = std::string_view();
-            ++coluna;
-        } else {
-            texto += c;
-        }
+    for (; coluna < kUltimaColuna; ++coluna) {
+        const std::size_t fim = linha.find(';');
+        if (fim == std::string_view::npos) break;
+        grade.definirCelula(k, coluna, linha.substr(0, fim));
+        linha.remove_prefix(fim + 1);
     }
-    grade.definirCelula(k, coluna, texto);
+    grade.definirCelula(k, coluna, linha);
 }
 
 }  // namespace
