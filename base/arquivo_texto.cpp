@@ -32,19 +32,7 @@ std::u16string unidadesUtf16(std::string_view bytes, bool bigEndian) {
 // Texto windows-1252 já decodificado, separado em linhas.
 std::vector<std::string> separarLinhas(std::string_view texto) {
     std::vector<std::string> linhas;
-    std::size_t inicio = 0;
-    std::size_t i = 0;
-    while (i < texto.size()) {
-        const char c = texto[i];
-        if (c == '\r' || c == '\n') {
-            linhas.emplace_back(texto.substr(inicio, i - inicio));
-            i += (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ? 2 : 1;
-            inicio = i;
-        } else {
-            ++i;
-        }
-    }
-    if (inicio < texto.size()) linhas.emplace_back(texto.substr(inicio));
+    for (std::string_view l : linhasDeTexto(texto)) linhas.emplace_back(l);
     return linhas;
 }
 
@@ -120,25 +108,53 @@ std::filesystem::path nomeTemporario(const std::filesystem::path& destino, unsig
 
 }  // namespace
 
-ArquivoTexto decodificarLinhas(std::string_view bytes) {
-    ArquivoTexto arquivo;
+TextoDecodificado decodificarTexto(std::string bytes) {
+    TextoDecodificado r;
     if (bytes.starts_with(kMarcaUtf8)) {
-        arquivo.codificacao = Codificacao::Utf8ComMarca;
-        arquivo.linhas = separarLinhas(win1252DeUtf8(bytes.substr(kMarcaUtf8.size())));
+        r.codificacao = Codificacao::Utf8ComMarca;
+        r.texto = win1252DeUtf8(std::string_view(bytes).substr(kMarcaUtf8.size()));
     } else if (bytes.starts_with(kMarcaUtf16LE)) {
-        arquivo.codificacao = Codificacao::Utf16LE;
-        arquivo.linhas = separarLinhas(win1252DeUtf16(unidadesUtf16(bytes.substr(2), false)));
+        r.codificacao = Codificacao::Utf16LE;
+        r.texto = win1252DeUtf16(unidadesUtf16(std::string_view(bytes).substr(2), false));
     } else if (bytes.starts_with(kMarcaUtf16BE)) {
-        arquivo.codificacao = Codificacao::Utf16BE;
-        arquivo.linhas = separarLinhas(win1252DeUtf16(unidadesUtf16(bytes.substr(2), true)));
+        r.codificacao = Codificacao::Utf16BE;
+        r.texto = win1252DeUtf16(unidadesUtf16(std::string_view(bytes).substr(2), true));
     } else {
-        arquivo.linhas = separarLinhas(bytes);
+        r.texto = std::move(bytes);  // windows-1252: os próprios bytes, sem cópia
     }
-    return arquivo;
+    return r;
+}
+
+ArquivoTexto decodificarLinhas(std::string_view bytes) {
+    TextoDecodificado t = decodificarTexto(std::string(bytes));
+    return {separarLinhas(t.texto), t.codificacao};
+}
+
+TextoDecodificado lerTextoDecodificado(const std::filesystem::path& caminho) {
+    return decodificarTexto(lerArquivoInteiro(caminho));
 }
 
 ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho) {
-    return decodificarLinhas(lerArquivoInteiro(caminho));
+    TextoDecodificado t = lerTextoDecodificado(caminho);
+    return {separarLinhas(t.texto), t.codificacao};
+}
+
+std::vector<std::string_view> linhasDeTexto(std::string_view texto) {
+    std::vector<std::string_view> linhas;
+    std::size_t inicio = 0;
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const char c = texto[i];
+        if (c == '\r' || c == '\n') {
+            linhas.push_back(texto.substr(inicio, i - inicio));
+            i += (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ? 2 : 1;
+            inicio = i;
+        } else {
+            ++i;
+        }
+    }
+    if (inicio < texto.size()) linhas.push_back(texto.substr(inicio));
+    return linhas;
 }
 
 namespace {

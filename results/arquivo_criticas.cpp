@@ -124,7 +124,10 @@ void dividirRegistro(GradeResultados& grade, int k, std::string_view linha) {
 
 }  // namespace
 
-void preencherGradeDeLinhas(GradeResultados& grade, const std::vector<std::string>& linhas,
+namespace {
+
+// As linhas como vistas: sobre o texto inteiro do arquivo, sem uma cópia de cada uma.
+void preencherGradeDeVistas(GradeResultados& grade, const std::vector<std::string_view>& linhas,
                             const std::filesystem::path& caminhoArquivo) {
     const int n = static_cast<int>(linhas.size());
     if (n < kLinhasCabecalhoCriticas)
@@ -149,14 +152,21 @@ void preencherGradeDeLinhas(GradeResultados& grade, const std::vector<std::strin
         grade.definirCelula(i, GradeResultados::kColunaCabecalho, linhas[static_cast<std::size_t>(i)]);
 }
 
+}  // namespace
+
+void preencherGradeDeLinhas(GradeResultados& grade, const std::vector<std::string>& linhas,
+                            const std::filesystem::path& caminhoArquivo) {
+    preencherGradeDeVistas(grade, std::vector<std::string_view>(linhas.begin(), linhas.end()), caminhoArquivo);
+}
+
 bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPrograma,
                    std::string_view codigoAeroporto, std::string_view textoMes) {
     if (textoMes == kMesNaoDigitado) return false;
     std::filesystem::path caminho = nomeArquivoCriticas(pastaPrograma, codigoAeroporto, textoMes);
     std::error_code erro;
     if (!std::filesystem::exists(caminho, erro)) return false;
-    ArquivoTexto arquivo = lerArquivoTexto(caminho);
-    preencherGradeDeLinhas(grade, arquivo.linhas, caminho);
+    const TextoDecodificado arquivo = lerTextoDecodificado(caminho);
+    preencherGradeDeVistas(grade, linhasDeTexto(arquivo.texto), caminho);
     return true;
 }
 
