@@ -15,7 +15,10 @@ namespace orbe::planilha {
 namespace {
 
 bool precisaAspas(std::string_view campo) {
-    return campo.find_first_of(",\"\r\n") != std::string_view::npos;
+    // Um laço simples: find_first_of chamaria memchr a cada byte do campo.
+    for (char c : campo)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
 }
 
 void acrescentarCampo(std::string& linha, std::string_view campo) {
