@@ -284,7 +284,8 @@ constexpr std::uint32_t kEventosVigiados = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRIT
 
 }  // namespace
 
-VigiaArquivos::VigiaArquivos(const std::filesystem::path& pasta) {
+VigiaArquivos::VigiaArquivos(const std::filesystem::path& pasta, std::vector<std::string> nomes)
+    : nomes_(std::move(nomes)) {
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return;
     vigiaPasta_ = ::inotify_add_watch(fd_, pasta.c_str(), kEventosVigiados | IN_ONLYDIR);
@@ -299,6 +300,14 @@ void VigiaArquivos::vigiar(const std::filesystem::path& arquivo) {
     if (confiavel_) (void)::inotify_add_watch(fd_, arquivo.c_str(), kEventosVigiados);
 }
 
+bool VigiaArquivos::nomeVigiado(const char* nome, std::size_t tamanho) const {
+    if (nomes_.empty()) return true;
+    const std::string_view n(nome, tamanho);
+    for (const std::string& vigiado : nomes_)
+        if (n == vigiado) return true;
+    return false;
+}
+
 bool VigiaArquivos::houveMudanca() {
     if (!confiavel_) return true;
     bool mudou = false;
@@ -311,15 +320,19 @@ bool VigiaArquivos::houveMudanca() {
             confiavel_ = false;
             return true;
         }
-        mudou = true;
         for (ssize_t pos = 0; pos + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
             inotify_event evento;
             std::memcpy(&evento, eventos + pos, sizeof evento);
+            const char* nome = eventos + pos + sizeof(inotify_event);
+            pos += static_cast<ssize_t>(sizeof(inotify_event) + evento.len);
             // Sem a vigia da pasta, mudanças futuras passariam despercebidas.
             if (evento.wd == vigiaPasta_ && (evento.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))) {
                 confiavel_ = false;
             }
-            pos += static_cast<ssize_t>(sizeof(inotify_event) + evento.len);
+            // Um evento da pasta sobre outro arquivo não muda o que se vigia.
+            const bool outroArquivo = evento.wd == vigiaPasta_ && evento.len > 0 &&
+                                      !nomeVigiado(nome, ::strnlen(nome, evento.len));
+            if (!outroArquivo) mudou = true;
         }
     }
     return mudou;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <system_error>
 
@@ -69,7 +70,9 @@ bool iniciarPrograma(const std::string& programa, const std::filesystem::path& a
 // Sem o serviço do sistema, ou se a vigia da pasta se perde, responde sempre "mudou".
 class VigiaArquivos {
 public:
-    explicit VigiaArquivos(const std::filesystem::path& pasta);
+    // Com `nomes`, só os eventos da pasta sobre esses nomes contam: o que outros arquivos da
+    // pasta sofrem (uma cópia CSV sendo gravada ao lado) não obriga a conferir nada.
+    explicit VigiaArquivos(const std::filesystem::path& pasta, std::vector<std::string> nomes = {});
     ~VigiaArquivos();
     VigiaArquivos(const VigiaArquivos&) = delete;
     VigiaArquivos& operator=(const VigiaArquivos&) = delete;
@@ -81,9 +84,12 @@ public:
     bool houveMudanca();
 
 private:
+    bool nomeVigiado(const char* nome, std::size_t tamanho) const;
+
     int fd_ = -1;
     int vigiaPasta_ = -1;
     bool confiavel_ = false;
+    std::vector<std::string> nomes_;
 };
 
 }  // namespace orbe::sistema

@@ -5,7 +5,7 @@ namespace orbe {
 ListasReferencia::ListasReferencia(const std::filesystem::path& pastaPrograma)
     // Na lista de empresas o código são os três primeiros caracteres exatos; nas outras
     // duas, sem os brancos das pontas (a sigla da UF tem duas letras).
-    : vigia_(pastaPrograma),
+    : vigia_(pastaPrograma, {"vrt1.dll", "vrt2.dll", "vrt3.dll"}),
       empresas_(pastaPrograma / "vrt1.dll", FormaCodigo::Exata),
       unidades_(pastaPrograma / "vrt2.dll", FormaCodigo::Aparada),
       paises_(pastaPrograma / "vrt3.dll", FormaCodigo::Aparada) {}

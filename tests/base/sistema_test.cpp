@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "base/erro.h"
@@ -252,6 +254,55 @@ TEST(PastaDoPrograma, DadaOuDoExecutavel) {
     const fs::path relativa = pastaDoPrograma(fs::path("exemplo"));
     EXPECT_TRUE(relativa.is_absolute());
     EXPECT_EQ(relativa, fs::current_path() / "exemplo");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace orbe;
+namespace fs = std::filesystem;
+
+// A vigia com nomes só acusa o que toca esses nomes (ou a própria pasta); arquivos gravados
+// ao lado, como uma cópia CSV em andamento, não contam.
+TEST(VigiaArquivos, SoOsNomesVigiadosContam) {
+    teste::PastaTemporaria pasta;
+    teste::escreverBytes(pasta / "vrt1.dll", "GLO\n");
+    sistema::VigiaArquivos vigia(pasta.caminho(), {"vrt1.dll", "vrt3.dll"});
+    vigia.vigiar(pasta / "vrt1.dll");
+    EXPECT_FALSE(vigia.houveMudanca());
+
+    struct Passo {
+        const char* nome;
+        std::function<void()> fazer;
+        bool acusa;
+    };
+    const std::vector<Passo> passos = {
+        {"outro arquivo criado e gravado", [&] { teste::escreverBytes(pasta / "copia.csv", "a,b\r\n"); }, false},
+        {"outro arquivo renomeado e apagado",
+         [&] {
+             fs::rename(pasta / "copia.csv", pasta / "final.csv");
+             fs::remove(pasta / "final.csv");
+         },
+         false},
+        {"lista vigiada regravada", [&] { teste::escreverBytes(pasta / "vrt1.dll", "TAM\n"); }, true},
+        {"lista ausente criada", [&] { teste::escreverBytes(pasta / "vrt3.dll", "ARG\n"); }, true},
+        {"lista trocada por rename", [&] {
+             teste::escreverBytes(pasta / "novo.tmp", "AZU\n");
+             fs::rename(pasta / "novo.tmp", pasta / "vrt1.dll");
+         }, true},
+        {"lista apagada", [&] { fs::remove(pasta / "vrt3.dll"); }, true},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.fazer();
+        EXPECT_EQ(vigia.houveMudanca(), p.acusa);
+        EXPECT_FALSE(vigia.houveMudanca()) << "o mesmo evento não conta duas vezes";
+    }
+    // A pasta apagada: daí em diante não há como saber, e toda pergunta responde que mudou.
+    fs::remove_all(pasta.caminho());
+    EXPECT_TRUE(vigia.houveMudanca());
+    EXPECT_TRUE(vigia.houveMudanca());
 }
 
 }  // namespace
