@@ -67,6 +67,9 @@ private:
         void definir(std::size_t coluna, std::string_view texto) {
             textos_.replace(inicio(coluna), tamanhos_[coluna], texto);
             tamanhos_[coluna] = static_cast<std::uint8_t>(texto.size());
+            // Linha esvaziada devolve o seu bloco: a grade limpa antes de uma nova execução
+            // não segura a memória das críticas anteriores.
+            if (textos_.empty() && textos_.capacity() > 0) std::string().swap(textos_);
         }
 
     private:
