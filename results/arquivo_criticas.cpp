@@ -75,8 +75,13 @@ std::filesystem::path nomeArquivoCriticas(const std::filesystem::path& pastaProg
 
 std::string linhaCritica(const RegistroCritica& registro) {
     std::string linha;
+    linha.reserve(registro.data.size() + registro.hora.size() + registro.pesquisador.size() +
+                  registro.linha.size() + registro.campo.size() + registro.analise.size() + 5);
     auto campo = [&linha](const std::string& texto, bool ultimo) {
-        for (char c : texto) linha += (c == '\r' || c == '\n') ? ' ' : c;
+        const std::size_t inicio = linha.size();
+        linha += texto;
+        for (std::size_t i = inicio; i < linha.size(); ++i)
+            if (linha[i] == '\r' || linha[i] == '\n') linha[i] = ' ';
         if (!ultimo) linha += ';';
     };
     campo(registro.data, false);

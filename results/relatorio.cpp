@@ -197,9 +197,12 @@ std::string semBarras(std::string_view texto) {
 }  // namespace
 
 std::string escaparHtml(std::string_view texto) {
-    std::string s;
-    s.reserve(texto.size());
-    for (char c : texto) {
+    std::size_t i = 0;
+    while (i < texto.size() && texto[i] != '&' && texto[i] != '<' && texto[i] != '>' && texto[i] != '"') ++i;
+    if (i == texto.size()) return std::string(texto);  // o caso comum: nada a escapar
+    std::string s(texto.substr(0, i));
+    s.reserve(texto.size() + 16);
+    for (char c : texto.substr(i)) {
         switch (c) {
             case '&': s += "&amp;"; break;
             case '<': s += "&lt;"; break;

@@ -107,15 +107,23 @@ TSubVoHVL VerificacaoPlanilha::validarCelula(int linha, int posicao) {
     }
 }
 
+// Data, hora, pesquisador e número são os mesmos em todas as críticas de uma linha: lidos
+// na primeira delas. O nome do campo, um por posição, na primeira vez que a posição falha.
 std::string VerificacaoPlanilha::linhaDeCritica(int linha, int posicao, const TSubVoHVL& resultado) {
-    RegistroCritica registro;
-    registro.data = ShortString(pasta_.texto(linha, colunaData_)).str();
-    registro.pesquisador = ShortString(pasta_.texto(linha, colunaPesquisador_)).str();
-    ShortString dado = regras_.validaHoraHVL(ShortString(pasta_.texto(linha, colunaHora_))).getDado();
-    // Os caracteres 2 a 6 de dado: a hora sem os apóstrofos.
-    registro.hora = dado.size() > 1 ? std::string(dado.view().substr(1, 5)) : std::string();
-    registro.linha = regional::formatarMilhar(linha);
-    registro.campo = maiusculasAZ(nomeCatalogo(p_.classe, posicao));
+    RegistroCritica& registro = registroDaLinha_;
+    if (linha != linhaDoRegistro_) {
+        linhaDoRegistro_ = -1;  // uma leitura que falhe no meio não deixa o registro pela metade
+        registro.data = ShortString(pasta_.texto(linha, colunaData_)).str();
+        registro.pesquisador = ShortString(pasta_.texto(linha, colunaPesquisador_)).str();
+        ShortString dado = regras_.validaHoraHVL(ShortString(pasta_.texto(linha, colunaHora_))).getDado();
+        // Os caracteres 2 a 6 de dado: a hora sem os apóstrofos.
+        registro.hora = dado.size() > 1 ? std::string(dado.view().substr(1, 5)) : std::string();
+        registro.linha = regional::formatarMilhar(linha);
+        linhaDoRegistro_ = linha;
+    }
+    std::string& campo = camposCatalogo_[static_cast<std::size_t>(posicao)];
+    if (campo.empty()) campo = maiusculasAZ(nomeCatalogo(p_.classe, posicao));
+    registro.campo = campo;
     registro.analise = resultado.getMensagem().str();
     return linhaCritica(registro);
 }

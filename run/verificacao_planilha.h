@@ -4,12 +4,14 @@
 // coluna. Cada recusa vira um registro de crítica nas linhas do arquivo de críticas e soma
 // um em ierros.
 
+#include <array>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "base/data_hora.h"
 #include "base/short_string.h"
+#include "results/arquivo_criticas.h"
 #include "rules/boHVL_C.h"
 #include "run/janela_validacao.h"
 #include "sheet/pasta_trabalho.h"
@@ -74,6 +76,11 @@ private:
     std::size_t proximaAdiantada_ = 0;
     int ultimaAdiantada_ = 1;
     std::exception_ptr erroAdiantado_;
+
+    // O que as críticas de uma mesma linha repetem, e o nome de cada campo do catálogo.
+    RegistroCritica registroDaLinha_;
+    int linhaDoRegistro_ = -1;
+    std::array<std::string, 256> camposCatalogo_;
 };
 
 }  // namespace orbe
