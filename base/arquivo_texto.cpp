@@ -249,6 +249,79 @@ void gravarArquivoAtomico(const std::filesystem::path& caminho,
     sistema::sincronizarPasta(caminho.parent_path());
 }
 
+namespace {
+
+// Separa as linhas de pedaços sucessivos: uma linha (ou um CR LF) pode vir partida entre dois.
+class SeparadorLinhas {
+public:
+    explicit SeparadorLinhas(const std::function<void(std::string_view)>& aoLer) : aoLer_(aoLer) {}
+
+    void acrescentar(std::string_view pedaco) {
+        std::size_t i = 0;
+        if (crAntes_ && !pedaco.empty() && pedaco[0] == '\n') i = 1;
+        crAntes_ = false;
+        while (i < pedaco.size()) {
+            std::size_t fim = i;
+            while (fim < pedaco.size() && pedaco[fim] != '\r' && pedaco[fim] != '\n') ++fim;
+            if (fim == pedaco.size()) {
+                linha_.append(pedaco.substr(i));
+                return;
+            }
+            entregar(pedaco.substr(i, fim - i));
+            if (pedaco[fim] == '\r') {
+                if (fim + 1 == pedaco.size()) crAntes_ = true;
+                else if (pedaco[fim + 1] == '\n') ++fim;
+            }
+            i = fim + 1;
+        }
+    }
+
+    void terminar() {
+        if (!linha_.empty()) aoLer_(linha_);
+        linha_.clear();
+    }
+
+private:
+    void entregar(std::string_view fimDaLinha) {
+        if (linha_.empty()) return aoLer_(fimDaLinha);
+        linha_.append(fimDaLinha);
+        aoLer_(linha_);
+        linha_.clear();
+    }
+
+    const std::function<void(std::string_view)>& aoLer_;
+    std::string linha_;  // começo de uma linha partida entre pedaços
+    bool crAntes_ = false;
+};
+
+}  // namespace
+
+Codificacao paraCadaLinha(const std::filesystem::path& caminho,
+                          const std::function<void(std::string_view linha)>& aoLer) {
+    SeparadorLinhas separador(aoLer);
+    bool primeiro = true, comMarca = false;
+    std::string inteiro;  // só para os arquivos com marca, decodificados de uma vez
+    const auto erro = sistema::lerEmPedacos(caminho, [&](std::string_view pedaco) {
+        if (primeiro) {
+            primeiro = false;
+            comMarca = pedaco.starts_with(kMarcaUtf8) || pedaco.starts_with(kMarcaUtf16LE) ||
+                       pedaco.starts_with(kMarcaUtf16BE);
+        }
+        if (comMarca) inteiro += pedaco;
+        else separador.acrescentar(pedaco);
+    });
+    if (erro)
+        throw Erro("Não foi possível ler o arquivo \"" + nomeUtf8(caminho) + "\": " + sistema::motivoEmPortugues(erro) +
+                   ".");
+    if (!comMarca) {
+        separador.terminar();
+        return Codificacao::Win1252;
+    }
+    const TextoDecodificado texto = decodificarTexto(std::move(inteiro));
+    for (std::string_view linha : linhasDeTexto(texto.texto)) aoLer(linha);
+    return texto.codificacao;
+}
+
 std::string lerArquivoInteiro(const std::filesystem::path& caminho) {
     std::string conteudo;
     if (const auto erro = sistema::lerConteudo(caminho, conteudo)) {

@@ -37,6 +37,12 @@ TextoDecodificado lerTextoDecodificado(const std::filesystem::path& caminho);
 // As linhas de um texto decodificado, como vistas sobre ele (os mesmos fins de linha).
 std::vector<std::string_view> linhasDeTexto(std::string_view texto);
 
+// Cada linha do arquivo, em ordem, como lerArquivoTexto as daria: sem marca (windows-1252)
+// o arquivo é lido aos pedaços e nunca fica inteiro na memória. Devolve a codificação;
+// lança orbe::Erro nomeando o arquivo e o motivo. A vista vale só durante a chamada.
+Codificacao paraCadaLinha(const std::filesystem::path& caminho,
+                          const std::function<void(std::string_view linha)>& aoLer);
+
 // Lança orbe::Erro nomeando o arquivo e o motivo quando não consegue ler.
 ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho);
 

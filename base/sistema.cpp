@@ -201,27 +201,56 @@ void sincronizarPasta(const std::filesystem::path& pasta) {
     if (fd.valido()) ::fsync(fd.get());
 }
 
-std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida) {
-    saida.clear();
-    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+namespace {
+
+int abrirParaLer(const std::filesystem::path& caminho) {
+    return ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+// O tamanho de um arquivo comum aberto (0 para os outros); pasta é erro.
+std::error_code conferirLeitura(const Descritor& fd, std::size_t& tamanho) {
     if (!fd.valido()) return erroAtual();
+    tamanho = 0;
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::is_a_directory);
-        if (S_ISREG(st.st_mode)) saida.reserve(static_cast<std::size_t>(st.st_size));
+        if (S_ISREG(st.st_mode)) tamanho = static_cast<std::size_t>(st.st_size);
     }
+    return {};
+}
+
+std::error_code lerPedacos(int fd, const std::function<void(std::string_view)>& aoLer) {
     char bloco[65536];
     while (true) {
-        const ssize_t n = ::read(fd.get(), bloco, sizeof bloco);
+        const ssize_t n = ::read(fd, bloco, sizeof bloco);
         if (n == 0) return {};
         if (n < 0) {
             if (errno == EINTR) continue;
-            const auto erro = erroAtual();
-            saida.clear();
-            return erro;
+            return erroAtual();
         }
-        saida.append(bloco, static_cast<std::size_t>(n));
+        aoLer(std::string_view(bloco, static_cast<std::size_t>(n)));
     }
+}
+
+}  // namespace
+
+std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida) {
+    saida.clear();
+    Descritor fd(abrirParaLer(caminho));
+    std::size_t tamanho = 0;
+    if (const auto erro = conferirLeitura(fd, tamanho)) return erro;
+    saida.reserve(tamanho);
+    const auto erro = lerPedacos(fd.get(), [&saida](std::string_view pedaco) { saida += pedaco; });
+    if (erro) saida.clear();
+    return erro;
+}
+
+std::error_code lerEmPedacos(const std::filesystem::path& caminho,
+                             const std::function<void(std::string_view pedaco)>& aoLer) {
+    Descritor fd(abrirParaLer(caminho));
+    std::size_t tamanho = 0;
+    if (const auto erro = conferirLeitura(fd, tamanho)) return erro;
+    return lerPedacos(fd.get(), aoLer);
 }
 
 std::string motivoEmPortugues(std::error_code erro) {

@@ -53,6 +53,9 @@ void sincronizarPasta(const std::filesystem::path& pasta);
 
 // Lê o arquivo inteiro em saida.
 std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida);
+// O mesmo aos pedaços (até 64 KiB cada), sem guardar o arquivo inteiro.
+std::error_code lerEmPedacos(const std::filesystem::path& caminho,
+                             const std::function<void(std::string_view pedaco)>& aoLer);
 
 // Motivo de uma falha do sistema, em português (UTF-8), sem ponto final.
 std::string motivoEmPortugues(std::error_code erro);

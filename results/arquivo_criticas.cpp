@@ -132,36 +132,67 @@ void dividirRegistro(GradeResultados& grade, int k, std::string_view linha) {
 namespace {
 
 // As linhas como vistas: sobre o texto inteiro do arquivo, sem uma cópia de cada uma.
-void preencherGradeDeVistas(GradeResultados& grade, const std::vector<std::string_view>& linhas,
-                            const std::filesystem::path& caminhoArquivo) {
-    const int n = static_cast<int>(linhas.size());
-    if (n < kLinhasCabecalhoCriticas)
-        throw Erro("Arquivo de críticas inválido: " + caminhoArquivo.string());
+// A grade enche linha a linha, na ordem do arquivo: as cinco primeiras (o cabeçalho) ficam
+// guardadas até o fim, cada registro vai direto para a sua linha da grade. Nada é escrito na
+// grade antes do sexto registro ou do fim, e um arquivo curto demais não a toca.
+class PreenchimentoGrade {
+public:
+    // linhasPrevistas: quantas linhas o arquivo tem (para a grade crescer de uma vez).
+    PreenchimentoGrade(GradeResultados& grade, int linhasPrevistas)
+        : grade_(grade), linhasPrevistas_(linhasPrevistas) {}
 
-    const int registros = n - kLinhasCabecalhoCriticas;
-    const int linhasFinais = n >= 6 ? n - 4 : 2;
-    // Cresce antes de escrever; as linhas que sobrarem saem no fim.
-    if (grade.quantidadeLinhas() < linhasFinais) grade.definirQuantidadeLinhas(linhasFinais);
-
-    const auto& titulos = titulosGrade();
-    for (int c = 0; c < GradeResultados::kColunasVisiveis; ++c)
-        grade.definirCelula(0, c, titulos[static_cast<std::size_t>(c)]);
-    for (int c = 0; c < GradeResultados::kColunas; ++c) grade.definirCelula(1, c, "");
-
-    for (int k = 1; k <= registros; ++k) {
-        grade.definirCelula(k, 0, regional::formatarMilhar(k));
-        dividirRegistro(grade, k, linhas[static_cast<std::size_t>(k + 4)]);
+    void linha(std::string_view texto) {
+        if (lidas_ < kLinhasCabecalhoCriticas) {
+            cabecalho_[static_cast<std::size_t>(lidas_)] = texto;
+        } else {
+            if (!comecou_) comecar();
+            const int k = lidas_ - (kLinhasCabecalhoCriticas - 1);
+            if (grade_.quantidadeLinhas() < k + 1) grade_.definirQuantidadeLinhas(k + 1);
+            grade_.definirCelula(k, 0, regional::formatarMilhar(k));
+            dividirRegistro(grade_, k, texto);
+        }
+        ++lidas_;
     }
-    grade.definirQuantidadeLinhas(linhasFinais);
-    for (int i = 0; i < kLinhasCabecalhoCriticas; ++i)
-        grade.definirCelula(i, GradeResultados::kColunaCabecalho, linhas[static_cast<std::size_t>(i)]);
-}
+
+    void concluir(const std::filesystem::path& caminhoArquivo) {
+        if (lidas_ < kLinhasCabecalhoCriticas)
+            throw Erro("Arquivo de críticas inválido: " + caminhoArquivo.string());
+        if (!comecou_) comecar();
+        grade_.definirQuantidadeLinhas(linhasFinais(lidas_));  // as linhas que sobrarem saem
+        for (int i = 0; i < kLinhasCabecalhoCriticas; ++i)
+            grade_.definirCelula(i, GradeResultados::kColunaCabecalho, cabecalho_[static_cast<std::size_t>(i)]);
+    }
+
+private:
+    static int linhasFinais(int linhasArquivo) { return linhasArquivo >= 6 ? linhasArquivo - 4 : 2; }
+
+    // Cresce antes de escrever; títulos na linha 0 e a linha 1 limpa.
+    void comecar() {
+        comecou_ = true;
+        const int previstas = linhasFinais(linhasPrevistas_);
+        if (grade_.quantidadeLinhas() < previstas) grade_.definirQuantidadeLinhas(previstas);
+        const auto& titulos = titulosGrade();
+        for (int c = 0; c < GradeResultados::kColunasVisiveis; ++c)
+            grade_.definirCelula(0, c, titulos[static_cast<std::size_t>(c)]);
+        for (int c = 0; c < GradeResultados::kColunas; ++c) grade_.definirCelula(1, c, "");
+    }
+
+    GradeResultados& grade_;
+    int linhasPrevistas_;
+    int lidas_ = 0;
+    bool comecou_ = false;
+    std::array<std::string, kLinhasCabecalhoCriticas> cabecalho_;
+};
 
 }  // namespace
 
 void preencherGradeDeLinhas(GradeResultados& grade, const std::vector<std::string>& linhas,
                             const std::filesystem::path& caminhoArquivo) {
-    preencherGradeDeVistas(grade, std::vector<std::string_view>(linhas.begin(), linhas.end()), caminhoArquivo);
+    if (static_cast<int>(linhas.size()) < kLinhasCabecalhoCriticas)
+        throw Erro("Arquivo de críticas inválido: " + caminhoArquivo.string());
+    PreenchimentoGrade preenchimento(grade, static_cast<int>(linhas.size()));
+    for (const std::string& l : linhas) preenchimento.linha(l);
+    preenchimento.concluir(caminhoArquivo);
 }
 
 bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPrograma,
@@ -170,8 +201,13 @@ bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPro
     std::filesystem::path caminho = nomeArquivoCriticas(pastaPrograma, codigoAeroporto, textoMes);
     std::error_code erro;
     if (!std::filesystem::exists(caminho, erro)) return false;
-    const TextoDecodificado arquivo = lerTextoDecodificado(caminho);
-    preencherGradeDeVistas(grade, linhasDeTexto(arquivo.texto), caminho);
+    // Duas passadas pelo arquivo, sem guardá-lo: contar as linhas e encher a grade.
+    int linhas = 0;
+    paraCadaLinha(caminho, [&linhas](std::string_view) { ++linhas; });
+    if (linhas < kLinhasCabecalhoCriticas) throw Erro("Arquivo de críticas inválido: " + caminho.string());
+    PreenchimentoGrade preenchimento(grade, linhas);
+    paraCadaLinha(caminho, [&preenchimento](std::string_view l) { preenchimento.linha(l); });
+    preenchimento.concluir(caminho);
     return true;
 }
 

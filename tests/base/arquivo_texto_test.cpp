@@ -216,4 +216,50 @@ TEST(GravarArquivoAtomico, ConteudoVazioEBinario) {
     EXPECT_TRUE(decodificarLinhas(lerArquivoInteiro(destino)).linhas.empty());
 }
 
+// Linha a linha, aos pedaços de 64 KiB: as mesmas linhas da leitura inteira, com fins de
+// linha e linhas partidos entre dois pedaços, linhas maiores que um pedaço e arquivos com marca.
+TEST(ParaCadaLinha, MesmasLinhasDaLeituraInteira) {
+    teste::PastaTemporaria pasta;
+    constexpr std::size_t kPedaco = 64 * 1024;
+    auto cruzando = [&](std::string_view fimNoLimite) {
+        std::string s(kPedaco - 1, 'a');
+        s += fimNoLimite;
+        return s + "depois\r\nfim";
+    };
+    std::string sorteado;
+    std::uint32_t x = 7;
+    const char* fins[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
+    while (sorteado.size() < 3 * kPedaco) {
+        x = x * 1103515245u + 12345u;
+        sorteado += std::string((x >> 16) % 90, static_cast<char>('A' + (x >> 8) % 26));
+        sorteado += fins[(x >> 4) % 5];
+    }
+    const struct {
+        const char* nome;
+        std::string bytes;
+    } casos[] = {
+        {"CR LF partido entre pedaços", cruzando("\r\n")},
+        {"CR no fim de um pedaço", cruzando("\rX")},
+        {"LF no começo de um pedaço", std::string(kPedaco, 'b') + "\nresto"},
+        {"linha maior que um pedaço", std::string(3 * kPedaco + 17, 'c') + "\r\nd\r\n"},
+        {"fins sorteados", sorteado},
+        {"arquivo vazio", ""},
+        {"termina em CR", "a\r"},
+        {"marca UTF-8", "\xEF\xBB\xBF" "a\xC3\xA7\r\n" + std::string(kPedaco, 'e') + "\r\nz"},
+        {"marca UTF-16 LE", std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto arquivo = pasta / "vrt4.dll";
+        teste::escreverBytes(arquivo, c.bytes);
+        Linhas lidas;
+        const Codificacao codificacao = paraCadaLinha(arquivo, [&](std::string_view l) { lidas.emplace_back(l); });
+        const ArquivoTexto inteiro = lerArquivoTexto(arquivo);
+        EXPECT_EQ(lidas, inteiro.linhas);
+        EXPECT_EQ(codificacao, inteiro.codificacao);
+    }
+    EXPECT_THROW(paraCadaLinha(pasta / "ausente.vrt", [](std::string_view) {}), Erro);
+    EXPECT_THROW(paraCadaLinha(pasta.caminho(), [](std::string_view) {}), Erro);
+}
+
 }  // namespace
