@@ -143,31 +143,6 @@ void LeitorPlanilhaXlsx::acharDadosPlanilha() {
     }
 }
 
-// Dentro de <is>: os <t> fora de <rPh>, juntos.
-void LeitorPlanilhaXlsx::lerTextoEmbutido(std::string& utf8) {
-    std::string_view simples;
-    if (xml_.filhoComTextoSimples("t", simples)) {
-        utf8 += simples;
-        std::string_view sobra;
-        if (xml_.textoAteOFim(sobra)) return;  // </is>
-    }
-    int nivel = 1, dentroT = 0, dentroFonetica = 0;
-    while (nivel > 0) {
-        Evento e = xml_.proximo();
-        if (e == Evento::Inicio) {
-            ++nivel;
-            if (xml_.nome() == "t") ++dentroT;
-            else if (xml_.nome() == "rPh") ++dentroFonetica;
-        } else if (e == Evento::Fim) {
-            --nivel;
-            if (xml_.nome() == "t") --dentroT;
-            else if (xml_.nome() == "rPh") --dentroFonetica;
-        } else if (e == Evento::Texto && dentroT > 0 && dentroFonetica == 0) {
-            utf8 += xml_.texto();
-        }
-    }
-}
-
 LeitorPlanilhaXlsx::AtributosCelula LeitorPlanilhaXlsx::atributosCelula() const {
     // Uma só passada pelos atributos: r, t e s (com ou sem prefixo).
     AtributosCelula a;
@@ -271,7 +246,7 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
             }
         } else if (nome == "is") {
             temEmbutido = true;
-            lerTextoEmbutido(embutidoUtf8_);
+            lerTextoDoItem(xml_, embutidoUtf8_);
         } else {
             pularElemento();  // <f>, <extLst>
         }

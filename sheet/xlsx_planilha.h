@@ -87,7 +87,6 @@ private:
                           const TokenizadorXml::CelulaSimples& simples);
     void preencherCelula(LinhaXlsx& linha, int coluna, int numeroLinha, const TipoCelula& tipo, bool temValor,
                          std::string_view valor, std::optional<std::string_view> embutido);
-    void lerTextoEmbutido(std::string& utf8);
     void pularElemento();
     std::string mensagemCelula(int linha, int coluna, const std::string& motivoUtf8) const;
     [[noreturn]] void falharCelula(int linha, int coluna, const std::string& motivoUtf8) const;

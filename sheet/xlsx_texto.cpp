@@ -1,5 +1,7 @@
 #include "sheet/xlsx_texto.h"
 
+#include "sheet/xml_tokenizador.h"
+
 #include "base/codigo_pagina.h"
 #include "sheet/xml_tokenizador.h"
 
@@ -87,6 +89,31 @@ bool lerReferenciaCelula(std::string_view ref, int& linha, int& coluna) {
     linha = static_cast<int>(l);
     coluna = static_cast<int>(c);
     return true;
+}
+
+void lerTextoDoItem(TokenizadorXml& xml, std::string& utf8) {
+    using Evento = TokenizadorXml::Evento;
+    // O caso comum, <t>texto</t> e o fim do item, de uma vez.
+    std::string_view simples, sobra;
+    if (xml.filhoComTextoSimples("t", simples)) {
+        utf8 += simples;
+        if (xml.textoAteOFim(sobra)) return;
+    }
+    int nivel = 1, dentroT = 0, dentroFonetica = 0;
+    while (nivel > 0) {
+        const Evento e = xml.proximo();
+        if (e == Evento::Inicio) {
+            ++nivel;
+            if (xml.nome() == "t") ++dentroT;
+            else if (xml.nome() == "rPh") ++dentroFonetica;
+        } else if (e == Evento::Fim) {
+            --nivel;
+            if (xml.nome() == "t") --dentroT;
+            else if (xml.nome() == "rPh") --dentroFonetica;
+        } else if (e == Evento::Texto && dentroT > 0 && dentroFonetica == 0) {
+            utf8 += xml.texto();
+        }
+    }
 }
 
 }  // namespace orbe::planilha

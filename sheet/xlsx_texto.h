@@ -14,6 +14,12 @@ std::string textoXlsxParaWin1252(std::string_view utf8);
 // O mesmo em `destino`, aproveitando a sua capacidade (texto só ASCII não aloca).
 void textoXlsxParaWin1252(std::string_view utf8, std::string& destino);
 
+class TokenizadorXml;
+
+// Logo depois do início de um item de texto (<si> ou <is>): acrescenta a `utf8` os <t> fora
+// das leituras fonéticas (<rPh>), juntos, e consome até o fim do item.
+void lerTextoDoItem(TokenizadorXml& xml, std::string& utf8);
+
 // Lê uma referência como "AH12"; false se
 // malformada ou além de XFD1048576.
 bool lerReferenciaCelula(std::string_view ref, int& linha, int& coluna);

@@ -7,7 +7,7 @@
 namespace orbe::planilha {
 
 // <si> com <t> direto ou com trechos <r><t>; as leituras fonéticas (<rPh>) ficam de fora.
-// Lida pelo tokenizador próprio, aos pedaços: o <si><t>texto</t></si> comum sai de uma vez.
+// Lida pelo tokenizador próprio, aos pedaços.
 class LeitorTextosCompartilhados {
 public:
     LeitorTextosCompartilhados(TextosCompartilhados& destino, TokenizadorXml& xml) : destino_(destino), xml_(xml) {
@@ -26,28 +26,8 @@ public:
 private:
     // Depois do <si>, até o seu fim (inclusive).
     void lerItem() {
-        using Evento = TokenizadorXml::Evento;
         atual_.clear();
-        std::string_view simples, sobra;
-        if (xml_.filhoComTextoSimples("t", simples)) {
-            atual_.assign(simples);
-            if (xml_.textoAteOFim(sobra)) return guardar();
-        }
-        int nivel = 1, dentroT = 0, dentroFonetica = 0;
-        while (nivel > 0) {
-            const Evento e = xml_.proximo();
-            if (e == Evento::Inicio) {
-                ++nivel;
-                if (xml_.nome() == "t") ++dentroT;
-                else if (xml_.nome() == "rPh") ++dentroFonetica;
-            } else if (e == Evento::Fim) {
-                --nivel;
-                if (xml_.nome() == "t") --dentroT;
-                else if (xml_.nome() == "rPh") --dentroFonetica;
-            } else if (e == Evento::Texto && dentroT > 0 && dentroFonetica == 0) {
-                atual_ += xml_.texto();
-            }
-        }
+        lerTextoDoItem(xml_, atual_);
         guardar();
     }
 
