@@ -58,9 +58,13 @@ void VerificacaoPlanilha::verificarCabecalho() {
 }
 
 bool VerificacaoPlanilha::emConexao(int linha) {
+    // A célula não muda dentro da linha: lida na primeira nota da linha, vale para as outras.
+    if (linha == linhaDaConexao_) return conexao_;
     // O mesmo que maiusculasAZ(texto) == "S", sem montar um texto por célula de nota.
     const std::string_view texto = pasta_.texto(linha, colunaConexao_);
-    return texto.size() == 1 && (texto[0] == 'S' || texto[0] == 's');
+    conexao_ = texto.size() == 1 && (texto[0] == 'S' || texto[0] == 's');
+    linhaDaConexao_ = linha;
+    return conexao_;
 }
 
 TSubVoHVL VerificacaoPlanilha::validarColunaFixa(int posicao, const ShortString& t) {

@@ -77,6 +77,10 @@ private:
     int ultimaAdiantada_ = 1;
     std::exception_ptr erroAdiantado_;
 
+    // A conexão da linha, lida na primeira nota dela.
+    int linhaDaConexao_ = -1;
+    bool conexao_ = false;
+
     // O que as críticas de uma mesma linha repetem, e o nome de cada campo do catálogo.
     RegistroCritica registroDaLinha_;
     int linhaDoRegistro_ = -1;
