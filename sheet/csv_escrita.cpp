@@ -3,7 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <random>
+#include <chrono>
 #include <system_error>
 
 #include "base/erro.h"
@@ -38,10 +38,13 @@ void acrescentarCampo(std::string& linha, std::string_view campo) {
 // atômico; devolve o nome escolhido em `nome`.
 std::FILE* criarTemporario(const std::filesystem::path& destino, std::string_view sufixo, const char* modo,
                            std::filesystem::path& nome) {
-    std::random_device aleatorio;
+    // O relógio basta para variar o nome: a criação exclusiva ("x") e as novas tentativas
+    // garantem que nenhum arquivo existente seja tomado.
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
+        const auto tique = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         nome = destino.parent_path() / ("." + destino.filename().string() + "." +
-                                        std::to_string(aleatorio() % 1000000u) + std::string(sufixo));
+                                        std::to_string((tique + static_cast<std::uint64_t>(tentativa) * 7919u) % 1000000u) +
+                                        std::string(sufixo));
         if (std::FILE* arquivo = std::fopen(nome.c_str(), modo)) return arquivo;
         if (errno != EEXIST) break;
     }

@@ -100,11 +100,11 @@ void lerXmlExpat(LeitorParte& parte, ManipuladorXml& manipulador, int profundida
     XML_SetStartDoctypeDeclHandler(e.parser, aoDoctype);
 
     constexpr std::size_t kPedaco = 64 * 1024;
-    std::vector<char> buf(kPedaco);
+    const auto buf = std::make_unique_for_overwrite<char[]>(kPedaco);  // sem zerar: só se lê o que foi lido
     for (;;) {
-        std::size_t n = parte.ler(buf.data(), buf.size());
+        std::size_t n = parte.ler(buf.get(), kPedaco);
         bool ultimo = n == 0;
-        XML_Status st = XML_Parse(e.parser, buf.data(), static_cast<int>(n), ultimo ? XML_TRUE : XML_FALSE);
+        XML_Status st = XML_Parse(e.parser, buf.get(), static_cast<int>(n), ultimo ? XML_TRUE : XML_FALSE);
         if (e.excecao) std::rethrow_exception(e.excecao);
         if (!e.motivo.empty()) throw ErroXml("XML recusado (" + e.motivo + ").");
         if (st != XML_STATUS_OK)

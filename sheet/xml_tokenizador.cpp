@@ -78,7 +78,8 @@ TokenizadorXml::TokenizadorXml(Fonte fonte, std::string contextoUtf8, int profun
     : fonte_(std::move(fonte)),
       contexto_(std::move(contextoUtf8)),
       profundidadeMaxima_(static_cast<std::size_t>(profundidadeMaxima > 0 ? profundidadeMaxima : 1)),
-      buf_(bufferInicial < 16 ? 16 : bufferInicial) {}
+      buf_{std::make_unique_for_overwrite<char[]>(bufferInicial < 16 ? 16 : bufferInicial),
+           bufferInicial < 16 ? 16 : bufferInicial} {}
 
 void TokenizadorXml::falhar(std::string_view motivoUtf8) const {
     std::string m = contexto_;
@@ -100,7 +101,10 @@ bool TokenizadorXml::carregar() {
     }
     if (fim_ == buf_.size()) {
         if (buf_.size() >= kBufferMaximo) falhar("elemento ou texto longo demais");
-        buf_.resize(buf_.size() * 2);
+        auto maior = std::make_unique_for_overwrite<char[]>(buf_.size() * 2);
+        std::memcpy(maior.get(), buf_.data(), fim_);
+        buf_.bytes = std::move(maior);
+        buf_.tamanho *= 2;
     }
     // Enche o buffer: uma marcação incompleta é relida do começo, então cada nova
     // tentativa precisa trazer o máximo possível (senão a releitura fica quadrática).

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,7 +112,16 @@ private:
     Fonte fonte_;
     std::string contexto_;
     std::size_t profundidadeMaxima_;
-    std::vector<char> buf_;
+    // Buffer sem zerar (só se lê até fim_), com o seu tamanho.
+    struct Buffer {
+        std::unique_ptr<char[]> bytes;
+        std::size_t tamanho = 0;
+        char* data() { return bytes.get(); }
+        const char* data() const { return bytes.get(); }
+        std::size_t size() const { return tamanho; }
+        char operator[](std::size_t i) const { return bytes[i]; }
+    };
+    Buffer buf_;
     std::size_t pos_ = 0;
     std::size_t fim_ = 0;
     std::uint64_t base_ = 0;  // posição no arquivo de buf_[0]

@@ -107,8 +107,10 @@ namespace {
 // O CRC (calculado pelo mesmo inflate) e o tamanho são conferidos com o diretório do zip
 // no fim, como a libzip faria.
 struct InflateParte {
-    inflate_state estado{};
-    std::vector<std::uint8_t> compactado = std::vector<std::uint8_t>(64 * 1024);
+    static constexpr std::size_t kCompactado = 64 * 1024;
+    // Sem zerar: isal_inflate_init prepara o estado, e o buffer só é lido depois de cheio.
+    inflate_state estado;
+    std::unique_ptr<std::uint8_t[]> compactado = std::make_unique_for_overwrite<std::uint8_t[]>(kCompactado);
     bool entradaAcabou = false;
     bool terminou = false;
     std::uint32_t crcEsperado = 0;
@@ -166,9 +168,9 @@ std::size_t LeitorParte::inflar(char* destino, std::size_t capacidade) {
     s.avail_out = pedido;
     for (;;) {
         if (s.avail_in == 0 && !in.entradaAcabou) {
-            std::size_t n = lerCompactado(in.compactado.data(), in.compactado.size());
+            std::size_t n = lerCompactado(in.compactado.get(), InflateParte::kCompactado);
             in.entradaAcabou = n == 0;
-            s.next_in = in.compactado.data();
+            s.next_in = in.compactado.get();
             s.avail_in = static_cast<std::uint32_t>(n);
         }
         const int r = isal_inflate(&s);
@@ -270,14 +272,10 @@ std::string ArquivoZip::lerParte(std::string_view nome, std::uint64_t maximo) {
     LeitorParte leitor = abrirParte(nome);
     if (maximo < leitor.estado_->maximo) leitor.estado_->maximo = maximo;
     std::string conteudo;
+    // Aos pedaços num buffer sem zerar: a maioria das partes é pequena.
     constexpr std::size_t kPedaco = 64 * 1024;
-    for (;;) {
-        std::size_t antes = conteudo.size();
-        conteudo.resize(antes + kPedaco);
-        std::size_t n = leitor.ler(conteudo.data() + antes, kPedaco);
-        conteudo.resize(antes + n);
-        if (n == 0) break;
-    }
+    const auto pedaco = std::make_unique_for_overwrite<char[]>(kPedaco);
+    while (const std::size_t n = leitor.ler(pedaco.get(), kPedaco)) conteudo.append(pedaco.get(), n);
     return conteudo;
 }
 
