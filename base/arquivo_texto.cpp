@@ -29,10 +29,56 @@ std::u16string unidadesUtf16(std::string_view bytes, bool bigEndian) {
     return unidades;
 }
 
+// Separa as linhas de pedaços sucessivos: uma linha (ou um CR LF) pode vir partida entre dois.
+class SeparadorLinhas {
+public:
+    explicit SeparadorLinhas(const std::function<void(std::string_view)>& aoLer) : aoLer_(aoLer) {}
+
+    void acrescentar(std::string_view pedaco) {
+        std::size_t i = 0;
+        if (crAntes_ && !pedaco.empty() && pedaco[0] == '\n') i = 1;
+        crAntes_ = false;
+        while (i < pedaco.size()) {
+            std::size_t fim = i;
+            while (fim < pedaco.size() && pedaco[fim] != '\r' && pedaco[fim] != '\n') ++fim;
+            if (fim == pedaco.size()) {
+                linha_.append(pedaco.substr(i));
+                return;
+            }
+            entregar(pedaco.substr(i, fim - i));
+            if (pedaco[fim] == '\r') {
+                if (fim + 1 == pedaco.size()) crAntes_ = true;
+                else if (pedaco[fim + 1] == '\n') ++fim;
+            }
+            i = fim + 1;
+        }
+    }
+
+    void terminar() {
+        if (!linha_.empty()) aoLer_(linha_);
+        linha_.clear();
+    }
+
+private:
+    void entregar(std::string_view fimDaLinha) {
+        if (linha_.empty()) return aoLer_(fimDaLinha);
+        linha_.append(fimDaLinha);
+        aoLer_(linha_);
+        linha_.clear();
+    }
+
+    const std::function<void(std::string_view)>& aoLer_;
+    std::string linha_;  // começo de uma linha partida entre pedaços
+    bool crAntes_ = false;
+};
+
 // Texto windows-1252 já decodificado, separado em linhas.
 std::vector<std::string> separarLinhas(std::string_view texto) {
     std::vector<std::string> linhas;
-    for (std::string_view l : linhasDeTexto(texto)) linhas.emplace_back(l);
+    const std::function<void(std::string_view)> guardar = [&linhas](std::string_view l) { linhas.emplace_back(l); };
+    SeparadorLinhas separador(guardar);
+    separador.acrescentar(texto);
+    separador.terminar();
     return linhas;
 }
 
@@ -106,7 +152,11 @@ std::filesystem::path nomeTemporario(const std::filesystem::path& destino, unsig
     return destino.parent_path() / nome;
 }
 
-}  // namespace
+// O texto inteiro em windows-1252, pela marca do começo.
+struct TextoDecodificado {
+    std::string texto;
+    Codificacao codificacao = Codificacao::Win1252;
+};
 
 TextoDecodificado decodificarTexto(std::string bytes) {
     TextoDecodificado r;
@@ -125,36 +175,21 @@ TextoDecodificado decodificarTexto(std::string bytes) {
     return r;
 }
 
+[[noreturn]] void falharLeitura(const std::filesystem::path& caminho, std::error_code erro) {
+    throw Erro("Não foi possível ler o arquivo \"" + nomeUtf8(caminho) + "\": " + sistema::motivoEmPortugues(erro) +
+               ".");
+}
+
+}  // namespace
+
 ArquivoTexto decodificarLinhas(std::string_view bytes) {
     TextoDecodificado t = decodificarTexto(std::string(bytes));
     return {separarLinhas(t.texto), t.codificacao};
 }
 
-TextoDecodificado lerTextoDecodificado(const std::filesystem::path& caminho) {
-    return decodificarTexto(lerArquivoInteiro(caminho));
-}
-
 ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho) {
-    TextoDecodificado t = lerTextoDecodificado(caminho);
+    TextoDecodificado t = decodificarTexto(lerArquivoInteiro(caminho));
     return {separarLinhas(t.texto), t.codificacao};
-}
-
-std::vector<std::string_view> linhasDeTexto(std::string_view texto) {
-    std::vector<std::string_view> linhas;
-    std::size_t inicio = 0;
-    std::size_t i = 0;
-    while (i < texto.size()) {
-        const char c = texto[i];
-        if (c == '\r' || c == '\n') {
-            linhas.push_back(texto.substr(inicio, i - inicio));
-            i += (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ? 2 : 1;
-            inicio = i;
-        } else {
-            ++i;
-        }
-    }
-    if (inicio < texto.size()) linhas.push_back(texto.substr(inicio));
-    return linhas;
 }
 
 namespace {
@@ -249,53 +284,6 @@ void gravarArquivoAtomico(const std::filesystem::path& caminho,
     sistema::sincronizarPasta(caminho.parent_path());
 }
 
-namespace {
-
-// Separa as linhas de pedaços sucessivos: uma linha (ou um CR LF) pode vir partida entre dois.
-class SeparadorLinhas {
-public:
-    explicit SeparadorLinhas(const std::function<void(std::string_view)>& aoLer) : aoLer_(aoLer) {}
-
-    void acrescentar(std::string_view pedaco) {
-        std::size_t i = 0;
-        if (crAntes_ && !pedaco.empty() && pedaco[0] == '\n') i = 1;
-        crAntes_ = false;
-        while (i < pedaco.size()) {
-            std::size_t fim = i;
-            while (fim < pedaco.size() && pedaco[fim] != '\r' && pedaco[fim] != '\n') ++fim;
-            if (fim == pedaco.size()) {
-                linha_.append(pedaco.substr(i));
-                return;
-            }
-            entregar(pedaco.substr(i, fim - i));
-            if (pedaco[fim] == '\r') {
-                if (fim + 1 == pedaco.size()) crAntes_ = true;
-                else if (pedaco[fim + 1] == '\n') ++fim;
-            }
-            i = fim + 1;
-        }
-    }
-
-    void terminar() {
-        if (!linha_.empty()) aoLer_(linha_);
-        linha_.clear();
-    }
-
-private:
-    void entregar(std::string_view fimDaLinha) {
-        if (linha_.empty()) return aoLer_(fimDaLinha);
-        linha_.append(fimDaLinha);
-        aoLer_(linha_);
-        linha_.clear();
-    }
-
-    const std::function<void(std::string_view)>& aoLer_;
-    std::string linha_;  // começo de uma linha partida entre pedaços
-    bool crAntes_ = false;
-};
-
-}  // namespace
-
 Codificacao paraCadaLinha(const std::filesystem::path& caminho,
                           const std::function<void(std::string_view linha)>& aoLer) {
     SeparadorLinhas separador(aoLer);
@@ -310,24 +298,20 @@ Codificacao paraCadaLinha(const std::filesystem::path& caminho,
         if (comMarca) inteiro += pedaco;
         else separador.acrescentar(pedaco);
     });
-    if (erro)
-        throw Erro("Não foi possível ler o arquivo \"" + nomeUtf8(caminho) + "\": " + sistema::motivoEmPortugues(erro) +
-                   ".");
+    if (erro) falharLeitura(caminho, erro);
     if (!comMarca) {
         separador.terminar();
         return Codificacao::Win1252;
     }
     const TextoDecodificado texto = decodificarTexto(std::move(inteiro));
-    for (std::string_view linha : linhasDeTexto(texto.texto)) aoLer(linha);
+    separador.acrescentar(texto.texto);
+    separador.terminar();
     return texto.codificacao;
 }
 
 std::string lerArquivoInteiro(const std::filesystem::path& caminho) {
     std::string conteudo;
-    if (const auto erro = sistema::lerConteudo(caminho, conteudo)) {
-        throw Erro("Não foi possível ler o arquivo \"" + nomeUtf8(caminho) + "\": " +
-                   sistema::motivoEmPortugues(erro) + ".");
-    }
+    if (const auto erro = sistema::lerConteudo(caminho, conteudo)) falharLeitura(caminho, erro);
     return conteudo;
 }
 

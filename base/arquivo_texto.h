@@ -25,18 +25,6 @@ struct ArquivoTexto {
 // Decodifica bytes já lidos (útil para testes e para quem já tem o conteúdo).
 ArquivoTexto decodificarLinhas(std::string_view bytes);
 
-// O arquivo inteiro já em windows-1252, sem separar as linhas: com linhasDeTexto, um
-// arquivo grande é percorrido sem uma cópia de cada linha.
-struct TextoDecodificado {
-    std::string texto;
-    Codificacao codificacao = Codificacao::Win1252;
-};
-TextoDecodificado decodificarTexto(std::string bytes);
-TextoDecodificado lerTextoDecodificado(const std::filesystem::path& caminho);
-
-// As linhas de um texto decodificado, como vistas sobre ele (os mesmos fins de linha).
-std::vector<std::string_view> linhasDeTexto(std::string_view texto);
-
 // Cada linha do arquivo, em ordem, como lerArquivoTexto as daria: sem marca (windows-1252)
 // o arquivo é lido aos pedaços e nunca fica inteiro na memória. Devolve a codificação;
 // lança orbe::Erro nomeando o arquivo e o motivo. A vista vale só durante a chamada.
