@@ -131,7 +131,6 @@ void dividirRegistro(GradeResultados& grade, int k, std::string_view linha) {
 
 namespace {
 
-// As linhas como vistas: sobre o texto inteiro do arquivo, sem uma cópia de cada uma.
 // A grade enche linha a linha, na ordem do arquivo: as cinco primeiras (o cabeçalho) ficam
 // guardadas até o fim, cada registro vai direto para a sua linha da grade. Nada é escrito na
 // grade antes do sexto registro ou do fim, e um arquivo curto demais não a toca.
@@ -188,8 +187,6 @@ private:
 
 void preencherGradeDeLinhas(GradeResultados& grade, const std::vector<std::string>& linhas,
                             const std::filesystem::path& caminhoArquivo) {
-    if (static_cast<int>(linhas.size()) < kLinhasCabecalhoCriticas)
-        throw Erro("Arquivo de críticas inválido: " + caminhoArquivo.string());
     PreenchimentoGrade preenchimento(grade, static_cast<int>(linhas.size()));
     for (const std::string& l : linhas) preenchimento.linha(l);
     preenchimento.concluir(caminhoArquivo);
@@ -204,7 +201,6 @@ bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPro
     // Duas passadas pelo arquivo, sem guardá-lo: contar as linhas e encher a grade.
     int linhas = 0;
     paraCadaLinha(caminho, [&linhas](std::string_view) { ++linhas; });
-    if (linhas < kLinhasCabecalhoCriticas) throw Erro("Arquivo de críticas inválido: " + caminho.string());
     PreenchimentoGrade preenchimento(grade, linhas);
     paraCadaLinha(caminho, [&preenchimento](std::string_view l) { preenchimento.linha(l); });
     preenchimento.concluir(caminho);

@@ -192,7 +192,6 @@ ResultadoExecucao Execucao::executar() {
     janela_.definirIerros(0);
 
     verificacao.verificarCabecalho();
-    if (ierros_ > 0) pasta->desistirCopiaCsv();
     if (!verificacao.verificarLinhas(quantidadeLinhas_)) return ResultadoExecucao::Encerrada;
     return concluir(pasta, ocupado);
 }
@@ -210,9 +209,10 @@ void Execucao::anteciparCopiaCsv(planilha::PastaTrabalho& pasta) {
 ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta,
                                      EstadoOcupado& ocupado) {
     std::filesystem::path ultimoCsv;
-    if (ierros_ > 0) pasta->desistirCopiaCsv();
     if (ierros_ == 0) ultimoCsv = salvarCopiasCsv(*pasta, pasta_, codigo_, parteAno_, parteMes_);
-    pasta.reset();  // fecha a pasta de trabalho antes de ler o arquivo para o código
+    // Fecha a pasta de trabalho antes de ler o arquivo para o código; com críticas, leva junto
+    // o temporário da cópia antecipada.
+    pasta.reset();
     ocupado.esconderProgresso();
 
     std::string codigoValidacao;
