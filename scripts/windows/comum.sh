@@ -1,0 +1,97 @@
+# Funções comuns dos scripts de construção para Windows (lido com "source").
+# Saída informativa vai para stderr: a saída padrão fica só para o caminho do prefixo.
+
+shopt -s inherit_errexit
+RAIZ_PROJETO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+TOOLCHAIN_MINGW="$RAIZ_PROJETO/cmake/mingw-w64.cmake"
+ORBE_CACHE="${ORBE_CACHE:-$HOME/.cache/orbe-windows}"
+FONTES="$ORBE_CACHE/fontes"
+JOBS_DEPENDENCIAS="${JOBS_DEPENDENCIAS:-4}"
+
+avisar() { echo "[windows] $*" >&2; }
+
+# Resumo dos arquivos que definem o prefixo: muda um deles, o prefixo é outro.
+resumo_de() { cat "$@" | sha256sum | cut -c1-12; }
+
+# Pacotes Debian da compilação cruzada, só os que faltam.
+instalar_pacotes() {
+    local faltando=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || faltando+=("$p")
+    done
+    [ ${#faltando[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        avisar "Faltam pacotes. Rode como root: apt-get update && apt-get install -y ${faltando[*]}"
+        return 1
+    fi
+    avisar "Instalando: ${faltando[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${faltando[@]}" >&2
+}
+
+# Entrada deb-src com as mesmas URIs e suítes da entrada deb do Debian, se ainda não houver.
+# Fica de fora a suíte de segurança: os .dsc dela não baixam deste espelho.
+garantir_deb_src() {
+    local destino=/etc/apt/sources.list.d/orbe-fontes.sources
+    if [ ! -f "$destino" ] && grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        return 0
+    fi
+    local origem=/etc/apt/sources.list.d/debian.sources novo
+    if [ -f "$origem" ]; then
+        novo="$(awk -v RS= -v ORS='\n\n' '/Types:[^\n]*deb/ && !/debian-security/' "$origem" |
+            sed -e 's/^Types:.*/Types: deb-src/')"
+    elif [ -f /etc/apt/sources.list ]; then
+        novo="$(grep -E '^deb .*debian' /etc/apt/sources.list | grep -v security | sed 's/^deb /deb-src /')"
+        destino=/etc/apt/sources.list.d/orbe-fontes.list
+    fi
+    if [ -z "${novo:-}" ]; then
+        avisar "Nenhuma fonte do Debian encontrada para acrescentar deb-src."
+        return 1
+    fi
+    [ -f "$destino" ] && [ "$(cat "$destino")" = "$novo" ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        avisar "Falta a entrada deb-src do apt; rode este script como root."
+        return 1
+    fi
+    printf '%s\n' "$novo" > "$destino"
+    avisar "Entrada deb-src do Debian em $destino; atualizando o apt."
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2
+}
+
+# Baixa e desempacota o pacote-fonte NOME em $FONTES/NOME (uma vez); imprime a pasta.
+fonte_debian() {
+    local nome="$1" pasta="$FONTES/$1"
+    if [ ! -f "$pasta/.pronta" ]; then
+        rm -rf "$pasta"
+        mkdir -p "$pasta/baixado"
+        (cd "$pasta/baixado" && apt-get source --download-only -q "$nome" >&2)
+        local dsc
+        dsc="$(ls "$pasta"/baixado/*.dsc | head -n1)"
+        (cd "$pasta" && dpkg-source --no-check -x "$dsc" arvore >&2)
+        touch "$pasta/.pronta"
+    fi
+    echo "$pasta/arvore"
+}
+
+# Mede o tempo de uma etapa e anota no registro do prefixo.
+medir() {
+    local nome="$1" registro="$2"; shift 2
+    local inicio=$SECONDS
+    "$@"
+    local gasto=$((SECONDS - inicio))
+    avisar "$nome: ${gasto}s"
+    echo "$nome ${gasto}s" >> "$registro"
+}
+
+# Configura, compila e instala um projeto CMake para o alvo mingw.
+cmake_mingw() {
+    local fonte="$1" construcao="$2" prefixo="$3"; shift 3
+    cmake -G Ninja -Wno-dev -S "$fonte" -B "$construcao" \
+        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_MINGW" \
+        -DORBE_PREFIXO_WINDOWS="$prefixo" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefixo" \
+        "$@" >&2
+    cmake --build "$construcao" -j "$JOBS_DEPENDENCIAS" >&2
+    cmake --install "$construcao" >&2
+}
