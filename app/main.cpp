@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +19,7 @@
 #include "base/data_hora.h"
 #include "base/erro.h"
 #include "base/pasta_programa.h"
+#include "base/sistema.h"
 
 namespace {
 
@@ -31,10 +31,7 @@ struct OpcoesPrograma {
     QString mes;
 };
 
-std::filesystem::path caminhoDe(const QString& texto) {
-    const QByteArray nativo = QFile::encodeName(texto);
-    return std::filesystem::path(nativo.toStdString());
-}
+std::filesystem::path caminhoDe(const QString& texto) { return orbe::sistema::caminhoDeUtf8(texto.toStdString()); }
 
 OpcoesPrograma lerOpcoes(const QApplication& aplicacao) {
     QCommandLineParser leitor;
@@ -63,7 +60,7 @@ std::filesystem::path pastaDeTrabalhoDoPrograma(const std::optional<std::filesys
     std::filesystem::path pasta = orbe::pastaDoPrograma(dada);
     std::error_code erro;
     if (!std::filesystem::is_directory(pasta, erro))
-        throw orbe::Erro("A pasta do programa \"" + pasta.string() + "\" não existe.");
+        throw orbe::Erro("A pasta do programa \"" + orbe::sistema::utf8DoCaminho(pasta) + "\" não existe.");
     return pasta;
 }
 

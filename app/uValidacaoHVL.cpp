@@ -30,6 +30,7 @@
 #include "app/modelo_grade.h"
 #include "base/codigo_pagina.h"
 #include "base/short_string.h"
+#include "base/sistema.h"
 #include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
 #include "results/exportacao_resultados.h"
@@ -466,8 +467,7 @@ std::string TfrmValidacao::codigoAeroporto() const { return codigo_; }
 std::string TfrmValidacao::textoMes() const { return paraWin1252(MaskEdit1->textoMes()); }
 
 std::filesystem::path TfrmValidacao::caminhoPlanilha() const {
-    const QByteArray nativo = QFile::encodeName(edArquivo->text());
-    return std::filesystem::path(std::string(nativo.constData(), static_cast<std::size_t>(nativo.size())));
+    return orbe::sistema::caminhoDeUtf8(edArquivo->text().toStdString());
 }
 
 void TfrmValidacao::mensagemInformacao(const std::string& texto) {
@@ -538,5 +538,5 @@ void TfrmValidacao::abrirArquivo(const std::filesystem::path& caminho) {
         ambiente_.abrirNoAmbiente(caminho);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(caminho.c_str())));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(orbe::sistema::utf8DoCaminho(caminho))));
 }

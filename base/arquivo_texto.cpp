@@ -117,7 +117,7 @@ std::u16string utf16DeUtf8Valido(std::string_view utf8) {
     return saida;
 }
 
-std::string nomeUtf8(const std::filesystem::path& caminho) { return caminho.string(); }
+std::string nomeUtf8(const std::filesystem::path& caminho) { return sistema::utf8DoCaminho(caminho); }
 
 [[noreturn]] void falharGravacao(const std::filesystem::path& caminho, std::error_code erro) {
     throw Erro("Não foi possível gravar o arquivo \"" + nomeUtf8(caminho) + "\": " +
@@ -147,8 +147,12 @@ private:
 // Oculto e ao lado do destino: o rename só é atômico dentro do mesmo sistema de arquivos.
 std::filesystem::path nomeTemporario(const std::filesystem::path& destino, unsigned sorteio) {
     static const char* const kDigitos = "0123456789abcdef";
-    std::string nome = "." + destino.filename().string() + ".tmp";
-    for (int i = 0; i < 8; ++i) nome += kDigitos[(sorteio >> (i * 4)) & 0xF];
+    std::string sufixo = ".tmp";
+    for (int i = 0; i < 8; ++i) sufixo += kDigitos[(sorteio >> (i * 4)) & 0xF];
+    // Montado como caminho: no Windows o nome do destino não passa pelo texto estreito.
+    std::filesystem::path nome = ".";
+    nome += destino.filename();
+    nome += sufixo;
     return destino.parent_path() / nome;
 }
 

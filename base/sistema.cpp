@@ -1,6 +1,7 @@
 #include "base/sistema.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -313,40 +315,50 @@ constexpr std::uint32_t kEventosVigiados = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRIT
 
 }  // namespace
 
+struct VigiaArquivos::Estado {
+    int fd = -1;
+    int vigiaPasta = -1;
+    bool confiavel = false;
+    std::vector<std::string> nomes;
+
+    bool nomeVigiado(const char* nome, std::size_t tamanho) const {
+        if (nomes.empty()) return true;
+        const std::string_view n(nome, tamanho);
+        for (const std::string& vigiado : nomes)
+            if (n == vigiado) return true;
+        return false;
+    }
+};
+
 VigiaArquivos::VigiaArquivos(const std::filesystem::path& pasta, std::vector<std::string> nomes)
-    : nomes_(std::move(nomes)) {
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return;
-    vigiaPasta_ = ::inotify_add_watch(fd_, pasta.c_str(), kEventosVigiados | IN_ONLYDIR);
-    confiavel_ = vigiaPasta_ >= 0;
+    : estado_(std::make_unique<Estado>()) {
+    Estado& e = *estado_;
+    e.nomes = std::move(nomes);
+    e.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (e.fd < 0) return;
+    e.vigiaPasta = ::inotify_add_watch(e.fd, pasta.c_str(), kEventosVigiados | IN_ONLYDIR);
+    e.confiavel = e.vigiaPasta >= 0;
 }
 
 VigiaArquivos::~VigiaArquivos() {
-    if (fd_ >= 0) ::close(fd_);
+    if (estado_->fd >= 0) ::close(estado_->fd);
 }
 
 void VigiaArquivos::vigiar(const std::filesystem::path& arquivo) {
-    if (confiavel_) (void)::inotify_add_watch(fd_, arquivo.c_str(), kEventosVigiados);
-}
-
-bool VigiaArquivos::nomeVigiado(const char* nome, std::size_t tamanho) const {
-    if (nomes_.empty()) return true;
-    const std::string_view n(nome, tamanho);
-    for (const std::string& vigiado : nomes_)
-        if (n == vigiado) return true;
-    return false;
+    if (estado_->confiavel) (void)::inotify_add_watch(estado_->fd, arquivo.c_str(), kEventosVigiados);
 }
 
 bool VigiaArquivos::houveMudanca() {
-    if (!confiavel_) return true;
+    Estado& e = *estado_;
+    if (!e.confiavel) return true;
     bool mudou = false;
     alignas(inotify_event) char eventos[4096];
     for (;;) {
-        const ssize_t n = ::read(fd_, eventos, sizeof eventos);
+        const ssize_t n = ::read(e.fd, eventos, sizeof eventos);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n <= 0) {
-            confiavel_ = false;
+            e.confiavel = false;
             return true;
         }
         for (ssize_t pos = 0; pos + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
@@ -355,16 +367,74 @@ bool VigiaArquivos::houveMudanca() {
             const char* nome = eventos + pos + sizeof(inotify_event);
             pos += static_cast<ssize_t>(sizeof(inotify_event) + evento.len);
             // Sem a vigia da pasta, mudanças futuras passariam despercebidas.
-            if (evento.wd == vigiaPasta_ && (evento.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))) {
-                confiavel_ = false;
+            if (evento.wd == e.vigiaPasta && (evento.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))) {
+                e.confiavel = false;
             }
             // Um evento da pasta sobre outro arquivo não muda o que se vigia.
-            const bool outroArquivo = evento.wd == vigiaPasta_ && evento.len > 0 &&
-                                      !nomeVigiado(nome, ::strnlen(nome, evento.len));
+            const bool outroArquivo = evento.wd == e.vigiaPasta && evento.len > 0 &&
+                                      !e.nomeVigiado(nome, ::strnlen(nome, evento.len));
             if (!outroArquivo) mudou = true;
         }
     }
     return mudou;
+}
+
+std::filesystem::path caminhoDeUtf8(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
+std::string utf8DoCaminho(const std::filesystem::path& caminho) { return caminho.native(); }
+
+std::vector<std::string> argumentosDoPrograma(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
+
+ConsoleUtf8::ConsoleUtf8() = default;
+ConsoleUtf8::~ConsoleUtf8() = default;
+
+std::filesystem::path pastaDoUsuario() {
+    // XDG: um valor relativo é inválido e se ignora.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path base;
+    if (xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* casa = std::getenv("HOME");
+        if (casa == nullptr || casa[0] != '/') {
+            const passwd* usuario = ::getpwuid(::getuid());
+            casa = usuario != nullptr ? usuario->pw_dir : nullptr;
+        }
+        if (casa == nullptr || casa[0] == '\0')
+            throw Erro("Não foi possível achar a pasta pessoal do usuário (HOME não está definida).");
+        base = std::filesystem::path(casa) / ".local" / "share";
+    }
+    return base / "orbe-validador";
+}
+
+std::FILE* criarArquivoNovo(const std::filesystem::path& caminho, std::error_code& erro) {
+    const int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        erro = erroAtual();
+        return nullptr;
+    }
+    std::FILE* arquivo = ::fdopen(fd, "w+b");
+    if (arquivo == nullptr) {
+        erro = erroAtual();
+        ::close(fd);
+        ::unlink(caminho.c_str());
+        return nullptr;
+    }
+    erro.clear();
+    return arquivo;
+}
+
+std::error_code erroDaBibliotecaC() { return erroAtual(); }
+
+bool pastaPermiteGravar(const std::filesystem::path& pasta) {
+    const auto prova = pasta / (".orbe-prova-gravacao." + std::to_string(::getpid()) + ".tmp");
+    Descritor fd(::open(prova.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd.valido()) return errno == EEXIST;
+    fd.fechar();
+    ::unlink(prova.c_str());
+    return true;
 }
 
 }  // namespace orbe::sistema

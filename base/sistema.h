@@ -2,7 +2,9 @@
 // Chamadas ao sistema operacional, todas aqui: um porte para outro sistema muda só este par.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,7 +16,7 @@
 
 namespace orbe::sistema {
 
-// Pasta do executável (via /proc/self/exe).
+// Pasta do executável (Linux: /proc/self/exe; Windows: GetModuleFileNameW).
 std::filesystem::path pastaDoExecutavel();
 
 // Arquivo em uso: existe e não abre para leitura e escrita, ou outro programa o trava
@@ -68,8 +70,9 @@ bool abrirComProgramaDoAmbiente(const std::filesystem::path& caminho);
 // falso se não conseguiu iniciá-lo.
 bool iniciarPrograma(const std::string& programa, const std::filesystem::path& argumento);
 
-// Vigia de mudanças numa pasta e em arquivos dela (inotify): quem guarda o conteúdo de um
-// arquivo sabe, sem um stat a cada consulta, quando precisa conferi-lo de novo.
+// Vigia de mudanças numa pasta e em arquivos dela (inotify; no Windows ReadDirectoryChangesW):
+// quem guarda o conteúdo de um arquivo sabe, sem um stat a cada consulta, quando precisa
+// conferi-lo de novo.
 // Sem o serviço do sistema, ou se a vigia da pasta se perde, responde sempre "mudou".
 class VigiaArquivos {
 public:
@@ -87,12 +90,47 @@ public:
     bool houveMudanca();
 
 private:
-    bool nomeVigiado(const char* nome, std::size_t tamanho) const;
-
-    int fd_ = -1;
-    int vigiaPasta_ = -1;
-    bool confiavel_ = false;
-    std::vector<std::string> nomes_;
+    // inotify no Linux, ReadDirectoryChangesW no Windows: cada sistema guarda o seu estado.
+    struct Estado;
+    std::unique_ptr<Estado> estado_;
 };
+
+// Caminhos em UTF-8: no Windows o caminho é UTF-16 por dentro e o texto estreito da
+// biblioteca padrão não é UTF-8; no Linux os bytes passam como estão.
+std::filesystem::path caminhoDeUtf8(std::string_view utf8);
+std::string utf8DoCaminho(const std::filesystem::path& caminho);
+
+// Os argumentos do programa (sem o nome dele) em UTF-8: no Windows lidos da linha de
+// comando em UTF-16, não do argv na página de código ANSI, que perde "Łódź" ou "東京".
+std::vector<std::string> argumentosDoPrograma(int argc, char** argv);
+
+// Enquanto existe, o console mostra UTF-8 (Windows: página de código 65001, a anterior
+// volta no fim); no Linux não faz nada.
+class ConsoleUtf8 {
+public:
+    ConsoleUtf8();
+    ~ConsoleUtf8();
+    ConsoleUtf8(const ConsoleUtf8&) = delete;
+    ConsoleUtf8& operator=(const ConsoleUtf8&) = delete;
+
+private:
+    unsigned paginaAnterior_ = 0;
+};
+
+// A pasta de dados deste usuário para o programa (pode não existir ainda):
+// Windows %LOCALAPPDATA%\OrbeValidador; Linux ${XDG_DATA_HOME:-~/.local/share}/orbe-validador.
+std::filesystem::path pastaDoUsuario();
+
+// Cria para leitura e gravação (binário) um arquivo que ainda não existe, como o fopen "w+bx"
+// (o C runtime do Windows não tem o "x" e quer o caminho em UTF-16). Nulo em falha, com o
+// motivo em erro (file_exists se o nome já existe).
+std::FILE* criarArquivoNovo(const std::filesystem::path& caminho, std::error_code& erro);
+
+// O motivo da última falha de uma função de <cstdio> (fwrite, fflush, fclose...) nesta thread.
+std::error_code erroDaBibliotecaC();
+
+// Dá para criar arquivos na pasta? Cria e apaga um arquivo de prova (os bits de
+// permissão não bastam: root, ACLs do Windows, disco só de leitura).
+bool pastaPermiteGravar(const std::filesystem::path& pasta);
 
 }  // namespace orbe::sistema

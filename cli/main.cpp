@@ -9,6 +9,7 @@
 #include "base/data_hora.h"
 #include "base/erro.h"
 #include "base/pasta_programa.h"
+#include "base/sistema.h"
 #include "cli/janela_terminal.h"
 #include "cli/logotipo.h"
 #include "cli/opcoes_linha_comando.h"
@@ -51,7 +52,7 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
         return kSaidaEncerrada;
     }
     if (!codigo) {
-        std::cerr << "orbe-validar: " << (pasta / "vrt.dll").string()
+        std::cerr << "orbe-validar: " << orbe::sistema::utf8DoCaminho(pasta / "vrt.dll")
                   << " não existe; informe o código ICAO do aeroporto com --aeroporto CODIGO.\n";
         return kSaidaUso;
     }
@@ -71,16 +72,18 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     const orbe::ResultadoExecucao resultado = execucao.executar();
 
     std::cout << "Erros: " << janela.ierros() << "; relatório: "
-              << (janela.relatorio().empty() ? std::string("nenhum") : janela.relatorio().string()) << '\n';
+              << (janela.relatorio().empty() ? std::string("nenhum") : orbe::sistema::utf8DoCaminho(janela.relatorio())) << '\n';
     return codigoSaida(resultado);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As mensagens são UTF-8: o console do Windows precisa saber disso para mostrar os acentos.
+    const orbe::sistema::ConsoleUtf8 console;
     orbe::OpcoesLinhaComando opcoes;
     try {
-        opcoes = orbe::lerLinhaComando(std::vector<std::string>(argv + 1, argv + argc));
+        opcoes = orbe::lerLinhaComando(orbe::sistema::argumentosDoPrograma(argc, argv));
     } catch (const orbe::Erro& e) {
         std::cerr << "orbe-validar: " << e.what() << "\n\n" << orbe::textoUso();
         return kSaidaUso;

@@ -1,6 +1,7 @@
 #include "cli/opcoes_linha_comando.h"
 
 #include "base/erro.h"
+#include "base/sistema.h"
 
 namespace orbe {
 
@@ -10,6 +11,7 @@ const char* textoUso() {
            "\n"
            "Valida a planilha da pesquisa de satisfação como o botão Executar da janela.\n"
            "  --pasta DIR          pasta do programa (listas e arquivos gerados); sem ela, a do executável\n"
+           "                       ou, se nela não se pode gravar, a pasta do usuário\n"
            "  --mes MM/AAAA        mês de referência, como no campo Mês e Ano (sete caracteres)\n"
            "  --aeroporto CODIGO   código ICAO gravado em vrt.dll quando o arquivo não existe\n"
            "  --sobrescrever       responde OK a \"Arquivo encontrado na base de dados. Deseja continuar?\"\n"
@@ -32,7 +34,7 @@ void conferirMes(const std::string& mes) {
 
 OpcoesLinhaComando lerLinhaComando(const std::vector<std::string>& argumentos) {
     OpcoesLinhaComando opcoes;
-    std::optional<std::filesystem::path> planilha;
+    std::optional<std::string> planilha;
     for (std::size_t i = 0; i < argumentos.size(); ++i) {
         const std::string& a = argumentos[i];
         auto valor = [&]() -> std::string {
@@ -42,7 +44,7 @@ OpcoesLinhaComando lerLinhaComando(const std::vector<std::string>& argumentos) {
         if (a == "--help" || a == "-h") {
             opcoes.ajuda = true;
         } else if (a == "--pasta") {
-            opcoes.pasta = valor();
+            opcoes.pasta = sistema::caminhoDeUtf8(valor());
         } else if (a == "--mes") {
             opcoes.mesUtf8 = valor();
             conferirMes(*opcoes.mesUtf8);
@@ -62,7 +64,7 @@ OpcoesLinhaComando lerLinhaComando(const std::vector<std::string>& argumentos) {
     }
     if (opcoes.ajuda) return opcoes;
     if (!planilha) throw Erro("Falta a planilha a validar.");
-    opcoes.planilha = *planilha;
+    opcoes.planilha = sistema::caminhoDeUtf8(*planilha);
     return opcoes;
 }
 

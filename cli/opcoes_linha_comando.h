@@ -19,6 +19,7 @@ struct OpcoesLinhaComando {
     std::filesystem::path planilha;
 };
 
+// Os argumentos chegam em UTF-8 (sistema::argumentosDoPrograma).
 // Lança orbe::Erro com a mensagem para o usuário quando a linha não serve.
 OpcoesLinhaComando lerLinhaComando(const std::vector<std::string>& argumentos);
 

@@ -8,6 +8,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/sistema.h"
 #include "base/regional.h"
 #include "base/short_string.h"
 
@@ -62,7 +63,7 @@ std::filesystem::path arquivoNaPasta(const std::filesystem::path& pastaPrograma,
                    "\" não serve para nome de arquivo na pasta do programa (" +
                    utf8DeWin1252(nomeArquivo) + ").");
     // Nomes em windows-1252 no núcleo; no disco, UTF-8.
-    return pastaPrograma / std::filesystem::path(utf8DeWin1252(nomeArquivo));
+    return pastaPrograma / sistema::caminhoDeUtf8(utf8DeWin1252(nomeArquivo));
 }
 
 std::filesystem::path nomeArquivoCriticas(const std::filesystem::path& pastaPrograma,
@@ -155,7 +156,7 @@ public:
 
     void concluir(const std::filesystem::path& caminhoArquivo) {
         if (lidas_ < kLinhasCabecalhoCriticas)
-            throw Erro("Arquivo de críticas inválido: " + caminhoArquivo.string());
+            throw Erro("Arquivo de críticas inválido: " + sistema::utf8DoCaminho(caminhoArquivo));
         if (!comecou_) comecar();
         grade_.definirQuantidadeLinhas(linhasFinais(lidas_));  // as linhas que sobrarem saem
         for (int i = 0; i < kLinhasCabecalhoCriticas; ++i)

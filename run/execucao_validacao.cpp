@@ -53,7 +53,7 @@ private:
     bool progressoEscondido_ = false;
 };
 
-std::string paraWin1252(const std::filesystem::path& caminho) { return win1252DeUtf8(caminho.string()); }
+std::string paraWin1252(const std::filesystem::path& caminho) { return win1252DeUtf8(sistema::utf8DoCaminho(caminho)); }
 
 // std::string::substr com a tolerância de Copy: fora do texto dá vazio.
 std::string trecho(std::string_view texto, std::size_t inicio, std::size_t tamanho) {

@@ -1,7 +1,6 @@
 #include "sheet/csv_escrita.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <system_error>
@@ -35,32 +34,27 @@ void acrescentarCampo(std::string& linha, std::string_view campo) {
 }
 
 // Temporário novo (nunca um que já exista) na pasta do destino, para o rename final ser
-// atômico; devolve o nome escolhido em `nome`.
-std::FILE* criarTemporario(const std::filesystem::path& destino, std::string_view sufixo, const char* modo,
-                           std::filesystem::path& nome) {
-    // O relógio basta para variar o nome: a criação exclusiva ("x") e as novas tentativas
+// atômico; devolve o nome escolhido em `nome` e, sem arquivo, o motivo em `erro`.
+std::FILE* criarTemporario(const std::filesystem::path& destino, std::string_view sufixo,
+                           std::filesystem::path& nome, std::error_code& erro) {
+    // O relógio basta para variar o nome: a criação exclusiva e as novas tentativas
     // garantem que nenhum arquivo existente seja tomado.
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
         const auto tique = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        nome = destino.parent_path() / ("." + destino.filename().string() + "." +
-                                        std::to_string((tique + static_cast<std::uint64_t>(tentativa) * 7919u) % 1000000u) +
-                                        std::string(sufixo));
-        if (std::FILE* arquivo = std::fopen(nome.c_str(), modo)) return arquivo;
-        if (errno != EEXIST) break;
+        std::filesystem::path oculto = ".";
+        oculto += destino.filename();
+        oculto += "." + std::to_string((tique + static_cast<std::uint64_t>(tentativa) * 7919u) % 1000000u) +
+                  std::string(sufixo);
+        nome = destino.parent_path() / oculto;
+        if (std::FILE* arquivo = sistema::criarArquivoNovo(nome, erro)) return arquivo;
+        if (erro != std::errc::file_exists) break;
     }
     return nullptr;
 }
 
-std::string descricaoErrno(int numero) {
-    switch (numero) {
-        case ENOENT: return "a pasta não existe";
-        case EACCES:
-        case EPERM: return "sem permissão de gravação";
-        case ENOSPC: return "não há espaço no disco";
-        case EROFS: return "o disco é só de leitura";
-        default: return std::system_category().message(numero);
-    }
-}
+std::string motivo(std::error_code erro) { return sistema::motivoEmPortugues(erro); }
+
+std::string motivoUltimaFalha() { return motivo(sistema::erroDaBibliotecaC()); }
 
 }  // namespace
 
@@ -69,13 +63,14 @@ void EscritorCsv::FecharArquivo::operator()(std::FILE* arquivo) const {
 }
 
 EscritorCsv::EscritorCsv(const std::filesystem::path& destino) : destino_(destino) {
-    std::error_code erro;
-    if (std::filesystem::is_directory(destino_, erro)) falhar("o destino é uma pasta");
+    std::error_code naPasta;
+    if (std::filesystem::is_directory(destino_, naPasta)) falhar("o destino é uma pasta");
     if (sistema::arquivoEmUso(destino_)) falhar("o arquivo está em uso por outro programa");
     std::filesystem::path nome;
-    celulas_.reset(criarTemporario(destino_, ".linhas.tmp", "w+bx", nome));
+    std::error_code erro;
+    celulas_.reset(criarTemporario(destino_, ".linhas.tmp", nome, erro));
     if (celulas_) temporarioCelulas_ = nome;
-    if (!celulas_) falhar("não foi possível gravar na pasta (" + descricaoErrno(errno) + ")");
+    if (!celulas_) falhar("não foi possível gravar na pasta (" + motivo(erro) + ")");
 }
 
 EscritorCsv::~EscritorCsv() {
@@ -87,7 +82,7 @@ EscritorCsv::~EscritorCsv() {
 }
 
 void EscritorCsv::falhar(const std::string& motivoUtf8) const {
-    throw Erro("Não foi possível gravar o arquivo " + destino_.string() + ": " + motivoUtf8 + ".");
+    throw Erro("Não foi possível gravar o arquivo " + sistema::utf8DoCaminho(destino_) + ": " + motivoUtf8 + ".");
 }
 
 void EscritorCsv::celula(int linha, int coluna, std::string_view textoWin1252) {
@@ -123,7 +118,7 @@ void EscritorCsv::fecharLinhaAtual() {
 
 void EscritorCsv::gravar(std::FILE* arquivo, std::string_view bytes, const char* oQue) const {
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), arquivo) != bytes.size())
-        falhar(std::string(oQue) + " (" + descricaoErrno(errno) + ")");
+        falhar(std::string(oQue) + " (" + motivoUltimaFalha() + ")");
 }
 
 void EscritorCsv::gravarRegistro(int campos, std::string_view conteudo, int largura) {
@@ -167,9 +162,9 @@ void EscritorCsv::montarFinal(Arquivo saida) {
         gravar(saida.get(), resto, "falha ao gravar");
     }
     if (std::ferror(celulas_.get())) falhar("falha ao ler o temporário");
-    if (std::fflush(saida.get()) != 0) falhar("falha ao gravar (" + descricaoErrno(errno) + ")");
+    if (std::fflush(saida.get()) != 0) falhar("falha ao gravar (" + motivoUltimaFalha() + ")");
     std::FILE* bruto = saida.release();
-    if (std::fclose(bruto) != 0) falhar("falha ao gravar (" + descricaoErrno(errno) + ")");
+    if (std::fclose(bruto) != 0) falhar("falha ao gravar (" + motivoUltimaFalha() + ")");
 }
 
 // O tamanho final sai das contagens, antes de gravar um só byte do arquivo.
@@ -188,20 +183,21 @@ void EscritorCsv::concluir() {
     if (concluido_) falhar("a cópia já foi concluída");
     fecharLinhaAtual();
     recusarCopiaDeCamposVazios();
-    if (std::fflush(celulas_.get()) != 0) falhar("falha ao gravar o temporário (" + descricaoErrno(errno) + ")");
+    if (std::fflush(celulas_.get()) != 0) falhar("falha ao gravar o temporário (" + motivoUltimaFalha() + ")");
     if (sistema::arquivoEmUso(destino_)) falhar("o arquivo está em uso por outro programa");
     if (linhasTemporario_.empty() || menorLargura_ == ultimaColuna_) {
         // Toda linha já tem a largura final: o temporário é o arquivo.
         std::FILE* bruto = celulas_.release();
-        if (std::fclose(bruto) != 0) falhar("falha ao gravar o temporário (" + descricaoErrno(errno) + ")");
+        if (std::fclose(bruto) != 0) falhar("falha ao gravar o temporário (" + motivoUltimaFalha() + ")");
         sistema::substituirArquivo(temporarioCelulas_, destino_);
         temporarioCelulas_.clear();
         concluido_ = true;
         return;
     }
     std::filesystem::path final;
-    Arquivo saida(criarTemporario(destino_, ".csv.tmp", "wbx", final));
-    if (!saida) falhar("não foi possível gravar na pasta (" + descricaoErrno(errno) + ")");
+    std::error_code erroCriacao;
+    Arquivo saida(criarTemporario(destino_, ".csv.tmp", final, erroCriacao));
+    if (!saida) falhar("não foi possível gravar na pasta (" + motivo(erroCriacao) + ")");
     try {
         montarFinal(std::move(saida));
         sistema::substituirArquivo(final, destino_);

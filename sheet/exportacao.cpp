@@ -21,7 +21,7 @@ struct LiberarPasta {
 };
 
 [[noreturn]] void falhar(const std::filesystem::path& destino, const std::string& motivo) {
-    throw Erro("Não foi possível gravar a pasta de trabalho " + destino.string() + ": " + motivo + ".");
+    throw Erro("Não foi possível gravar a pasta de trabalho " + sistema::utf8DoCaminho(destino) + ": " + motivo + ".");
 }
 
 // Um nome que ainda não existe na pasta do destino (a biblioteca cria o arquivo ela mesma).
@@ -30,8 +30,10 @@ std::filesystem::path nomeTemporario(const std::filesystem::path& destino) {
     std::filesystem::path nome;
     std::error_code erro;
     do {
-        nome = destino.parent_path() /
-               ("." + destino.filename().string() + "." + std::to_string(aleatorio() % 1000000u) + ".tmp");
+        std::filesystem::path oculto = ".";
+        oculto += destino.filename();
+        oculto += "." + std::to_string(aleatorio() % 1000000u) + ".tmp";
+        nome = destino.parent_path() / oculto;
     } while (std::filesystem::exists(nome, erro));
     return nome;
 }
@@ -39,11 +41,11 @@ std::filesystem::path nomeTemporario(const std::filesystem::path& destino) {
 // Grava as células (já em ordem de linha e coluna) em `arquivo`.
 void gravarPasta(const std::filesystem::path& arquivo, const std::filesystem::path& destino,
                  const std::vector<const std::string*>& textos, const std::vector<std::pair<int, int>>& posicoes) {
-    std::string pastaTemporaria = destino.parent_path().empty() ? "." : destino.parent_path().string();
+    std::string pastaTemporaria = destino.parent_path().empty() ? "." : sistema::utf8DoCaminho(destino.parent_path());
     lxw_workbook_options opcoes{};
     opcoes.constant_memory = LXW_TRUE;  // a grade pode ter muitas linhas
     opcoes.tmpdir = pastaTemporaria.data();
-    std::unique_ptr<lxw_workbook, LiberarPasta> pasta(workbook_new_opt(arquivo.c_str(), &opcoes));
+    std::unique_ptr<lxw_workbook, LiberarPasta> pasta(workbook_new_opt(sistema::utf8DoCaminho(arquivo).c_str(), &opcoes));
     if (!pasta) falhar(destino, "não foi possível criar a pasta de trabalho");
     lxw_worksheet* planilha = workbook_add_worksheet(pasta.get(), "Relatorio");
     if (!planilha) falhar(destino, "não foi possível criar a planilha");

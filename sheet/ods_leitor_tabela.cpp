@@ -11,6 +11,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/sistema.h"
 #include "sheet/ods_valores.h"
 
 namespace orbe::planilha {
@@ -124,7 +125,7 @@ struct LeitorTabelaOds::Estado {
     int ignorando = 0;              // dentro de anotações e desenhos
 
     Estado(ArquivoZip& z, int indice)
-        : zip(z), alvo(indice), nomeArquivo(z.caminho().string()), parte(z.abrirParteEmFluxo("content.xml")) {}
+        : zip(z), alvo(indice), nomeArquivo(sistema::utf8DoCaminho(z.caminho())), parte(z.abrirParteEmFluxo("content.xml")) {}
 
     void falhar(std::string motivo) {
         if (!erro) erro = std::move(motivo);
@@ -376,7 +377,7 @@ void avancar(LeitorTabelaOds::Estado& e) {
                                               std::to_string(XML_GetCurrentLineNumber(p)) + ")";
             if (!e.referenciaErro.empty())
                 throw Erro("Não foi possível ler a célula " + e.referenciaErro + " da planilha " + e.nomeTabelaAlvo +
-                           " da pasta de trabalho " + e.zip.caminho().string() + ": " + motivo + ".");
+                           " da pasta de trabalho " + sistema::utf8DoCaminho(e.zip.caminho()) + ": " + motivo + ".");
             if (!e.nomeTabelaAlvo.empty()) motivo = "planilha " + e.nomeTabelaAlvo + ": " + motivo;
             throw Erro(mensagemNaoEPastaTrabalho(e.zip.caminho(), motivo));
         }

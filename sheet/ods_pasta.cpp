@@ -6,6 +6,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/sistema.h"
 #include "sheet/csv_escrita.h"
 #include "sheet/ods_leitor_tabela.h"
 #include "sheet/zip_leitor.h"
@@ -66,7 +67,7 @@ private:
         if (linha < 1 || coluna < 1 || linha > kMaiorLinha || coluna > kMaiorColuna)
             throw Erro("Não foi possível ler a célula " + referenciaCelula(linha, coluna) + " da planilha " +
                        utf8DeWin1252(nomes().empty() ? std::string{} : nomes()[0]) + " da pasta de trabalho " +
-                       zip_->caminho().string() + ": referência fora da planilha.");
+                       sistema::utf8DoCaminho(zip_->caminho()) + ": referência fora da planilha.");
         const LinhaOds* achada = linhaDaPrimeira(linha);
         return achada ? achada->achar(coluna) : nullptr;
     }
@@ -83,7 +84,7 @@ private:
 
     void conferirIndice(int indice) const {
         if (indice < 1 || indice > quantidadePlanilhas())
-            throw Erro("A pasta de trabalho " + zip_->caminho().string() + " não tem a planilha " +
+            throw Erro("A pasta de trabalho " + sistema::utf8DoCaminho(zip_->caminho()) + " não tem a planilha " +
                        std::to_string(indice) + ".");
     }
 

@@ -7,6 +7,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/sistema.h"
 #include "sheet/csv_escrita.h"
 #include "sheet/xls_biff.h"
 #include "sheet/zip_leitor.h"
@@ -68,7 +69,7 @@ private:
         if (linha < 1 || coluna < 1 || linha > kMaiorLinha || coluna > kMaiorColuna)
             throw Erro("Não foi possível ler a célula " + referenciaCelula(linha, coluna) + " da planilha " +
                        utf8DeWin1252(quantidadePlanilhas() > 0 ? biff_.nomePlanilha(0) : std::string{}) +
-                       " da pasta de trabalho " + caminho_.string() + ": referência fora da planilha.");
+                       " da pasta de trabalho " + sistema::utf8DoCaminho(caminho_) + ": referência fora da planilha.");
         auto achada = std::lower_bound(primeira_.begin(), primeira_.end(), std::pair(linha, coluna),
                                        [](const CelulaXls& c, const std::pair<int, int>& p) {
                                            return std::pair(c.linha, c.coluna) < p;
@@ -86,7 +87,7 @@ private:
 
     void conferirIndice(int indice) const {
         if (indice < 1 || indice > quantidadePlanilhas())
-            throw Erro("A pasta de trabalho " + caminho_.string() + " não tem a planilha " + std::to_string(indice) +
+            throw Erro("A pasta de trabalho " + sistema::utf8DoCaminho(caminho_) + " não tem a planilha " + std::to_string(indice) +
                        ".");
     }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/erro.h"
+#include "base/sistema.h"
 #include "sheet/csv_escrita.h"
 #include "sheet/xlsx_estilos.h"
 #include "sheet/xlsx_estrutura.h"
@@ -24,7 +25,7 @@ public:
         contexto_.textos = &textos_;
         contexto_.estilos = &estilos_;
         contexto_.data1904 = estrutura_.data1904;
-        contexto_.arquivoUtf8 = caminho.string();
+        contexto_.arquivoUtf8 = sistema::utf8DoCaminho(caminho);
     }
 
     int quantidadePlanilhas() const override { return static_cast<int>(estrutura_.planilhas.size()); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/erro.h"
+#include "base/sistema.h"
 
 namespace orbe::planilha {
 
@@ -42,7 +43,7 @@ std::string mebibytes(std::uint64_t bytes) {
 }  // namespace
 
 std::string mensagemNaoEPastaTrabalho(const std::filesystem::path& caminho, std::string_view motivoUtf8) {
-    std::string m = "O arquivo " + caminho.string() +
+    std::string m = "O arquivo " + sistema::utf8DoCaminho(caminho) +
                     " não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).";
     if (!motivoUtf8.empty()) {
         // O motivo vira uma frase: inicial maiúscula e ponto final.
@@ -70,7 +71,7 @@ ArquivoZip::ArquivoZip(const std::filesystem::path& caminho, LimitesZip limites)
     if (!ec && tamanho == 0) throw Erro(mensagemNaoEPastaTrabalho(caminho_, "O arquivo está vazio."));
 
     int codigo = 0;
-    zip_t* z = zip_open(caminho_.c_str(), ZIP_RDONLY, &codigo);
+    zip_t* z = zip_open(sistema::utf8DoCaminho(caminho_).c_str(), ZIP_RDONLY, &codigo);
     if (!z) throw Erro(mensagemNaoEPastaTrabalho(caminho_, motivoZip(codigo)));
     zip_.reset(z);
 

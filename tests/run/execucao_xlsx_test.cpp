@@ -1,7 +1,11 @@
 // A execução sobre arquivos .xlsx de verdade, lidos pela camada de planilhas.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <openssl/evp.h>
+#else
+#include "base/md5.h"
+#endif
 
 #include <cstdio>
 #include <set>
@@ -17,11 +21,19 @@
 namespace orbe::teste {
 namespace {
 
-// MD5 pela OpenSSL, em maiúsculas, independente do código do sistema.
+// MD5 em maiúsculas pela OpenSSL, independente do código do sistema (no Windows, onde o
+// sistema usa a CNG, pela CNG: os códigos comparados ao Linux conferem a OpenSSL de lá).
 std::string md5Maiusculo(const std::string& bytes) {
+#ifndef _WIN32
     unsigned char resumo[EVP_MAX_MD_SIZE];
     unsigned int tamanho = 0;
     EVP_Digest(bytes.data(), bytes.size(), resumo, &tamanho, EVP_md5(), nullptr);
+#else
+    Md5 calculo;
+    calculo.acrescentar(bytes);
+    const auto resumo = calculo.concluir();
+    const unsigned int tamanho = static_cast<unsigned int>(resumo.size());
+#endif
     std::string hex;
     char par[3];
     for (unsigned int i = 0; i < tamanho; ++i) {
