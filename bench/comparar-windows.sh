@@ -5,6 +5,8 @@
 # memória do /usr/bin/time; a mediana de cada lado e a razão wine/Linux. Mede também a partida
 # do wine sozinha (orbe-validar.exe sem argumentos) para separar o custo de abrir o processo.
 # Uso: bench/comparar-windows.sh PASTA_BUILD_LINUX PASTA_BUILD_WINDOWS [LINHAS] [FALHAS_POR_MIL] [RODADAS]
+#   ORBE_VALIDAR_LINUX  outro orbe-validar do Linux (por exemplo o Release de build/deb/compilacao);
+#                       o gerador vem sempre de PASTA_BUILD_LINUX/bench
 set -euo pipefail
 source "$(dirname "$0")/../scripts/windows/comum.sh"
 
@@ -14,8 +16,9 @@ LINHAS=${3:-100000}
 FALHAS=${4:-10}
 RODADAS=${5:-5}
 EXE="$WINDOWS/pacote/orbe-validar.exe"
-[[ -x "$LINUX/cli/orbe-validar" && -x "$LINUX/bench/orbe-gerar-pesquisa" ]] ||
-    { echo "Falta $LINUX/cli/orbe-validar ou $LINUX/bench/orbe-gerar-pesquisa (make build)." >&2; exit 1; }
+VALIDAR="${ORBE_VALIDAR_LINUX:-$LINUX/cli/orbe-validar}"
+[[ -x "$VALIDAR" && -x "$LINUX/bench/orbe-gerar-pesquisa" ]] ||
+    { echo "Falta $VALIDAR ou $LINUX/bench/orbe-gerar-pesquisa (make build)." >&2; exit 1; }
 [[ -f "$EXE" ]] || { echo "Falta $EXE (make windows)." >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "Falta /usr/bin/time (pacote time)." >&2; exit 1; }
 preparar_wine
@@ -49,15 +52,16 @@ medir() {
 mediana() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 # Uma rodada de aquecimento de cada lado (cache de disco, DLLs do wine), fora das figuras.
-medir "$TRABALHO/aquecer" "$LINUX/cli/orbe-validar" --pasta "$TRABALHO/linux" --mes 03/2020 --sobrescrever "$TRABALHO/pesquisa.xlsx"
+medir "$TRABALHO/aquecer" "$VALIDAR" --pasta "$TRABALHO/linux" --mes 03/2020 --sobrescrever "$TRABALHO/pesquisa.xlsx"
 medir "$TRABALHO/aquecer" wine "$EXE" --pasta "$PASTA_WINE" --mes 03/2020 --sobrescrever "$ARQ_WINE"
 for ((i = 0; i < RODADAS; i++)); do
-    medir "$TRABALHO/linux.txt" "$LINUX/cli/orbe-validar" --pasta "$TRABALHO/linux" --mes 03/2020 --sobrescrever "$TRABALHO/pesquisa.xlsx"
+    medir "$TRABALHO/linux.txt" "$VALIDAR" --pasta "$TRABALHO/linux" --mes 03/2020 --sobrescrever "$TRABALHO/pesquisa.xlsx"
     medir "$TRABALHO/wine.txt" wine "$EXE" --pasta "$PASTA_WINE" --mes 03/2020 --sobrescrever "$ARQ_WINE"
     medir "$TRABALHO/partida.txt" wine "$EXE"
 done
 
-# As duas execuções concluem com críticas (saída 1) e gravam o mesmo arquivo de críticas.
+# As duas execuções concluem com críticas (saída 1) e gravam o mesmo arquivo de críticas
+# (a segunda linha é o momento do processamento).
 for lado in linux wine; do
     if awk '$4 != 1 {exit 1}' "$TRABALHO/$lado.txt"; then :; else
         echo "orbe-validar ($lado) não terminou com críticas (saída 1): $(cut -d' ' -f4 "$TRABALHO/$lado.txt" | tr '\n' ' ')" >&2
@@ -66,9 +70,10 @@ for lado in linux wine; do
 done
 criticas_linux=$(ls "$TRABALHO/linux"/*.vrt)
 criticas_wine=$(ls "$TRABALHO/wine"/*.vrt)
-if cmp -s "$criticas_linux" "$criticas_wine"; then iguais="iguais"; else iguais="DIFERENTES"; fi
+if cmp -s <(tail -n +3 "$criticas_linux") <(tail -n +3 "$criticas_wine"); then iguais="iguais"; else iguais="DIFERENTES"; fi
 
-echo "Máquina: $(nproc) núcleos; $(lscpu | sed -n 's/^Model name: *//p'); $(wine --version); $RODADAS rodadas alternadas."
+echo "Máquina: $(nproc) núcleos; $(lscpu | sed -n 's/^Model name: *//p'); $(wine --version); $RODADAS rodadas alternadas; carga $(cut -d' ' -f1-3 /proc/loadavg)."
+echo "Linux: $VALIDAR; Windows: $EXE"
 echo "Pesquisa: $LINHAS linhas, $FALHAS falhas por mil células ($(cat "${PESQUISA%.xlsx}.falhas" | head -n 1) células recusadas)."
 printf '%-34s %10s %10s %12s\n' "" "relógio s" "CPU s" "pico MiB"
 for lado in linux wine partida; do
