@@ -24,3 +24,4 @@ cmake -G Ninja -Wno-dev -S "$RAIZ_PROJETO" -B "$build/compilacao" \
 cmake --build "$build/compilacao" -j "$jobs" --target orbe-validar orbe-validacao >&2
 
 bash "$RAIZ_PROJETO/scripts/windows/empacotar.sh" "$build/compilacao" "$qt" "$build/pacote"
+bash "$RAIZ_PROJETO/scripts/windows/testar-instalador.sh" "$build/pacote"
