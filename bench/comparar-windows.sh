@@ -7,6 +7,7 @@
 # Uso: bench/comparar-windows.sh PASTA_BUILD_LINUX PASTA_BUILD_WINDOWS [LINHAS] [FALHAS_POR_MIL] [RODADAS]
 #   ORBE_VALIDAR_LINUX  outro orbe-validar do Linux (por exemplo o Release de build/deb/compilacao);
 #                       o gerador vem sempre de PASTA_BUILD_LINUX/bench
+#   ORBE_NUCLEO=N       os dois lados (e o wineserver) presos ao núcleo N (taskset)
 set -euo pipefail
 source "$(dirname "$0")/../scripts/windows/comum.sh"
 
@@ -31,8 +32,11 @@ if [[ ! -s "$PESQUISA" || ! -s "${PESQUISA%.xlsx}.falhas" ]]; then
     mv "$PESQUISA.gerando" "$PESQUISA"
 fi
 TRABALHO=$(mktemp -d /tmp/orbe-comparar-windows.XXXXXX)
+PRESO=()
+[[ -n "${ORBE_NUCLEO:-}" ]] && PRESO=(taskset -c "$ORBE_NUCLEO")
 # O wineserver fica de pé entre as rodadas, como o sistema fica no Windows.
-wineserver -p
+wineserver -k 2>/dev/null || true
+"${PRESO[@]}" wineserver -p
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$TRABALHO"' EXIT
 cp "$PESQUISA" "$TRABALHO/pesquisa.xlsx"
 for lado in linux wine; do
@@ -46,7 +50,7 @@ ARQ_WINE=$(winepath -w "$TRABALHO/pesquisa.xlsx")
 medir() {
     local destino=$1 codigo=0
     shift
-    /usr/bin/time -o "$TRABALHO/tempo" -f "%e %U %S %M" "$@" >"$TRABALHO/saida" 2>&1 || codigo=$?
+    /usr/bin/time -o "$TRABALHO/tempo" -f "%e %U %S %M" "${PRESO[@]}" "$@" >"$TRABALHO/saida" 2>&1 || codigo=$?
     tail -n 1 "$TRABALHO/tempo" | awk -v c="$codigo" '{printf "%s %.3f %s %s\n", $1, $2 + $3, $4, c}' >> "$destino"
 }
 mediana() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
@@ -72,7 +76,7 @@ criticas_linux=$(ls "$TRABALHO/linux"/*.vrt)
 criticas_wine=$(ls "$TRABALHO/wine"/*.vrt)
 if cmp -s <(tail -n +3 "$criticas_linux") <(tail -n +3 "$criticas_wine"); then iguais="iguais"; else iguais="DIFERENTES"; fi
 
-echo "Máquina: $(nproc) núcleos; $(lscpu | sed -n 's/^Model name: *//p'); $(wine --version); $RODADAS rodadas alternadas; carga $(cut -d' ' -f1-3 /proc/loadavg)."
+echo "Máquina: $(nproc) núcleos; $(lscpu | sed -n 's/^Model name: *//p'); $(wine --version); $RODADAS rodadas alternadas${ORBE_NUCLEO:+, núcleo $ORBE_NUCLEO}; carga $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "Linux: $VALIDAR; Windows: $EXE"
 echo "Pesquisa: $LINHAS linhas, $FALHAS falhas por mil células ($(cat "${PESQUISA%.xlsx}.falhas" | head -n 1) células recusadas)."
 printf '%-34s %10s %10s %12s\n' "" "relógio s" "CPU s" "pico MiB"
