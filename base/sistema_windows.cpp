@@ -146,10 +146,11 @@ bool travaDeOutro(HANDLE h) {
     return ::GetLastError() == ERROR_LOCK_VIOLATION;
 }
 
-// FILETIME em nanossegundos desde 1601 (só para comparar).
+// FILETIME (intervalos de 100 ns desde 1601) em nanossegundos desde 1970, como no POSIX.
 std::int64_t nanossegundos(const FILETIME& t) {
+    constexpr std::int64_t kDe1601a1970 = 116444736000000000;
     const std::uint64_t intervalos = (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    return static_cast<std::int64_t>(intervalos) * 100;
+    return (static_cast<std::int64_t>(intervalos) - kDe1601a1970) * 100;
 }
 
 DataHora dataHoraDeSystemTime(const SYSTEMTIME& t) {

@@ -140,13 +140,13 @@ TEST(GravarArquivoAtomico, FalhaDeixaOArquivoAnteriorIntactoESemTemporario) {
         FAIL() << "devia lançar";
     } catch (const Erro& e) {
         const std::string msg = e.what();
-        EXPECT_NE(msg.find(impossivel.string()), std::string::npos) << msg;
+        EXPECT_NE(msg.find(sistema::utf8DoCaminho(impossivel)), std::string::npos) << msg;
         EXPECT_NE(msg.find("não é uma pasta"), std::string::npos) << msg;
     }
 
     EXPECT_EQ(lerArquivoInteiro(destino), "anterior");
     std::vector<std::string> nomes;
-    for (const auto& e : std::filesystem::directory_iterator(pasta.caminho())) nomes.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(pasta.caminho())) nomes.push_back(sistema::utf8DoCaminho(e.path().filename()));
     std::sort(nomes.begin(), nomes.end());
     EXPECT_EQ(nomes, (std::vector<std::string>{"ocupada", "relatorio.html"}));
     EXPECT_TRUE(std::filesystem::exists(pastaOcupada / "dentro"));
@@ -188,7 +188,7 @@ TEST(GravarArquivoAtomico, AosPoucosComExcecaoDeixaOAnteriorESemTemporario) {
                  std::runtime_error);
     EXPECT_EQ(lerArquivoInteiro(destino), "anterior");
     std::vector<std::string> nomes;
-    for (const auto& e : std::filesystem::directory_iterator(pasta.caminho())) nomes.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(pasta.caminho())) nomes.push_back(sistema::utf8DoCaminho(e.path().filename()));
     EXPECT_EQ(nomes, std::vector<std::string>{"pagina.html"});
 }
 
