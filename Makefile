@@ -5,7 +5,7 @@ NORMAL := build/normal
 SANIT := build/sanitizers
 CMAKE_GERAR := cmake -G Ninja -Wno-dev
 
-.PHONY: all deps build test test-normal test-sanitizers run bench fuzz clean
+.PHONY: all deps build test test-normal test-sanitizers run bench fuzz clean windows deb captura-windows bench-windows
 
 all: build
 
@@ -41,6 +41,24 @@ fuzz: deps
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBE_JANELA=OFF -DORBE_BENCH=OFF
 	cmake --build $(FUZZ) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_ALVOS))
 	bash fuzz/rodar.sh $(abspath $(FUZZ)) $(FUZZ_SEGUNDOS) $(FUZZ_ALVOS)
+
+# Windows x64 pelo mingw-w64 (dependências e Qt em cache em ~/.cache/orbe-windows): programas,
+# .zip e instalador em build/windows/pacote. JOBS_QT núcleos na primeira construção do Qt.
+JOBS_QT ?= $(JOBS)
+windows:
+	JOBS=$(JOBS) JOBS_QT=$(JOBS_QT) bash scripts/windows/construir.sh build/windows
+
+# A janela de Windows sob wine num X virtual, depois de uma execução sobre a planilha de exemplo.
+captura-windows: windows
+	bash scripts/windows/capturar-janela.sh build/windows
+
+# orbe-validar.exe sob wine contra o build do Linux, lado a lado, na pesquisa de 100 000 linhas.
+bench-windows: windows build
+	bash bench/comparar-windows.sh $(NORMAL) build/windows
+
+# Pacote Debian (Release) em build/deb.
+deb:
+	JOBS=$(JOBS) bash scripts/debian/construir-deb.sh build/deb
 
 clean:
 	rm -rf build

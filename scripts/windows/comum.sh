@@ -95,3 +95,17 @@ cmake_mingw() {
     cmake --build "$construcao" -j "$JOBS_DEPENDENCIAS" >&2
     cmake --install "$construcao" >&2
 }
+
+# Prefixo do wine próprio do projeto (64 bits), criado na primeira vez.
+WINE_PREFIXO="${WINEPREFIX:-$ORBE_CACHE/wine}"
+preparar_wine() {
+    export WINEPREFIX="$WINE_PREFIXO" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
+    # Sem o diálogo do Mono/Gecko na primeira partida: o programa não precisa deles.
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        avisar "Criando o prefixo do wine em $WINEPREFIX"
+        mkdir -p "$WINEPREFIX"
+        wineboot -i >&2 2>/dev/null || wine wineboot -i >&2
+        wineserver -w
+    fi
+}

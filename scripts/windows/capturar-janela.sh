@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# make captura-windows: a janela de Windows (build/windows/pacote) sob wine num X virtual faz
+# uma execução sobre uma cópia da pasta de exemplo e grava duas imagens em build/windows/captura:
+#   tela.png   a tela inteira do X, como o wine a mostra (moldura do wine incluída);
+#   janela.png a janela pintada pelo Qt (a opção de captura do próprio programa).
+# Uso: capturar-janela.sh [PASTA_BUILD_WINDOWS]
+set -euo pipefail
+source "$(dirname "$0")/comum.sh"
+
+build="$(cd "${1:-$RAIZ_PROJETO/build/windows}" && pwd)"
+pacote="$build/pacote"
+saida="$build/captura"
+[ -x "$pacote/orbe-validacao.exe" ] || { avisar "Falta $pacote/orbe-validacao.exe: rode make windows."; exit 1; }
+instalar_pacotes wine wine64 xvfb xauth imagemagick
+preparar_wine
+
+rm -rf "$saida"
+mkdir -p "$saida/quadros"
+# O programa roda de uma cópia do pacote, com a pasta do programa numa cópia do exemplo que já
+# tem vrt.dll (sem a pergunta do código do aeroporto).
+trabalho="$(mktemp -d)"
+trap 'rm -rf "$trabalho"' EXIT
+cp -a "$pacote" "$trabalho/programa"
+mkdir -p "$trabalho/Pasta Ação"
+cp "$RAIZ_PROJETO"/exemplo/* "$trabalho/Pasta Ação/"
+
+cat > "$trabalho/capturar.sh" <<'INTERNO'
+set -u
+trabalho="$1" saida="$2"
+pasta="$(winepath -w "$trabalho/Pasta Ação")"
+# A tela do X a cada 0,2 s enquanto a janela vive; o último quadro é a janela depois da execução.
+wine "$trabalho/programa/orbe-validacao.exe" --pasta "$pasta" \
+    --planilha "$pasta\\pesquisa_exemplo.xlsx" --mes 03/2020 \
+    --captura "$(winepath -w "$saida/janela.png")" > "$saida/saida.txt" 2>&1 &
+programa=$!
+n=0
+while kill -0 "$programa" 2>/dev/null && [ $n -lt 600 ]; do
+    import -window root "$saida/quadros/$(printf '%04d' $n).png" 2>/dev/null
+    n=$((n + 1))
+    sleep 0.2
+done
+wait "$programa"
+echo "$?" > "$saida/codigo.txt"
+INTERNO
+avisar "Janela sob wine num X virtual (1366x768)"
+xvfb-run -a -s "-screen 0 1366x768x24" bash "$trabalho/capturar.sh" "$trabalho" "$saida"
+wineserver -w || true
+
+codigo="$(cat "$saida/codigo.txt")"
+# O último quadro inteiro (o import pode ter sido interrompido no fim do programa).
+for quadro in $(ls -r "$saida"/quadros/*.png 2>/dev/null); do
+    if identify "$quadro" >/dev/null 2>&1; then cp "$quadro" "$saida/tela.png"; break; fi
+done
+# Guarda só alguns quadros: um a cada segundo.
+find "$saida/quadros" -name '*.png' | sort | awk 'NR % 5 != 1' | xargs -r rm -f
+avisar "Código de saída da janela: $codigo"
+avisar "Imagens: $saida/tela.png e $saida/janela.png (quadros em $saida/quadros)"
+ls "$trabalho/Pasta Ação" >&2
+[ "$codigo" = 0 ] && [ -s "$saida/janela.png" ] && [ -s "$saida/tela.png" ]

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# make windows: dependências (com o Qt), os dois programas para Windows x64 em build/windows e
+# o pacote em build/windows/pacote (programas com as DLLs, .zip portátil e instalador NSIS).
+# Uso: construir.sh [PASTA_BUILD]   (JOBS núcleos na compilação do projeto; JOBS_QT no Qt)
+set -euo pipefail
+source "$(dirname "$0")/comum.sh"
+
+build="${1:-$RAIZ_PROJETO/build/windows}"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
+jobs="${JOBS:-4}"
+
+mapfile -t prefixos < <(bash "$RAIZ_PROJETO/scripts/windows/construir-dependencias.sh" --qt)
+prefixo="${prefixos[0]}"
+qt="${prefixos[1]}"
+avisar "Dependências: $prefixo"
+avisar "Qt: $qt"
+
+# Release para o usuário; avisos não param o pacote (o CI compila com -Werror).
+cmake -G Ninja -Wno-dev -S "$RAIZ_PROJETO" -B "$build/compilacao" \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_MINGW" \
+    -DORBE_PREFIXO_WINDOWS="$prefixo" -DORBE_PREFIXO_QT_WINDOWS="$qt" \
+    -DCMAKE_BUILD_TYPE=Release -DORBE_WERROR=OFF -DORBE_JANELA=ON -DORBE_BENCH=OFF >&2
+cmake --build "$build/compilacao" -j "$jobs" --target orbe-validar orbe-validacao >&2
+
+bash "$RAIZ_PROJETO/scripts/windows/empacotar.sh" "$build/compilacao" "$qt" "$build/pacote"
