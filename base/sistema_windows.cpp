@@ -64,6 +64,22 @@ std::error_code erroDoWindows(DWORD codigo) {
 
 std::error_code erroAtual() { return erroDoWindows(::GetLastError()); }
 
+// "Caminho não encontrado" quando parte do caminho é um arquivo: o motivo certo é esse, como
+// o ENOTDIR do POSIX.
+std::error_code erroAoAbrir(const std::filesystem::path& caminho) {
+    const DWORD codigo = ::GetLastError();
+    if (codigo == ERROR_PATH_NOT_FOUND || codigo == ERROR_DIRECTORY) {
+        for (auto acima = caminho.parent_path(); !acima.empty() && acima != acima.parent_path();
+             acima = acima.parent_path()) {
+            const DWORD atributos = ::GetFileAttributesW(acima.c_str());
+            if (atributos == INVALID_FILE_ATTRIBUTES) continue;
+            if (!(atributos & FILE_ATTRIBUTE_DIRECTORY)) return std::make_error_code(std::errc::not_a_directory);
+            break;
+        }
+    }
+    return erroDoWindows(codigo);
+}
+
 // Um arquivo que outro programa abriu sem partilhar: o Windows não deixa gravá-lo nem trocá-lo.
 bool codigoDeArquivoAberto(DWORD codigo) {
     return codigo == ERROR_SHARING_VIOLATION || codigo == ERROR_LOCK_VIOLATION || codigo == ERROR_USER_MAPPED_FILE;
@@ -301,7 +317,7 @@ std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho, std
 std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho,
                                        const std::function<void(const EscreverParte&)>& produzir) {
     Alca h = abrir(caminho, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
-    if (!h.valida()) return erroAtual();
+    if (!h.valida()) return erroAoAbrir(caminho);
     const std::wstring nome = larga(caminho);
     std::error_code erro;
     try {
@@ -328,7 +344,7 @@ namespace {
 std::error_code abrirParaLer(const std::filesystem::path& caminho, Alca& h, std::size_t& tamanho) {
     if (ehPasta(caminho)) return std::make_error_code(std::errc::is_a_directory);
     h = abrir(caminho, GENERIC_READ, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
-    if (!h.valida()) return erroAtual();
+    if (!h.valida()) return erroAoAbrir(caminho);
     tamanho = 0;
     LARGE_INTEGER t{};
     if (::GetFileType(h.get()) == FILE_TYPE_DISK && ::GetFileSizeEx(h.get(), &t)) tamanho = static_cast<std::size_t>(t.QuadPart);

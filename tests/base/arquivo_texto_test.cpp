@@ -192,6 +192,8 @@ TEST(GravarArquivoAtomico, AosPoucosComExcecaoDeixaOAnteriorESemTemporario) {
     EXPECT_EQ(nomes, std::vector<std::string>{"pagina.html"});
 }
 
+// Bits de permissão do POSIX: o Windows não tem o que conservar.
+#ifndef _WIN32
 TEST(GravarArquivoAtomico, ConservaAsPermissoesDoDestino) {
     teste::PastaTemporaria pasta;
     const auto destino = pasta / "vrt.dll";
@@ -203,6 +205,7 @@ TEST(GravarArquivoAtomico, ConservaAsPermissoesDoDestino) {
     EXPECT_EQ(std::filesystem::status(destino).permissions(),
               perms::owner_read | perms::owner_write | perms::group_read);
 }
+#endif
 
 TEST(GravarArquivoAtomico, ConteudoVazioEBinario) {
     teste::PastaTemporaria pasta;
