@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include "base/codigo_pagina.h"
@@ -93,8 +94,11 @@ TEST(TextoDeValor, LogicoTextoErroEVazio) {
 // A janela ajusta o locale do processo ao do usuário; a conversão não pode mudar com ele.
 TEST(TextoDeValor, NaoDependeDoLocaleDoProcesso) {
     std::string anterior = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8") && !std::setlocale(LC_ALL, "de_DE.UTF-8"))
+    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8") && !std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        // O make test instala o locale: lá a falta dele é erro, não motivo para pular.
+        if (std::getenv("ORBE_EXIGIR_LOCALE")) FAIL() << "locale pt_BR.UTF-8 não instalado";
         GTEST_SKIP() << "sem locale de vírgula decimal instalado";
+    }
     std::string cientifico = paraTexto(numero(123456789012345678.0));
     std::string fracao = paraTexto(numero(-2.25));
     std::setlocale(LC_ALL, anterior.c_str());
