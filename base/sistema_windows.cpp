@@ -64,6 +64,22 @@ std::error_code erroDoWindows(DWORD codigo) {
 
 std::error_code erroAtual() { return erroDoWindows(::GetLastError()); }
 
+// "Caminho não encontrado" quando parte do caminho é um arquivo: o motivo certo é esse, como
+// o ENOTDIR do POSIX.
+std::error_code erroAoAbrir(const std::filesystem::path& caminho) {
+    const DWORD codigo = ::GetLastError();
+    if (codigo == ERROR_PATH_NOT_FOUND || codigo == ERROR_DIRECTORY) {
+        for (auto acima = caminho.parent_path(); !acima.empty() && acima != acima.parent_path();
+             acima = acima.parent_path()) {
+            const DWORD atributos = ::GetFileAttributesW(acima.c_str());
+            if (atributos == INVALID_FILE_ATTRIBUTES) continue;
+            if (!(atributos & FILE_ATTRIBUTE_DIRECTORY)) return std::make_error_code(std::errc::not_a_directory);
+            break;
+        }
+    }
+    return erroDoWindows(codigo);
+}
+
 // Um arquivo que outro programa abriu sem partilhar: o Windows não deixa gravá-lo nem trocá-lo.
 bool codigoDeArquivoAberto(DWORD codigo) {
     return codigo == ERROR_SHARING_VIOLATION || codigo == ERROR_LOCK_VIOLATION || codigo == ERROR_USER_MAPPED_FILE;
@@ -146,10 +162,11 @@ bool travaDeOutro(HANDLE h) {
     return ::GetLastError() == ERROR_LOCK_VIOLATION;
 }
 
-// FILETIME em nanossegundos desde 1601 (só para comparar).
+// FILETIME (intervalos de 100 ns desde 1601) em nanossegundos desde 1970, como no POSIX.
 std::int64_t nanossegundos(const FILETIME& t) {
+    constexpr std::int64_t kDe1601a1970 = 116444736000000000;
     const std::uint64_t intervalos = (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    return static_cast<std::int64_t>(intervalos) * 100;
+    return (static_cast<std::int64_t>(intervalos) - kDe1601a1970) * 100;
 }
 
 DataHora dataHoraDeSystemTime(const SYSTEMTIME& t) {
@@ -300,7 +317,7 @@ std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho, std
 std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho,
                                        const std::function<void(const EscreverParte&)>& produzir) {
     Alca h = abrir(caminho, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
-    if (!h.valida()) return erroAtual();
+    if (!h.valida()) return erroAoAbrir(caminho);
     const std::wstring nome = larga(caminho);
     std::error_code erro;
     try {
@@ -327,7 +344,7 @@ namespace {
 std::error_code abrirParaLer(const std::filesystem::path& caminho, Alca& h, std::size_t& tamanho) {
     if (ehPasta(caminho)) return std::make_error_code(std::errc::is_a_directory);
     h = abrir(caminho, GENERIC_READ, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
-    if (!h.valida()) return erroAtual();
+    if (!h.valida()) return erroAoAbrir(caminho);
     tamanho = 0;
     LARGE_INTEGER t{};
     if (::GetFileType(h.get()) == FILE_TYPE_DISK && ::GetFileSizeEx(h.get(), &t)) tamanho = static_cast<std::size_t>(t.QuadPart);

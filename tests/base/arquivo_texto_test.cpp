@@ -140,13 +140,13 @@ TEST(GravarArquivoAtomico, FalhaDeixaOArquivoAnteriorIntactoESemTemporario) {
         FAIL() << "devia lançar";
     } catch (const Erro& e) {
         const std::string msg = e.what();
-        EXPECT_NE(msg.find(impossivel.string()), std::string::npos) << msg;
+        EXPECT_NE(msg.find(sistema::utf8DoCaminho(impossivel)), std::string::npos) << msg;
         EXPECT_NE(msg.find("não é uma pasta"), std::string::npos) << msg;
     }
 
     EXPECT_EQ(lerArquivoInteiro(destino), "anterior");
     std::vector<std::string> nomes;
-    for (const auto& e : std::filesystem::directory_iterator(pasta.caminho())) nomes.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(pasta.caminho())) nomes.push_back(sistema::utf8DoCaminho(e.path().filename()));
     std::sort(nomes.begin(), nomes.end());
     EXPECT_EQ(nomes, (std::vector<std::string>{"ocupada", "relatorio.html"}));
     EXPECT_TRUE(std::filesystem::exists(pastaOcupada / "dentro"));
@@ -188,10 +188,12 @@ TEST(GravarArquivoAtomico, AosPoucosComExcecaoDeixaOAnteriorESemTemporario) {
                  std::runtime_error);
     EXPECT_EQ(lerArquivoInteiro(destino), "anterior");
     std::vector<std::string> nomes;
-    for (const auto& e : std::filesystem::directory_iterator(pasta.caminho())) nomes.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(pasta.caminho())) nomes.push_back(sistema::utf8DoCaminho(e.path().filename()));
     EXPECT_EQ(nomes, std::vector<std::string>{"pagina.html"});
 }
 
+// Bits de permissão do POSIX: o Windows não tem o que conservar.
+#ifndef _WIN32
 TEST(GravarArquivoAtomico, ConservaAsPermissoesDoDestino) {
     teste::PastaTemporaria pasta;
     const auto destino = pasta / "vrt.dll";
@@ -203,6 +205,7 @@ TEST(GravarArquivoAtomico, ConservaAsPermissoesDoDestino) {
     EXPECT_EQ(std::filesystem::status(destino).permissions(),
               perms::owner_read | perms::owner_write | perms::group_read);
 }
+#endif
 
 TEST(GravarArquivoAtomico, ConteudoVazioEBinario) {
     teste::PastaTemporaria pasta;

@@ -106,7 +106,11 @@ TEST(RelogioDoSistema, HoraLocalDoInstante) {
     const std::time_t antes = std::time(nullptr);
     const DataHora agora = RelogioDoSistema().agora();
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &antes);
+#else
     localtime_r(&antes, &local);
+#endif
     const DataHora esperado{{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
                             local.tm_hour, local.tm_min, local.tm_sec, 0};
     EXPECT_TRUE(dataValida(agora.data.ano, agora.data.mes, agora.data.dia));

@@ -1,13 +1,22 @@
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 #include <string>
 
@@ -21,6 +30,27 @@ namespace {
 using namespace orbe;
 namespace fs = std::filesystem;
 
+// Hora de modificação dada em UTC, sem chamadas do sistema (o mesmo no Linux e no Windows).
+void definirHoraModificacao(const fs::path& arquivo, std::int64_t segundosUnix, std::int64_t nanossegundos) {
+#ifdef _WIN32
+    // O last_write_time do mingw grava só segundos: o teste dos milissegundos pede SetFileTime.
+    const HANDLE h = ::CreateFileW(arquivo.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const auto intervalos = static_cast<std::uint64_t>((segundosUnix + 11644473600LL) * 10'000'000 + nanossegundos / 100);
+    FILETIME t{static_cast<DWORD>(intervalos), static_cast<DWORD>(intervalos >> 32)};
+    EXPECT_TRUE(::SetFileTime(h, nullptr, nullptr, &t));
+    ::CloseHandle(h);
+#else
+    using namespace std::chrono;
+    // As épocas dos dois relógios diferem de segundos inteiros (o GCC 12 ainda não tem clock_cast).
+    const auto diferenca = round<seconds>(file_clock::now().time_since_epoch() - system_clock::now().time_since_epoch());
+    const auto instante = seconds(segundosUnix) + nanoseconds(nanossegundos) + diferenca;
+    fs::last_write_time(arquivo, fs::file_time_type(duration_cast<fs::file_time_type::duration>(instante)));
+#endif
+}
+
+#ifndef _WIN32
 // Descritor que o teste abre e fecha.
 class Aberto {
 public:
@@ -88,17 +118,21 @@ private:
     bool travou_ = false;
 };
 
+#endif  // _WIN32
+
 TEST(ArquivoEmUso, AusenteELivre) {
     teste::PastaTemporaria pasta;
     EXPECT_FALSE(sistema::arquivoEmUso(pasta / "nao_existe.xlsx"));
     const auto livre = pasta / "pesquisa.xlsx";
     teste::escreverBytes(livre, "PK");
     EXPECT_FALSE(sistema::arquivoEmUso(livre));
-    // Aberto sem trava por outro descritor: continua livre.
-    Aberto aberto(livre);
-    ASSERT_GE(aberto.fd(), 0);
+    // Aberto sem trava por outro descritor (e, no Windows, partilhando): continua livre.
+    std::fstream aberto(livre, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(aberto.is_open());
     EXPECT_FALSE(sistema::arquivoEmUso(livre));
 }
+
+#ifndef _WIN32
 
 TEST(ArquivoEmUso, TravadoPorOutroProcesso) {
     teste::PastaTemporaria pasta;
@@ -131,6 +165,8 @@ TEST(ArquivoEmUso, TravaOfdEFlockEmOutroDescritor) {
     EXPECT_FALSE(sistema::arquivoEmUso(planilha));
 }
 
+#endif  // _WIN32
+
 TEST(ArquivoEmUso, ArquivoDeTravaDaSuiteDeEscritorio) {
     for (const char* trava : {".~lock.pesquisa.xlsx#", "~$pesquisa.xlsx"}) {
         SCOPED_TRACE(trava);
@@ -156,6 +192,7 @@ TEST(ArquivoEmUso, QueNaoAbreParaLeituraEEscrita) {
     EXPECT_TRUE(sistema::arquivoEmUso(pasta / "pasta.xlsx"));
 }
 
+#ifndef _WIN32
 TEST(ArquivoEmUso, LigacaoSimbolica) {
     teste::PastaTemporaria pasta;
     fs::create_symlink(pasta / "sumiu.xlsx", pasta / "ligacao.xlsx");
@@ -168,13 +205,14 @@ TEST(ArquivoEmUso, LigacaoSimbolica) {
     EXPECT_TRUE(sistema::arquivoEmUso(pasta / "para_alvo.xlsx"));
 }
 
+#endif  // _WIN32
+
 TEST(Sistema, HoraDeGravacaoEmUtcComMilissegundos) {
     teste::PastaTemporaria pasta;
     const auto arquivo = pasta / "pesquisa.xlsx";
     teste::escreverBytes(arquivo, "PK");
     // 15/03/2020 10:30:45,123 UTC
-    const timespec tempos[2] = {{1584268245, 123456789}, {1584268245, 123456789}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, arquivo.c_str(), tempos, 0), 0);
+    definirHoraModificacao(arquivo, 1584268245, 123456789);
     EXPECT_EQ(sistema::horaGravacaoUtc(arquivo), (DataHora{{2020, 3, 15}, 10, 30, 45, 123}));
     EXPECT_THROW(sistema::horaGravacaoUtc(pasta / "ausente"), Erro);
 }
@@ -184,8 +222,7 @@ TEST(Sistema, IdentidadeMudaComOConteudo) {
     const auto lista = pasta / "vrt1.dll";
     EXPECT_EQ(sistema::identidadeArquivo(lista), std::nullopt);
     teste::escreverBytes(lista, "abc");
-    const timespec antes[2] = {{1000, 0}, {1000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, lista.c_str(), antes, 0), 0);
+    definirHoraModificacao(lista, 1000, 0);
     const auto primeira = sistema::identidadeArquivo(lista);
     ASSERT_TRUE(primeira.has_value());
     EXPECT_EQ(primeira->tamanho, 3u);
@@ -194,7 +231,7 @@ TEST(Sistema, IdentidadeMudaComOConteudo) {
 
     // Mesmo tamanho e mesma hora, mas outro arquivo (substituído por rename): inode diferente.
     teste::escreverBytes(pasta / "novo", "xyz");
-    ASSERT_EQ(::utimensat(AT_FDCWD, (pasta / "novo").c_str(), antes, 0), 0);
+    definirHoraModificacao(pasta / "novo", 1000, 0);
     sistema::substituirArquivo(pasta / "novo", lista);
     const auto segunda = sistema::identidadeArquivo(lista);
     ASSERT_TRUE(segunda.has_value());
@@ -226,6 +263,7 @@ TEST(Sistema, GravarNovoNaoPisaEmArquivoExistente) {
     EXPECT_TRUE(conteudo.empty());
 }
 
+#ifndef _WIN32
 TEST(Sistema, IniciarProgramaSemShell) {
     teste::PastaTemporaria pasta;
     EXPECT_FALSE(sistema::iniciarPrograma("programa-que-nao-existe-orbe", pasta.caminho()));
@@ -238,6 +276,8 @@ TEST(Sistema, IniciarProgramaSemShell) {
     EXPECT_FALSE(fs::exists("nao_devia"));
 }
 
+#endif  // _WIN32
+
 TEST(Sistema, MotivoEmPortugues) {
     EXPECT_EQ(sistema::motivoEmPortugues(std::make_error_code(std::errc::no_such_file_or_directory)),
               "arquivo ou pasta não encontrado");
@@ -247,13 +287,127 @@ TEST(Sistema, MotivoEmPortugues) {
 }
 
 TEST(PastaDoPrograma, DadaOuDoExecutavel) {
-    const fs::path exe = fs::read_symlink("/proc/self/exe");
-    EXPECT_EQ(sistema::pastaDoExecutavel(), exe.parent_path());
-    EXPECT_EQ(pastaDoPrograma(std::nullopt), exe.parent_path());
-    EXPECT_EQ(pastaDoPrograma(fs::path("/tmp/x/../programa")), fs::path("/tmp/programa"));
-    const fs::path relativa = pastaDoPrograma(fs::path("exemplo"));
-    EXPECT_TRUE(relativa.is_absolute());
-    EXPECT_EQ(relativa, fs::current_path() / "exemplo");
+    const fs::path exe = sistema::pastaDoExecutavel();
+    EXPECT_TRUE(fs::is_regular_file(exe / ORBE_NOME_TESTES_BASE)) << exe;
+    // A pasta do executável de teste aceita gravação: é ela, sem tocar na pasta do usuário.
+    EXPECT_EQ(pastaDoPrograma(std::nullopt), exe);
+    const fs::path dada = pastaDoPrograma(fs::path("x") / ".." / "programa");
+    EXPECT_EQ(dada, fs::current_path() / "programa");
+    EXPECT_TRUE(dada.is_absolute());
+}
+
+// Instalado onde não se grava: a pasta por usuário, criada e semeada com as listas do pacote.
+// A pasta do executável que não existe faz as vezes da que não aceita gravação (o caso de
+// uma pasta só de leitura de verdade está em tests/confiabilidade).
+TEST(PastaDoPrograma, PorUsuarioSemeadaComAsListasDoPacote) {
+    teste::PastaTemporaria raiz;
+    const fs::path bin = raiz / "usr" / "bin";
+    const fs::path compartilhada = raiz / "usr" / "share" / "orbe-validador";
+    fs::create_directories(compartilhada);
+    teste::escreverBytes(compartilhada / "vrt1.dll", "GLO\r\n");
+    teste::escreverBytes(compartilhada / "vrt2.dll", "SP\r\n");
+    teste::escreverBytes(compartilhada / "vrt4.dll", "SBGR;5\r\n");
+    teste::escreverBytes(compartilhada / "vrt.dll", "SBGR");  // de outra instalação: não se copia
+    const fs::path usuario = raiz / "casa" / "dados" / "orbe-validador";
+
+    EXPECT_EQ(pastaDoPrograma(std::nullopt, bin, usuario), usuario);
+    std::string conteudo;
+    EXPECT_FALSE(sistema::lerConteudo(usuario / "vrt1.dll", conteudo));
+    EXPECT_EQ(conteudo, "GLO\r\n");
+    EXPECT_TRUE(fs::exists(usuario / "vrt4.dll"));
+    EXPECT_FALSE(fs::exists(usuario / "vrt3.dll")) << "lista que o pacote não tem";
+    EXPECT_FALSE(fs::exists(usuario / "vrt.dll"));
+
+    // Uma lista que o usuário editou fica; a que ele apagou volta do pacote.
+    teste::escreverBytes(usuario / "vrt1.dll", "TAM\r\n");
+    fs::remove(usuario / "vrt2.dll");
+    EXPECT_EQ(pastaDoPrograma(std::nullopt, bin, usuario), usuario);
+    EXPECT_FALSE(sistema::lerConteudo(usuario / "vrt1.dll", conteudo));
+    EXPECT_EQ(conteudo, "TAM\r\n");
+    EXPECT_TRUE(fs::exists(usuario / "vrt2.dll"));
+
+    // --pasta vale antes de tudo.
+    EXPECT_EQ(pastaDoPrograma(raiz / "outra", bin, usuario), raiz / "outra");
+    // Sem pasta do executável nem do usuário possível: erro que nomeia a pasta.
+    teste::escreverBytes(raiz / "arquivo", "");
+    try {
+        pastaDoPrograma(std::nullopt, bin, raiz / "arquivo" / "sub");
+        ADD_FAILURE() << "devia lançar";
+    } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find(sistema::utf8DoCaminho(raiz / "arquivo" / "sub")), std::string::npos)
+            << e.what();
+    }
+}
+
+// Na cópia portátil (Windows) as listas ficam ao lado do executável, e são elas que semeiam.
+TEST(PastaDoPrograma, ListasDoPacoteAoLadoDoExecutavelOuEmShare) {
+    const fs::path exe = fs::path("C:") / "Programas" / "Orbe";
+    const auto origens = pastasDasListasDoPacote(exe);
+    ASSERT_EQ(origens.size(), 2u);
+    EXPECT_EQ(origens[0], exe);
+    EXPECT_EQ(origens[1], fs::path("C:") / "Programas" / "share" / "orbe-validador");
+}
+
+TEST(PastaDoPrograma, ProvaDeGravacaoNaoDeixaRastro) {
+    teste::PastaTemporaria pasta;
+    EXPECT_TRUE(sistema::pastaPermiteGravar(pasta.caminho()));
+    EXPECT_TRUE(fs::is_empty(pasta.caminho()));
+    EXPECT_FALSE(sistema::pastaPermiteGravar(pasta / "nao_existe"));
+}
+
+#ifndef _WIN32
+// ${XDG_DATA_HOME:-~/.local/share}/orbe-validador; um XDG_DATA_HOME relativo não vale.
+TEST(PastaDoPrograma, PastaDoUsuarioNoLinux) {
+    struct Variavel {
+        const char* nome;
+        std::optional<std::string> antes;
+        explicit Variavel(const char* n) : nome(n) {
+            if (const char* v = std::getenv(n)) antes = v;
+        }
+        ~Variavel() {
+            if (antes) ::setenv(nome, antes->c_str(), 1);
+            else ::unsetenv(nome);
+        }
+    };
+    const Variavel xdg("XDG_DATA_HOME");
+    const Variavel casa("HOME");
+    ::setenv("HOME", "/home/ana", 1);
+    ::setenv("XDG_DATA_HOME", "/dados/ana", 1);
+    EXPECT_EQ(sistema::pastaDoUsuario(), fs::path("/dados/ana/orbe-validador"));
+    ::setenv("XDG_DATA_HOME", "relativa", 1);
+    EXPECT_EQ(sistema::pastaDoUsuario(), fs::path("/home/ana/.local/share/orbe-validador"));
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(sistema::pastaDoUsuario(), fs::path("/home/ana/.local/share/orbe-validador"));
+}
+#endif
+
+// Um só argumento chega inteiro ao programa: espaços, aspas, barras antes de aspas e no fim,
+// metacaracteres de shell e letras fora do windows-1252. O programa de eco grava o que recebeu.
+TEST(Sistema, IniciarProgramaComUmArgumentoInteiro) {
+    teste::PastaTemporaria pasta;
+    EXPECT_FALSE(sistema::iniciarPrograma("programa-que-nao-existe-orbe", pasta.caminho()));
+    const std::vector<std::string> textos = {
+        "simples",
+        "com espaço; e & e | e %PATH% e $HOME",
+        "aspas \"no meio\" e 'simples'",
+        "barras \\\" antes de aspas",
+        "barra no fim\\",
+        "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x9D\xB1\xE4\xBA\xAC",
+        "",
+    };
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+        SCOPED_TRACE(textos[i]);
+        const fs::path resposta = pasta / ("eco" + std::to_string(i) + ".txt");
+        // O eco recebe "<arquivo de resposta>*<texto>": '*' não aparece em nome de arquivo.
+        const std::string argumento = sistema::utf8DoCaminho(resposta) + "*" + textos[i];
+        ASSERT_TRUE(sistema::iniciarPrograma(ORBE_TESTE_ECO, sistema::caminhoDeUtf8(argumento)));
+        std::string recebido;
+        for (int espera = 0; espera < 1000 && !fs::exists(resposta); ++espera)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // O eco grava num temporário e renomeia: o arquivo aparece já completo.
+        ASSERT_FALSE(sistema::lerConteudo(resposta, recebido));
+        EXPECT_EQ(recebido, "1\n" + textos[i]);
+    }
 }
 
 }  // namespace
@@ -263,6 +417,30 @@ namespace {
 using namespace orbe;
 namespace fs = std::filesystem;
 
+// O Windows (e o wine) entregam os eventos da pasta um instante depois: a resposta esperada
+// é aguardada, e os eventos atrasados de uma mesma gravação são absorvidos antes da seguinte.
+bool respostaDaVigia(sistema::VigiaArquivos& vigia, bool esperada) {
+#ifdef _WIN32
+    using namespace std::chrono_literals;
+    if (!esperada) {
+        std::this_thread::sleep_for(200ms);
+        return vigia.houveMudanca();
+    }
+    for (int espera = 0; espera < 500; ++espera) {
+        if (vigia.houveMudanca()) {
+            std::this_thread::sleep_for(200ms);
+            (void)vigia.houveMudanca();
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+#else
+    (void)esperada;
+    return vigia.houveMudanca();
+#endif
+}
+
 // A vigia com nomes só acusa o que toca esses nomes (ou a própria pasta); arquivos gravados
 // ao lado, como uma cópia CSV em andamento, não contam.
 TEST(VigiaArquivos, SoOsNomesVigiadosContam) {
@@ -270,7 +448,7 @@ TEST(VigiaArquivos, SoOsNomesVigiadosContam) {
     teste::escreverBytes(pasta / "vrt1.dll", "GLO\n");
     sistema::VigiaArquivos vigia(pasta.caminho(), {"vrt1.dll", "vrt3.dll"});
     vigia.vigiar(pasta / "vrt1.dll");
-    EXPECT_FALSE(vigia.houveMudanca());
+    EXPECT_FALSE(respostaDaVigia(vigia, false));
 
     struct Passo {
         const char* nome;
@@ -296,13 +474,17 @@ TEST(VigiaArquivos, SoOsNomesVigiadosContam) {
     for (const Passo& p : passos) {
         SCOPED_TRACE(p.nome);
         p.fazer();
-        EXPECT_EQ(vigia.houveMudanca(), p.acusa);
+        EXPECT_EQ(respostaDaVigia(vigia, p.acusa), p.acusa);
         EXPECT_FALSE(vigia.houveMudanca()) << "o mesmo evento não conta duas vezes";
     }
     // A pasta apagada: daí em diante não há como saber, e toda pergunta responde que mudou.
+    // (No Windows a pasta aberta pela vigia fica pendente de remoção até a vigia fechar: nada
+    // mais muda nela, e basta que a remoção das listas tenha sido acusada.)
     fs::remove_all(pasta.caminho());
+    EXPECT_TRUE(respostaDaVigia(vigia, true));
+#ifndef _WIN32
     EXPECT_TRUE(vigia.houveMudanca());
-    EXPECT_TRUE(vigia.houveMudanca());
+#endif
 }
 
 }  // namespace

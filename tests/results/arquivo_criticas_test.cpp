@@ -45,7 +45,8 @@ TEST(NomeArquivoCriticas, PastaCodigoAnoMesVrt) {
     EXPECT_EQ(nomeArquivoCriticas("/p", "SBXX", "02/2020"), std::filesystem::path("/p/SBXX202002.vrt"));
     EXPECT_EQ(nomeArquivoCriticas("/p", "sbxx", "11/2021"), std::filesystem::path("/p/sbxx202111.vrt"));
     // windows-1252 no núcleo, UTF-8 no disco.
-    EXPECT_EQ(nomeArquivoCriticas("/p", w("SBÇÃ"), "02/2020"), std::filesystem::path("/p/SBÇÃ202002.vrt"));
+    EXPECT_EQ(nomeArquivoCriticas("/p", w("SBÇÃ"), "02/2020"),
+              std::filesystem::path("/p") / std::filesystem::path(u8"SBÇÃ202002.vrt"));
 }
 
 TEST(NomeArquivoCriticas, CodigoQueSairiaDaPastaEhRecusado) {

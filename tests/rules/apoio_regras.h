@@ -2,6 +2,8 @@
 // Apoio dos testes das regras: textos do sistema em windows-1252, pasta temporária do
 // programa com as listas de referência e a data fixa de hoje.
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,8 +56,15 @@ void conferirCasos(const Casos& casos, Regra regra) {
 class PastaTemporaria {
 public:
     PastaTemporaria() {
-        std::string modelo = (std::filesystem::temp_directory_path() / "orbe-regras-XXXXXX").string();
-        if (char* criada = ::mkdtemp(modelo.data())) caminho_ = criada;
+        // Como o mkdtemp, mas portátil: create_directory só é verdadeiro para uma pasta nova.
+        static std::atomic<unsigned> contador{0};
+        const auto base = std::filesystem::temp_directory_path();
+        const auto semente = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (int tentativa = 0; tentativa < 100 && caminho_.empty(); ++tentativa) {
+            const auto candidata = base / ("orbe-regras-" + std::to_string(semente % 1'000'000'007ull) + "-" +
+                                           std::to_string(contador++));
+            if (std::filesystem::create_directory(candidata)) caminho_ = candidata;
+        }
     }
     ~PastaTemporaria() {
         std::error_code ec;

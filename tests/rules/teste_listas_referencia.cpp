@@ -162,7 +162,13 @@ TEST_F(Listas, EdicaoPorLigacaoSimbolicaParaOutraPasta) {
     // A lista de verdade fica fora da pasta do programa, que só tem a ligação.
     std::filesystem::create_directory(pasta.caminho() / "compartilhada");
     auto alvo = pasta.gravar("compartilhada/empresas.txt", "GLO\n");
-    std::filesystem::create_symlink(alvo, pasta.caminho() / "vrt1.dll");
+    std::error_code erro;
+    std::filesystem::create_symlink(alvo, pasta.caminho() / "vrt1.dll", erro);
+#ifdef _WIN32
+    // Ligações no Windows pedem o modo de desenvolvedor (e o wine não as cria).
+    if (erro) GTEST_SKIP() << "sem ligações simbólicas: " << erro.message();
+#endif
+    ASSERT_FALSE(erro) << erro.message();
     EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::Encontrado);
     // Regravado no lugar, na outra pasta.
     pasta.gravar("compartilhada/empresas.txt", "TAM\nAZU\n");

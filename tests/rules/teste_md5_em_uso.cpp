@@ -1,7 +1,9 @@
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -19,25 +21,6 @@ class ArquivosDaPastaDeTrabalho : public ::testing::Test {
 protected:
     PastaTemporaria pasta;
     TboHVLConcessionaria regras{pasta.caminho(), kHoje};
-};
-
-// Descritor que se fecha sozinho.
-class Descritor {
-public:
-    explicit Descritor(int fd) : fd_(fd) {}
-    ~Descritor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int get() const { return fd_; }
-    void fechar() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
 };
 
 TEST_F(ArquivosDaPastaDeTrabalho, Md5DeConteudosConhecidos) {
@@ -92,6 +75,27 @@ TEST_F(ArquivosDaPastaDeTrabalho, EmUsoComArquivoDeTravaAoLado) {
     pasta.gravar("~$pesquisa.xlsx", "");
     EXPECT_TRUE(regras.IsOpen(arquivo));
 }
+
+#ifndef _WIN32
+// Travas POSIX (as do Windows: tests/base/sistema_windows_test.cpp).
+// Descritor que se fecha sozinho.
+class Descritor {
+public:
+    explicit Descritor(int fd) : fd_(fd) {}
+    ~Descritor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descritor(const Descritor&) = delete;
+    Descritor& operator=(const Descritor&) = delete;
+    int get() const { return fd_; }
+    void fechar() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
 
 TEST_F(ArquivosDaPastaDeTrabalho, EmUsoComTravaDeOutroProcesso) {
     auto arquivo = pasta.gravar("pesquisa.xlsx", "conteudo");
@@ -148,6 +152,8 @@ TEST_F(ArquivosDaPastaDeTrabalho, EmUsoComTravaOfdOuFlock) {
     }
     EXPECT_FALSE(regras.IsOpen(arquivo));
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace orbe::teste

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "base/erro.h"
+#include "base/sistema.h"
 
 namespace orbe::planilha::teste {
 
@@ -57,7 +58,7 @@ using Partes = std::vector<std::pair<std::string, std::string>>;
 
 inline void gravarZip(const fs::path& destino, const Partes& partes) {
     int erro = 0;
-    zip_t* z = zip_open(destino.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    zip_t* z = zip_open(sistema::utf8DoCaminho(destino).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
     if (!z) throw std::runtime_error("zip_open");
     for (const auto& [nome, conteudo] : partes) {
         zip_source_t* s = zip_source_buffer(z, conteudo.data(), conteudo.size(), 0);

@@ -278,7 +278,7 @@ TEST(Zip, ParteGuardadaSemCompressaoLe) {
     std::string conteudo;
     for (int i = 0; i < 50000; ++i) conteudo += std::to_string(i) + ";";
     int erro = 0;
-    zip_t* arquivo = zip_open((tmp / "g.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    zip_t* arquivo = zip_open(sistema::utf8DoCaminho(tmp / "g.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
     ASSERT_NE(arquivo, nullptr);
     zip_source_t* fonte = zip_source_buffer(arquivo, conteudo.data(), conteudo.size(), 0);
     zip_int64_t indice = zip_file_add(arquivo, "xl/g.xml", fonte, ZIP_FL_ENC_UTF_8);
