@@ -165,7 +165,7 @@ void LeitorTabelaOds::Estado::inicio(const XML_Char* nome, const XML_Char** atri
         if (nivelTabela++ > 0) return;
         const XML_Char* nomeTabela = atributo(atributos, kNsTable, "name");
         std::string utf8 = nomeTabela ? nomeTabela : "";
-        nomes.push_back(win1252DeUtf8(utf8));
+        nomes.push_back(utf8);
         naTabelaAlvo = tabelasVistas++ == alvo;
         if (naTabelaAlvo) nomeTabelaAlvo = utf8;
         return;

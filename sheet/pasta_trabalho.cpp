@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/codigo_pagina.h"
 #include "base/data_hora.h"
 #include "base/erro.h"
 #include "base/regional.h"
@@ -144,6 +145,8 @@ std::string paraTexto(const ValorCelula& valor) {
     }
     return {};
 }
+
+std::string PastaTrabalho::nomePlanilhaUtf8(int indice) const { return utf8DeWin1252(nomePlanilha(indice)); }
 
 std::string referenciaCelula(int linha, int coluna) {
     std::string letras;

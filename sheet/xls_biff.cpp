@@ -79,16 +79,19 @@ bool proximoRegistro(std::string_view fluxo, std::size_t& posicao, Registro& reg
     return true;
 }
 
-// Texto de caracteres de 8 bits (Latin-1) ou 16 bits (UTF-16LE) em windows-1252.
-std::string textoBiff(std::string_view bytes, bool dezesseisBits) {
+// Caracteres de 8 bits (Latin-1) ou 16 bits (UTF-16LE) do arquivo.
+std::u16string utf16Biff(std::string_view bytes, bool dezesseisBits) {
     std::u16string utf16;
     if (dezesseisBits) {
         for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) utf16 += static_cast<char16_t>(u16(bytes, i));
     } else {
         for (char c : bytes) utf16 += static_cast<char16_t>(static_cast<unsigned char>(c));
     }
-    return win1252DeUtf16(utf16);
+    return utf16;
 }
+
+// O mesmo texto em windows-1252.
+std::string textoBiff(std::string_view bytes, bool dezesseisBits) { return win1252DeUtf16(utf16Biff(bytes, dezesseisBits)); }
 
 // XLUnicodeString (contagem de 16 bits) a partir de `inicio`; nada se não couber.
 std::optional<std::string> textoUnicode(std::string_view dados, std::size_t inicio) {
@@ -257,7 +260,8 @@ PastaBiff::PastaBiff(const std::filesystem::path& caminho, std::string fluxoWork
                 std::size_t bytes = quantidade * (dezesseisBits ? 2 : 1);
                 if (8 + bytes > r.dados.size()) falhar("a lista de planilhas está corrompida");
                 if (static_cast<unsigned char>(r.dados[5]) != 0) break;  // gráfico, macro, módulo
-                planilhas_.push_back(Planilha{textoBiff(r.dados.substr(8, bytes), dezesseisBits), u32(r.dados, 0)});
+                const std::u16string nome = utf16Biff(r.dados.substr(8, bytes), dezesseisBits);
+                planilhas_.push_back(Planilha{win1252DeUtf16(nome), utf8DeUtf16(nome), u32(r.dados, 0)});
                 break;
             }
             default: break;

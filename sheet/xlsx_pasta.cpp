@@ -31,6 +31,7 @@ public:
     int quantidadePlanilhas() const override { return static_cast<int>(estrutura_.planilhas.size()); }
 
     std::string nomePlanilha(int indice) const override { return planilha(indice).nome; }
+    std::string nomePlanilhaUtf8(int indice) const override { return planilha(indice).nomeUtf8; }
 
     ValorCelula valor(int linha, int coluna) override {
         CelulaXlsx* c = celula(linha, coluna);

@@ -19,9 +19,16 @@ instalar_pacotes perl wine wine64
 prefixo="$(bash "$RAIZ_PROJETO/scripts/windows/construir-dependencias.sh")"
 etapa "dependências em $prefixo"
 
+# Outro prefixo (o script das dependências mudou): o cache do CMake guarda os caminhos do
+# anterior, e a compilação recomeça do zero (o prefixo do wine fica).
+if [ -d "$build" ] && [ "$(cat "$build/.prefixo" 2>/dev/null)" != "$prefixo" ]; then
+    find "$build" -mindepth 1 -maxdepth 1 -not -name wine -exec rm -rf {} +
+fi
+mkdir -p "$build"
 cmake -G Ninja -Wno-dev -S "$RAIZ_PROJETO" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_MINGW" -DORBE_PREFIXO_WINDOWS="$prefixo" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBE_WERROR=ON -DORBE_JANELA=OFF -DORBE_BENCH=OFF >&2
+echo "$prefixo" >"$build/.prefixo"
 cmake --build "$build" -j "$jobs" >&2
 etapa "núcleo, testes e orbe-validar.exe compilados"
 cmake --build "$linux" -j "$jobs" --target orbe-validar orbe-gerar-pesquisa >&2

@@ -110,6 +110,7 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 #else
+        (void)pasta;
         mudar();
 #endif
     }

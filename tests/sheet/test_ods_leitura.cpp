@@ -47,6 +47,15 @@ std::string erroAoLer(const fs::path& caminho, int linha = 1, int coluna = 1) {
     return "(leu)";
 }
 
+TEST(PastaOds, NomeDePlanilhaForaDoWindows1252) {
+    teste::PastaTemporaria tmp;
+    auto pasta = abrirPastaTrabalho(
+        montarOds(tmp, conteudoOds(tabela("P", "") + tabela("\xE6\x9D\xB1\xE4\xBA\xAC \xC5\x81\xC3\xB3" "d\xC5\xBA", ""))));
+    ASSERT_EQ(pasta->quantidadePlanilhas(), 2);
+    EXPECT_EQ(pasta->nomePlanilha(2), "?? ?\xF3" "d?");
+    EXPECT_EQ(pasta->nomePlanilhaUtf8(2), "\xE6\x9D\xB1\xE4\xBA\xAC \xC5\x81\xC3\xB3" "d\xC5\xBA");
+}
+
 TEST(PastaOds, TiposDeValorETextos) {
     teste::PastaTemporaria tmp;
     std::string linha1 =

@@ -154,6 +154,17 @@ TEST(CasosXlsx, GraficosNaoSaoPlanilhasEAPrimeiraPlanilhaEAPrimeiraDeCelulas) {
     EXPECT_EQ(pasta->texto(1, 1), "1");
 }
 
+// O nome com o que o windows-1252 não tem: "?" para as regras, o original para a cópia CSV.
+TEST(CasosXlsx, NomeDePlanilhaForaDoWindows1252) {
+    PastaTemporaria tmp;
+    teste::PacoteTeste p;
+    p.folhas.push_back({"Pesquisa", teste::planilhaXml("")});
+    p.folhas.push_back({"\xE6\x9D\xB1\xE4\xBA\xAC \xC5\x81\xC3\xB3" "d\xC5\xBA", teste::planilhaXml("")});  // 東京 Łódź
+    auto pasta = abrirXlsx(teste::montarXlsx(tmp, p));
+    EXPECT_EQ(pasta->nomePlanilha(2), "?? ?\xF3" "d?");
+    EXPECT_EQ(pasta->nomePlanilhaUtf8(2), "\xE6\x9D\xB1\xE4\xBA\xAC \xC5\x81\xC3\xB3" "d\xC5\xBA");
+}
+
 // A ordem de leitura da validação: cabeçalho, contagem até a primeira linha vazia,
 // cabeçalho de novo, as linhas em frente; e, fora dela, voltar atrás.
 TEST(CasosXlsx, LinhasEmQualquerOrdemDaoOMesmoResultado) {
