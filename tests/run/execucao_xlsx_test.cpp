@@ -14,6 +14,7 @@
 #include "apoio_execucao.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
+#include "base/sistema.h"
 #include "planilha_xlsx_teste.h"
 #include "run/execucao_validacao.h"
 #include "sheet/pasta_trabalho.h"
@@ -175,6 +176,32 @@ TEST_F(ExecucaoXlsxTeste, ValorDeErroDaCelulaViraCritica) {
     for (const std::string& l : lerArquivoTexto(pasta / "SBGR202003.vrt").linhas)
         achou = achou || l.find(";4;ITEM_36;Valor [#N/A] n") != std::string::npos;
     EXPECT_TRUE(achou);
+}
+
+// Nomes fora do windows-1252 de ponta a ponta (no Windows passam pelo UTF-16): a pasta do
+// programa, a pasta e o nome da planilha. O código sai do MD5 daquele arquivo, e as cópias
+// CSV ficam na pasta do programa.
+TEST(ExecucaoUnicode, PastasENomeDaPlanilhaForaDoWindows1252) {
+    const std::string lodz = "\xC5\x81\xC3\xB3" "d\xC5\xBA";
+    const std::string toquio = "\xE6\x9D\xB1\xE4\xBA\xAC";
+    PastaTemporaria raiz;
+    const auto programa = raiz.caminho() / sistema::caminhoDeUtf8("Programa " + lodz + " " + toquio);
+    const auto planilhas = raiz.caminho() / sistema::caminhoDeUtf8(toquio);
+    std::filesystem::create_directory(programa);
+    std::filesystem::create_directory(planilhas);
+    escreverListas(programa);
+    JanelaGravadora janela;
+    janela.planilha = planilhas / sistema::caminhoDeUtf8("pesquisa " + lodz + ".xlsx");
+    gravarXlsx(janela.planilha, {{"Pesquisa", {cabecalhoClasse(5), linhaTipada()}}, {"Dados", {{"a"}}}});
+    RelogioParado relogio{momentoDosTestes()};
+
+    ASSERT_EQ(ExecucaoValidacao(janela, programa, relogio).executar(), ResultadoExecucao::ConcluidaSemCriticas)
+        << (janela.mensagens().empty() ? std::string() : janela.mensagens()[0].texto);
+    EXPECT_EQ(lerArquivoTexto(programa / "SBGR202003.vrt").linhas.at(0),
+              md5Maiusculo(lerBytes(janela.planilha)).substr(0, 20));
+    EXPECT_EQ(lerBytes(programa / "Dados.csv"), "a\r\n");
+    EXPECT_TRUE(std::filesystem::exists(programa / "SBGR_2020_ 03_RESULTADOVRT.csv"));
+    EXPECT_TRUE(std::filesystem::exists(programa / "SBGRhvl032020.html"));
 }
 
 }  // namespace
