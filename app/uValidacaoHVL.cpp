@@ -98,6 +98,12 @@ int codigoTecla(const QKeyEvent* evento) {
     return evento->key() == kTeclaEnter ? -1 : evento->key();
 }
 
+// Enter ou o Enter do teclado numérico, sem Ctrl, Alt nem Shift.
+bool ehEnterSimples(const QKeyEvent* evento) {
+    const bool enter = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+    return enter && (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 // Marca a execução em curso enquanto vive, em qualquer saída.
 class MarcaExecucao {
 public:
@@ -225,6 +231,8 @@ void TfrmValidacao::criarGrade() {
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setWordWrap(false);
+    // Uma só parada do Tab: Tab e Shift+Tab saem da grade; as setas andam pelas células.
+    grid->setTabKeyNavigation(false);
     grid->setToolTip(dicaGrade());
     grid->viewport()->setToolTip(dicaGrade());
 
@@ -296,12 +304,23 @@ void TfrmValidacao::ligarEventos() {
             [this] { ambiente_.dialogos.erro(this, EdicaoMes::mensagemEntradaInvalida()); });
     connect(MaskEdit1, &EdicaoMes::teclaSolta, this, &TfrmValidacao::tratarTeclaSolta);
     edArquivo->installEventFilter(this);
+    btnAbrirArquivo->installEventFilter(this);
+    btnExecutar->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     grid->horizontalHeader()->viewport()->installEventFilter(this);
     grid->verticalHeader()->viewport()->installEventFilter(this);
 }
 
 bool TfrmValidacao::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress && (objeto == btnAbrirArquivo || objeto == btnExecutar)) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (ehEnterSimples(tecla)) {
+            // No aperto, não na soltura: o Enter que fecha a caixa aberta pelo botão é solto
+            // já no botão e o apertaria de novo. Segurar o Enter também não aperta de novo.
+            if (!tecla->isAutoRepeat()) static_cast<QPushButton*>(objeto)->click();
+            return true;
+        }
+    }
     if (evento->type() == QEvent::MouseButtonDblClick) {
         if (objeto == edArquivo) {
             edArquivoDblClick(edArquivo);
