@@ -354,6 +354,13 @@ QAction* TfrmValidacao::novoItemMenuGrade(const QString& texto, const std::funct
     return item;
 }
 
+bool TfrmValidacao::atalhoDoMenuGrade(const QKeyEvent* tecla) const {
+    const QKeySequence sequencia(tecla->keyCombination());
+    for (const QAction* item : menuGrade_->actions())
+        if (!item->shortcut().isEmpty() && item->shortcut() == sequencia) return true;
+    return false;
+}
+
 void TfrmValidacao::ligarEventos() {
     connect(btnAbrirArquivo, &QPushButton::clicked, this, [this] { btnAbrirArquivoClick(btnAbrirArquivo); });
     connect(btnExecutar, &QPushButton::clicked, this, [this] { btnExecutarClick(btnExecutar); });
@@ -362,6 +369,7 @@ void TfrmValidacao::ligarEventos() {
             [this] { ambiente_.dialogos.erro(this, EdicaoMes::mensagemEntradaInvalida()); });
     connect(MaskEdit1, &EdicaoMes::teclaSolta, this, &TfrmValidacao::tratarTeclaSolta);
     edArquivo->installEventFilter(this);
+    MaskEdit1->installEventFilter(this);
     btnAbrirArquivo->installEventFilter(this);
     btnExecutar->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
@@ -370,6 +378,13 @@ void TfrmValidacao::ligarEventos() {
 }
 
 bool TfrmValidacao::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::ShortcutOverride && (objeto == edArquivo || objeto == MaskEdit1) &&
+        atalhoDoMenuGrade(static_cast<QKeyEvent*>(evento))) {
+        // Nos temas do Linux o campo de texto pediria o Ctrl+E (fim da linha); o atalho da
+        // janela vale com o foco em qualquer controle. Sem o atalho ativo, a tecla segue ao campo.
+        evento->ignore();
+        return true;
+    }
     if (evento->type() == QEvent::KeyPress && (objeto == btnAbrirArquivo || objeto == btnExecutar)) {
         const auto* tecla = static_cast<QKeyEvent*>(evento);
         if (ehEnterSimples(tecla)) {

@@ -118,6 +118,7 @@ private:
     // O menu de contexto da grade: cada item é um novoItemMenuGrade.
     void criarMenuGrade();
     QAction* novoItemMenuGrade(const QString& texto, const std::function<void()>& tratador);
+    bool atalhoDoMenuGrade(const QKeyEvent* tecla) const;
     void ligarEventos();
     void tratarTeclaSolta(QKeyEvent* evento);
     std::string lerOuPerguntarCodigo();

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -110,6 +112,35 @@ TEST_F(MenuGrade, CtrlEExportaDeQualquerControleDaJanela) {
     QTest::keyClick(t.janela->MaskEdit1, Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(t.abertos.size(), 2u);
     EXPECT_TRUE(t.dialogos.mostradas.empty());
+}
+
+// O campo de texto dos temas do Linux, que pede o Ctrl+E para si (fim da linha, como no emacs).
+class CampoQuerCtrlE : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override {
+        if (evento->type() == QEvent::ShortcutOverride) {
+            auto* tecla = static_cast<QKeyEvent*>(evento);
+            if (tecla->key() == Qt::Key_E && tecla->modifiers() == Qt::ControlModifier) tecla->accept();
+        }
+        return false;
+    }
+};
+
+TEST_F(MenuGrade, CtrlEExportaMesmoComOFocoNumCampoQueOQuer) {
+    CampoQuerCtrlE campo;
+    for (QLineEdit* edicao : {t.janela->edArquivo, static_cast<QLineEdit*>(t.janela->MaskEdit1)}) {
+        SCOPED_TRACE(edicao->objectName().toStdString());
+        t.abertos.clear();
+        edicao->installEventFilter(&campo);
+        edicao->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(edicao, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(t.abertos.size(), 1u);
+    }
+    // Sem a grade à vista o atalho não vale, e o Ctrl+E fica com o campo.
+    t.janela->gradeVisivel(false);
+    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(t.abertos.size(), 1u);
 }
 
 TEST_F(MenuGrade, AbridorQueFalhaMostraOErroComONomeDoArquivoECursorNormal) {

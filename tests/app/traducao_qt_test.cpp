@@ -77,6 +77,11 @@ TEST(TraducaoQt, CaixasEDialogoAbrirEmPortuguesETextosDoProgramaIntactos) {
     EXPECT_EQ(abrir.titulo, QStringLiteral("Abrir"));
     EXPECT_TRUE(abrir.botoes.contains(QStringLiteral("Cancelar"))) << abrir.botoes.join('|').toStdString();
     EXPECT_FALSE(abrir.botoes.contains(QStringLiteral("Cancel")));
+    // A coluna Tipo da lista de arquivos: o catálogo traz estes textos com o nome antigo do
+    // contexto, e o Qt 6 os pede com o novo.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Pasta"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg(QStringLiteral("xlsx")),
+              QStringLiteral("Arquivo xlsx"));
 }
 
 TEST(TraducaoQt, PrimeiroAPastaAoLadoDoExecutavelDepoisADoQt) {
