@@ -342,6 +342,21 @@ INSTANTIATE_TEST_SUITE_P(
         CasoExportacao{"nunca_preenchida", false, {}, 2}),
     [](const auto& p) { return std::string(p.param.nome); });
 
+TEST(Exportacao, SemPastaDadaVaiParaATemporariaDoUsuario) {
+    PastaTemporaria pasta;
+    gravarBytes(pasta.caminho() / "vrt.dll", "SBXX\r\n");
+    DialogosRoteiro dialogos;
+    RelogioFixo relogio;
+    std::vector<fs::path> abertos;
+    TfrmValidacao janela(AmbienteJanela{pasta.caminho(), dialogos, relogio,
+                                        [&](const fs::path& p) { abertos.push_back(p); }});
+    janela.btnPDFClick(nullptr);
+    ASSERT_EQ(abertos.size(), 1u);
+    EXPECT_TRUE(fs::equivalent(abertos[0].parent_path(), fs::temp_directory_path()));
+    EXPECT_TRUE(dialogos.mostradas.empty());
+    fs::remove(abertos[0]);
+}
+
 TEST(Exportacao, CadaUsoGravaOutraPastaEFalhaVaiParaACaixaDeErro) {
     JanelaDeTeste t;
     gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1});
