@@ -38,7 +38,6 @@ constexpr std::uint16_t kSharedFormula = 0x04BC;
 constexpr std::uint16_t kArray = 0x0221;
 constexpr std::uint16_t kTable = 0x0236;
 constexpr std::uint16_t kVersaoBiff8 = 0x0600;
-constexpr double kDias1904 = 1462;  // 01/01/1904 no sistema de 1900
 
 using bytes::u16;
 using bytes::u32;
@@ -307,7 +306,7 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
         ValorCelula v;
         bool data = xf < xfData_.size() && xfData_[xf];
         v.tipo = data ? ValorCelula::Tipo::Data : ValorCelula::Tipo::Numero;
-        v.numero = data && sistema1904_ ? valor + kDias1904 : valor;
+        v.numero = data ? serialNoSistema1900(valor, sistema1904_) : valor;
         guardar(linha0, coluna0, v);
     };
 

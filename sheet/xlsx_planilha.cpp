@@ -8,6 +8,7 @@
 #include "base/data_hora.h"
 #include "base/erro.h"
 #include "base/texto_util.h"
+#include "sheet/formato_data.h"
 #include "sheet/xlsx_estilos.h"
 #include "sheet/xlsx_texto.h"
 #include "sheet/xlsx_textos_compartilhados.h"
@@ -15,8 +16,6 @@
 namespace orbe::planilha {
 
 namespace {
-
-constexpr double kDiasEntre1900e1904 = 1462;
 
 using Evento = TokenizadorXml::Evento;
 using Tipo = ValorCelula::Tipo;
@@ -312,7 +311,7 @@ void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numer
         }
         if (contexto_.estilos && contexto_.estilos->eData(estilo)) {
             cel.tipo = Tipo::Data;
-            cel.numero = contexto_.data1904 ? x + kDiasEntre1900e1904 : x;
+            cel.numero = serialNoSistema1900(x, contexto_.data1904);
         } else {
             cel.tipo = Tipo::Numero;
             cel.numero = x;

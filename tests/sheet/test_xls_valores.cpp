@@ -62,11 +62,17 @@ TEST(PastaXls, CopiaCsvComAspasELinhaVaziaNoMeio) {
     EXPECT_EQ(pasta->texto(1, 1), "True");
 }
 
+// Datas e datas com hora deslocadas para o sistema de 1900; parte inteira 0 é só hora,
+// como no sistema de 1900 (o dia 0 de 1904 seria 01/01/1904, data que ninguém digita numa
+// pesquisa; 00:00 e 10:30 são horas de entrevista).
 TEST(PastaXls, SistemaDeDatas1904) {
     auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_sistema_1904.xls");
-    EXPECT_EQ(pasta->texto(1, 1), "01/01/1904");
+    EXPECT_EQ(pasta->texto(1, 1), "00:00:00");
     EXPECT_EQ(pasta->texto(2, 1), "02/03/2020");
     EXPECT_DOUBLE_EQ(pasta->valor(2, 1).numero, 43892);
+    EXPECT_EQ(pasta->texto(3, 1), "10:30:00");
+    EXPECT_DOUBLE_EQ(pasta->valor(3, 1).numero, 0.4375);
+    EXPECT_EQ(pasta->texto(4, 1), "02/03/2020 10:30:00");
 }
 
 TEST(PastaXls, ReferenciaForaDaPlanilhaDaErroComACelula) {

@@ -81,11 +81,15 @@ std::vector<Caso> casos() {
          {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "05/03/2020 12:00:00"}, {"C1", Tipo::Data, "09:05:00"},
           {"D1", Tipo::Data, "05/03/2020"}, {"E1", Tipo::Data, "31/12/1899 06:00:00"}, {"F1", Tipo::Numero, "43895"},
           {"G1", Tipo::Numero, "43895"}, {"H1", Tipo::Numero, "43895"}}},
+        // Parte inteira 0 é só hora nos dois sistemas de datas (10:30 digitado numa pasta de 1904).
         {"Datas1904",
-         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42433</v></c><c r=\"B1\" s=\"1\"><v>0.5</v></c><c r=\"C1\"><v>42433</v></c></row>",
-         {}, {{22, ""}}, true,
-         {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "01/01/1904 12:00:00"},
-          {"C1", Tipo::Numero, "42433"}}},
+         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42433</v></c><c r=\"B1\" s=\"1\"><v>0.5</v></c><c r=\"C1\"><v>42433</v></c>"
+         "<c r=\"D1\" s=\"2\"><v>0.4375</v></c><c r=\"E1\" s=\"2\"><v>0</v></c><c r=\"F1\" s=\"1\"><v>42433.4375</v></c>"
+         "<c r=\"G1\" s=\"1\"><v>1</v></c></row>",
+         {}, {{22, ""}, {164, "hh:mm"}}, true,
+         {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "12:00:00"}, {"C1", Tipo::Numero, "42433"},
+          {"D1", Tipo::Data, "10:30:00"}, {"E1", Tipo::Data, "00:00:00"}, {"F1", Tipo::Data, "05/03/2020 10:30:00"},
+          {"G1", Tipo::Data, "02/01/1904"}}},
         {"DataIso",
          "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2020-03-15</v></c><c r=\"B1\" t=\"d\"><v>2020-03-15T09:05:00</v></c></row>",
          {}, {}, false,
