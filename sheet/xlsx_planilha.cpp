@@ -115,6 +115,14 @@ void LeitorPlanilhaXlsx::falharCelula(int linha, int coluna, const std::string& 
     throw Erro(mensagemCelula(linha, coluna, motivoUtf8));
 }
 
+// Linhas e células vêm em ordem crescente: fora dela, qual valor vale (e onde a contagem
+// para) dependeria de quem lê. Repetidas ou voltando atrás, a planilha é recusada.
+// `esta` e `anterior` como "linha 3" ou "célula B2".
+void LeitorPlanilhaXlsx::falharOrdem(const std::string& esta, const std::string& anterior, bool repetida) const {
+    throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\": a " + esta +
+               (repetida ? " aparece duas vezes." : " vem depois da " + anterior + "."));
+}
+
 // Um valor ilegível é erro só desta célula: aparece quando ela for pedida, e o resto da
 // linha continua legível.
 void LeitorPlanilhaXlsx::marcarErro(CelulaXlsx& celula, int linha, int coluna, const std::string& motivoUtf8) const {
@@ -175,6 +183,9 @@ int LeitorPlanilhaXlsx::colunaDaCelula(const AtributosCelula& a, int& numeroLinh
         if (numeroLinha == 0) numeroLinha = l;
         else if (l != numeroLinha)
             falharCelula(l, c, "a célula está dentro da linha " + std::to_string(numeroLinha));
+        if (c <= ultimaColuna)
+            falharOrdem("célula " + referenciaCelula(l, c), "célula " + referenciaCelula(l, ultimaColuna),
+                        c == ultimaColuna);
         coluna = c;
     }
     if (numeroLinha == 0) numeroLinha = ultimaLinha_ + 1;
@@ -400,8 +411,8 @@ bool LeitorPlanilhaXlsx::proximaLinha(LinhaXlsx& destino) {
             throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ +
                        "\": a planilha passa da linha 1048576.");
         if (numero <= ultimaLinha_)
-            throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\": a linha " +
-                       std::to_string(numero) + " vem depois da linha " + std::to_string(ultimaLinha_) + ".");
+            falharOrdem("linha " + std::to_string(numero), "linha " + std::to_string(ultimaLinha_),
+                        numero == ultimaLinha_);
         ultimaLinha_ = numero;
         destino.numero = numero;
         return true;

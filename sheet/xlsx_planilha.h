@@ -90,6 +90,7 @@ private:
     void pularElemento();
     std::string mensagemCelula(int linha, int coluna, const std::string& motivoUtf8) const;
     [[noreturn]] void falharCelula(int linha, int coluna, const std::string& motivoUtf8) const;
+    [[noreturn]] void falharOrdem(const std::string& esta, const std::string& anterior, bool repetida) const;
     void marcarErro(CelulaXlsx& celula, int linha, int coluna, const std::string& motivoUtf8) const;
 
     const ContextoXlsx& contexto_;
