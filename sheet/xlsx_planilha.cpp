@@ -9,6 +9,7 @@
 #include "base/erro.h"
 #include "base/texto_util.h"
 #include "sheet/formato_data.h"
+#include "sheet/formula_sem_resultado.h"
 #include "sheet/xlsx_estilos.h"
 #include "sheet/xlsx_texto.h"
 #include "sheet/xlsx_textos_compartilhados.h"
@@ -16,6 +17,9 @@
 namespace orbe::planilha {
 
 namespace {
+
+constexpr std::size_t kTextoFormulaGuardado = 512;
+constexpr std::size_t kMaximoGruposFormula = 65536;
 
 using Evento = TokenizadorXml::Evento;
 using Tipo = ValorCelula::Tipo;
@@ -227,6 +231,7 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     valorUtf8_.clear();
     embutidoUtf8_.clear();
     bool temValor = false, temEmbutido = false;
+    std::optional<FormulaLida> formula;
     std::string_view valorSimples;
     bool terminou = false;
     if (xml_.filhoComTextoSimples("v", valorSimples)) {
@@ -257,13 +262,58 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
         } else if (nome == "is") {
             temEmbutido = true;
             lerTextoDoItem(xml_, embutidoUtf8_);
+        } else if (nome == "f") {
+            formula = lerFormula(numeroLinha, coluna);
         } else {
-            pularElemento();  // <f>, <extLst>
+            pularElemento();  // <extLst>
         }
     }
     const std::string_view valor = terminou ? valorSimples : std::string_view(valorUtf8_);
     preencherCelula(linha, coluna, numeroLinha, tipo, temValor, valor,
-                    temEmbutido ? std::optional<std::string_view>(embutidoUtf8_) : std::nullopt);
+                    temEmbutido ? std::optional<std::string_view>(embutidoUtf8_) : std::nullopt,
+                    formula ? &*formula : nullptr);
+}
+
+// Logo depois do início de <f>: guarda o começo do texto e, do texto de um grupo de
+// fórmula compartilhada, a célula.
+LeitorPlanilhaXlsx::FormulaLida LeitorPlanilhaXlsx::lerFormula(int numeroLinha, int coluna) {
+    FormulaLida f;
+    const std::string_view* t = xml_.atributo("t");
+    f.compartilhada = t && *t == "shared";
+    long long grupo = 0;
+    if (const std::string_view* si = xml_.atributo("si"); si && lerInteiroPositivo(*si, UINT32_MAX, grupo)) {
+        f.temGrupo = true;
+        f.grupo = static_cast<std::uint32_t>(grupo);
+    }
+    const bool temArea = xml_.atributo("ref") != nullptr;
+    formulaUtf8_.clear();
+    auto guardar = [this](std::string_view pedaco) {
+        if (formulaUtf8_.size() < kTextoFormulaGuardado)
+            formulaUtf8_.append(pedaco.substr(0, kTextoFormulaGuardado - formulaUtf8_.size()));
+    };
+    std::string_view simples;
+    if (xml_.textoAteOFim(simples)) {
+        guardar(simples);
+    } else {
+        for (int nivel = 1; nivel > 0;) {
+            Evento ev = xml_.proximo();
+            if (ev == Evento::Texto && nivel == 1) guardar(xml_.texto());
+            else if (ev == Evento::Inicio) ++nivel;
+            else if (ev == Evento::Fim) --nivel;
+        }
+    }
+    if (f.compartilhada && f.temGrupo && temArea && !formulaUtf8_.empty() &&
+        gruposFormula_.size() < kMaximoGruposFormula)
+        gruposFormula_.try_emplace(f.grupo, numeroLinha, coluna);
+    return f;
+}
+
+std::string LeitorPlanilhaXlsx::descricaoFormula(const FormulaLida& f) const {
+    if (!formulaUtf8_.empty()) return formulaParaMensagem(formulaUtf8_);
+    if (!f.compartilhada) return {};
+    auto grupo = f.temGrupo ? gruposFormula_.find(f.grupo) : gruposFormula_.end();
+    if (grupo == gruposFormula_.end()) return "compartilhada";
+    return "compartilhada com a célula " + referenciaCelula(grupo->second.first, grupo->second.second);
 }
 
 // A célula simples que o tokenizador já consumiu inteira: o mesmo que lerCelula faria.
@@ -280,7 +330,7 @@ void LeitorPlanilhaXlsx::lerCelulaSimples(LinhaXlsx& linha, int& numeroLinha, in
 
 void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numeroLinha, const TipoCelula& tipoCelula,
                                          bool temValor, std::string_view valor,
-                                         std::optional<std::string_view> embutido) {
+                                         std::optional<std::string_view> embutido, const FormulaLida* formula) {
     const TipoXml tipo = tipoCelula.xml;
     const std::uint32_t estilo = tipoCelula.estilo;
     auto indice = static_cast<std::size_t>(coluna - 1);
@@ -301,6 +351,15 @@ void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numer
     cel.tamanhoInteiro = 0;
     cel.texto.clear();
     cel.erroLeitura.clear();
+
+    // Uma fórmula de texto (t="str") com o <v> vazio deu o texto vazio: é o que o programa de
+    // planilhas grava para =""; nos outros tipos o valor vazio não é resultado nenhum.
+    if (formula) {
+        const bool semResultado = tipo == TipoXml::Embutido ? !embutido && !temValor
+                                                            : !temValor || (valor.empty() && tipo != TipoXml::Formula);
+        if (semResultado)
+            return marcarErro(cel, numeroLinha, coluna, motivoFormulaSemResultado(descricaoFormula(*formula)));
+    }
 
     if (tipo == TipoXml::Embutido) {
         if (embutido || temValor) {

@@ -101,6 +101,27 @@ std::vector<Recusa> recusas() {
     r.push_back({"LinhaRepetida",
                  umaPlanilha(planilhaXml("<row r=\"2\"><c><v>1</v></c></row><row r=\"2\"><c><v>1</v></c></row>")),
                  {"a linha 2 aparece duas vezes"}});
+    // Fórmula sem o resultado guardado (scripts que gravam só a fórmula): o sistema não a
+    // calcula, e lê-la como vazia encurtaria a contagem de linhas.
+    const std::string kSalvar = "abra a pasta de trabalho no programa de planilhas e salve-a antes de validar.";
+    r.push_back({"FormulaSemValor", umaPlanilha(planilhaXml("<row r=\"2\"><c r=\"B2\"><f>SUM(A1:A3)</f></c></row>")),
+                 {"planilha \"Pesquisa\", célula B2: a fórmula \"=SUM(A1:A3)\" não tem o resultado guardado", kSalvar}});
+    r.push_back({"FormulaComValorVazio",
+                 umaPlanilha(planilhaXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><f>A1*2</f><v/></c></row>")),
+                 {"célula C1: a fórmula \"=A1*2\"", kSalvar}});
+    r.push_back({"FormulaDeTextoSemValor",
+                 umaPlanilha(planilhaXml("<row r=\"1\"><c r=\"A1\" t=\"str\"><f>B1&amp;\"x\"</f></c></row>")),
+                 {"célula A1: a fórmula \"=B1&\"x\"\"", kSalvar}});
+    r.push_back({"FormulaLogicaComValorVazio",
+                 umaPlanilha(planilhaXml("<row r=\"1\"><c r=\"D1\" t=\"b\"><f>1&gt;0</f><v></v></c></row>")),
+                 {"célula D1: a fórmula \"=1>0\"", kSalvar}});
+    r.push_back({"FormulaCompartilhadaSemValor",
+                 umaPlanilha(planilhaXml("<row r=\"1\"><c r=\"B1\"><f t=\"shared\" ref=\"B1:B2\" si=\"0\">A1*2</f><v>2</v></c></row>"
+                                         "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"0\"/></c></row>")),
+                 {"célula B2: a fórmula compartilhada com a célula B1 não tem o resultado guardado", kSalvar}});
+    r.push_back({"FormulaLongaSemValorNumaLinhaSo",
+                 umaPlanilha(planilhaXml("<row r=\"1\"><c r=\"A1\"><f>IF(B1=1,\n" + std::string(300, '1') + ")</f></c></row>")),
+                 {"célula A1: a fórmula \"=IF(B1=1, 111", "1111…\" não tem", kSalvar}});
     r.push_back({"CelulaEmOutraLinha", umaPlanilha(planilhaXml("<row r=\"2\"><c r=\"A3\"><v>1</v></c></row>")),
                  {"célula A3", "dentro da linha 2"}});
     r.push_back({"XmlSemFechar", umaPlanilha("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>"),
