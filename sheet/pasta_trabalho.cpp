@@ -13,6 +13,7 @@
 #include "sheet/ods_pasta.h"
 #include "sheet/xls_arquivo_composto.h"
 #include "sheet/xls_pasta.h"
+#include "sheet/xlsx_estrutura.h"
 #include "sheet/xlsx_pasta.h"
 #include "sheet/zip_leitor.h"
 
@@ -105,15 +106,26 @@ bool ehPacoteOds(ArquivoZip& zip) {
     return manifesto.find("\"" + kTipoOds + "\"") != std::string::npos;
 }
 
+// .xlsb: a parte de nome comum ou a que as relações apontam, em registros binários.
+bool pastaBinaria(ArquivoZip& zip) {
+    if (zip.contem("xl/workbook.bin")) return true;
+    try {
+        const std::string parte = partePastaXlsx(zip);
+        return parte.ends_with(".bin") && zip.contem(parte);
+    } catch (const Erro&) {
+        return false;
+    }
+}
+
 std::unique_ptr<PastaTrabalho> abrirPeloZip(const std::filesystem::path& caminho) {
     bool xlsx = false;
     bool ods = false;
     bool binaria = false;
     {
         ArquivoZip zip(caminho);
-        xlsx = zip.contem("xl/workbook.xml");
+        xlsx = contemPastaXlsx(zip);
         ods = !xlsx && ehPacoteOds(zip);
-        binaria = zip.contem("xl/workbook.bin");
+        binaria = !xlsx && !ods && pastaBinaria(zip);
     }
     if (xlsx) return abrirXlsx(caminho);
     if (ods) return abrirOds(caminho);

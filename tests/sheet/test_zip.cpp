@@ -167,6 +167,30 @@ TEST(Zip, EntradasDemaisSaoRecusadas) {
     EXPECT_TRUE(z.contem("p9999"));
 }
 
+// Duas entradas com o mesmo nome: qual delas vale depende de quem lê, e a planilha que o
+// programa de planilhas mostra pode não ser a validada. Recusado ao abrir, nomeando a parte.
+TEST(Zip, EntradasComOMesmoNomeSaoRecusadas) {
+    PastaTemporaria tmp;
+    const fs::path caminho = tmp / "repetida.xlsx";
+    // A libzip não grava nomes repetidos: a segunda entrada ganha o nome da primeira depois.
+    teste::PacoteTeste pacote;
+    pacote.folhas.push_back({"Pesquisa", teste::planilhaXml("<row r=\"1\"><c><v>1</v></c></row>")});
+    teste::Partes partes = teste::partesDoPacote(pacote);
+    partes.emplace_back("xl/worksheets/sheetX.xml", teste::planilhaXml("<row r=\"1\"><c><v>2</v></c></row>"));
+    teste::gravarZip(caminho, partes);
+    std::string bytes = teste::lerArquivo(caminho);
+    int trocados = 0;
+    for (auto p = bytes.find("xl/worksheets/sheetX.xml"); p != std::string::npos;
+         p = bytes.find("xl/worksheets/sheetX.xml", p), ++trocados)
+        bytes.replace(p, 24, "xl/worksheets/sheet1.xml");
+    ASSERT_EQ(trocados, 2) << "o nome no cabeçalho local e no diretório central";
+    teste::gravarArquivo(caminho, bytes);
+
+    std::string m = mensagemDe([&] { ArquivoZip z(caminho); });
+    EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
+    EXPECT_NE(m.find("duas partes com o nome xl/worksheets/sheet1.xml"), std::string::npos) << m;
+}
+
 // Bomba: 257 MiB de zeros em ~260 KB, com o cabeçalho dizendo 1000 bytes.
 TEST(Zip, ParteQueDescompactaAlemDoLimiteParaNoLimite) {
     PastaTemporaria tmp;
