@@ -37,6 +37,7 @@ protected:
 
 private:
     void recusarSaida();
+    void alinharMesADireita();
     // Texto da última saída aceita, para o Esc desfazer as alterações.
     QString textoAceito_;
     // Só conta o Enter solto cujo aperto chegou a esta edição.
