@@ -53,8 +53,8 @@ std::string textoDeNumero(double numero) {
     bool notacaoCientifica = expoente >= 15 || expoente < -5;
     if (notacaoCientifica) {
         texto += digitos[0];
-        if (digitos.size() > 1) texto += "," + digitos.substr(1);
-        texto += "E" + std::to_string(expoente);
+        if (digitos.size() > 1) texto.append(",").append(digitos, 1);
+        texto.append("E").append(std::to_string(expoente));
     } else if (expoente < 0) {
         texto += "0," + std::string(static_cast<std::size_t>(-expoente - 1), '0') + digitos;
     } else {

@@ -4,6 +4,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/texto_util.h"
 #include "sheet/xlsx_estrutura.h"
 #include "sheet/xlsx_pasta.h"
 #include "sheet/xlsx_texto.h"
@@ -174,7 +175,7 @@ TEST(CasosXlsx, LinhasEmQualquerOrdemDaoOMesmoResultado) {
     PastaTemporaria tmp;
     auto pasta = abrirXlsx(teste::montarXlsx(tmp, linhas));
     auto esperadoA = [](int l) { return l == 20 || l > 40 ? std::string() : std::to_string(l * 10); };
-    auto esperadoC = [](int l) { return l == 20 || l > 40 ? std::string() : "t" + std::to_string(l); };
+    auto esperadoC = [](int l) { return l == 20 || l > 40 ? std::string() : concatenar({"t", std::to_string(l)}); };
     std::vector<int> ordem = {1, 2, 3, 19, 20, 21, 1, 2, 2, 20, 19, 41, 100, 1, 40, 5, 39, 1048576, 3};
     for (int l : ordem) {
         EXPECT_EQ(pasta->texto(l, 1), esperadoA(l)) << l;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/erro.h"
+#include "base/texto_util.h"
 #include "sheet/zip_leitor.h"
 #include "test_xlsx_montagem.h"
 
@@ -155,7 +156,7 @@ TEST(Zip, NomesSaoExatosELeiturasInteiraEAosPedacosConferem) {
 TEST(Zip, EntradasDemaisSaoRecusadas) {
     PastaTemporaria tmp;
     teste::Partes partes;
-    for (int i = 0; i < 10001; ++i) partes.emplace_back("p" + std::to_string(i), "");
+    for (int i = 0; i < 10001; ++i) partes.emplace_back(concatenar({"p", std::to_string(i)}), "");
     teste::gravarZip(tmp / "muitas.xlsx", partes);
     std::string m = mensagemDe([&] { ArquivoZip z(tmp / "muitas.xlsx"); });
     EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
