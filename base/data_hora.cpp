@@ -93,4 +93,24 @@ double serialDeDataHora(const DataHora& dh) {
 
 // RelogioDoSistema::agora fica em sistema.cpp, junto das outras chamadas ao sistema.
 
+DataHora dataHoraUtcDeNanossegundos(std::int64_t nanossegundos) {
+    constexpr std::int64_t kNsPorMs = 1'000'000;
+    // Divisão para baixo: um instante antes de 1970 ainda cai no dia e no milissegundo certos.
+    std::int64_t ms = nanossegundos / kNsPorMs;
+    if (nanossegundos % kNsPorMs < 0) --ms;
+    std::int64_t dias = ms / kMsPorDia;
+    std::int64_t noDia = ms % kMsPorDia;
+    if (noDia < 0) {
+        noDia += kMsPorDia;
+        --dias;
+    }
+    DataHora dh;
+    dh.data = dataDeDias(dias);
+    dh.hora = static_cast<int>(noDia / 3'600'000);
+    dh.minuto = static_cast<int>(noDia / 60'000 % 60);
+    dh.segundo = static_cast<int>(noDia / 1000 % 60);
+    dh.milissegundo = static_cast<int>(noDia % 1000);
+    return dh;
+}
+
 }  // namespace orbe
