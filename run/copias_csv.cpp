@@ -34,19 +34,24 @@ std::filesystem::path destinoCsvPrimeiraPlanilha(const std::filesystem::path& pa
                           codigoAeroporto);
 }
 
-std::filesystem::path salvarCopiasCsv(planilha::PastaTrabalho& pasta,
-                                      const std::filesystem::path& pastaPrograma,
-                                      std::string_view codigoAeroporto, std::string_view parteAno,
-                                      std::string_view parteMes) {
-    std::filesystem::path ultima;
+std::vector<std::filesystem::path> destinosCopiasCsv(const planilha::PastaTrabalho& pasta,
+                                                     const std::filesystem::path& pastaPrograma,
+                                                     std::string_view codigoAeroporto,
+                                                     std::string_view parteAno, std::string_view parteMes) {
+    std::vector<std::filesystem::path> destinos;
     const int quantidade = pasta.quantidadePlanilhas();
     for (int i = 1; i <= quantidade; ++i) {
-        ultima = i == 1 ? destinoCsvPrimeiraPlanilha(pastaPrograma, codigoAeroporto, parteAno, parteMes)
-                        : arquivoNaPasta(pastaPrograma, limparNomePlanilha(pasta.nomePlanilha(i)) + ".csv",
-                                         codigoAeroporto);
-        pasta.salvarCsv(i, ultima);
+        destinos.push_back(i == 1 ? destinoCsvPrimeiraPlanilha(pastaPrograma, codigoAeroporto, parteAno, parteMes)
+                                  : arquivoNaPasta(pastaPrograma, limparNomePlanilha(pasta.nomePlanilha(i)) + ".csv",
+                                                   codigoAeroporto));
     }
-    return ultima;
+    return destinos;
+}
+
+std::filesystem::path salvarCopiasCsv(planilha::PastaTrabalho& pasta,
+                                      const std::vector<std::filesystem::path>& destinos) {
+    for (std::size_t i = 0; i < destinos.size(); ++i) pasta.salvarCsv(static_cast<int>(i) + 1, destinos[i]);
+    return destinos.empty() ? std::filesystem::path() : destinos.back();
 }
 
 }  // namespace orbe

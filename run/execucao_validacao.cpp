@@ -7,6 +7,7 @@
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/gravacao_atomica.h"
 #include "base/regional.h"
 #include "base/sistema.h"
 #include "results/arquivo_criticas.h"
@@ -74,6 +75,8 @@ private:
     bool preparar();
     void esvaziarGrade();
     void anteciparCopiaCsv(planilha::PastaTrabalho& pasta);
+    void conferirDestinos(const std::vector<std::filesystem::path>& copias,
+                          const std::filesystem::path& relatorio) const;
     ResultadoExecucao concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta, EstadoOcupado& ocupado);
 
     JanelaValidacao& janela_;
@@ -206,10 +209,22 @@ void Execucao::anteciparCopiaCsv(planilha::PastaTrabalho& pasta) {
     }
 }
 
+// Antes do primeiro arquivo gravado: um destino que não aceita a gravação (somente leitura,
+// uma pasta no lugar, em uso) encerra a execução sem que nada mude na pasta do programa.
+void Execucao::conferirDestinos(const std::vector<std::filesystem::path>& copias,
+                                const std::filesystem::path& relatorio) const {
+    for (const auto& copia : copias) conferirDestinoGravavel(copia, {.recusarEmUso = true});
+    conferirDestinoGravavel(arquivoCriticas_);
+    conferirDestinoGravavel(relatorio);
+}
+
 ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta,
                                      EstadoOcupado& ocupado) {
+    std::vector<std::filesystem::path> copias;
+    if (ierros_ == 0) copias = destinosCopiasCsv(*pasta, pasta_, codigo_, parteAno_, parteMes_);
+    conferirDestinos(copias, nomeRelatorio(pasta_, codigo_, textoMes_));
     std::filesystem::path ultimoCsv;
-    if (ierros_ == 0) ultimoCsv = salvarCopiasCsv(*pasta, pasta_, codigo_, parteAno_, parteMes_);
+    if (ierros_ == 0) ultimoCsv = salvarCopiasCsv(*pasta, copias);
     // Fecha a pasta de trabalho antes de ler o arquivo para o código; com críticas, leva junto
     // o temporário da cópia antecipada.
     pasta.reset();

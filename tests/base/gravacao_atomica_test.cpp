@@ -1,6 +1,8 @@
 // A gravação por substituição que todo arquivo do sistema usa: o nome do temporário, o
 // reconhecimento dos temporários (também os das versões anteriores) e a gravação aos pedaços.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,6 +101,47 @@ TEST(GravacaoAtomica, SemConcluirNadaFica) {
         gravacao.escrever("x");
     }
     EXPECT_TRUE(nomesNaPasta(pasta.caminho()).empty());
+}
+
+// O destino que não aceita gravação é recusado antes do temporário: nada muda no disco, e a
+// mensagem diz o motivo real (como superusuário também: os bits de permissão não o param).
+TEST(GravacaoAtomica, DestinoQueNaoAceitaGravacaoFicaComoEstava) {
+    struct Caso {
+        const char* nome;
+        void (*preparar)(const fs::path& destino);
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"somente leitura",
+         [](const fs::path& d) {
+             teste::escreverBytes(d, "SBGR\r\n");
+             fs::permissions(d, fs::perms::owner_read | fs::perms::group_read);
+         },
+         "o arquivo é somente leitura"},
+        {"pasta vazia no lugar", [](const fs::path& d) { fs::create_directory(d); }, "o caminho é uma pasta"},
+        {"canal no lugar", [](const fs::path& d) { ASSERT_EQ(::mkfifo(d.c_str(), 0644), 0); },
+         "o caminho é um canal (FIFO), não um arquivo"},
+        {"ligação para uma pasta", [](const fs::path& d) { fs::create_directory_symlink(d.parent_path(), d); },
+         "o caminho é uma pasta"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        teste::PastaTemporaria pasta;
+        const auto destino = pasta / "vrt.dll";
+        caso.preparar(destino);
+        const auto antes = nomesNaPasta(pasta.caminho());
+        try {
+            gravarArquivoTexto(destino, {"SBKP"});
+            ADD_FAILURE() << "gravou";
+        } catch (const Erro& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Não foi possível gravar o arquivo \"" + destino.string() + "\": " + caso.motivo + ".");
+        }
+        EXPECT_EQ(nomesNaPasta(pasta.caminho()), antes);
+        if (fs::is_regular_file(destino)) {
+            EXPECT_EQ(lerArquivoInteiro(destino), "SBGR\r\n");
+        }
+    }
 }
 
 }  // namespace
