@@ -73,6 +73,7 @@ public:
 
 private:
     bool preparar();
+    void abrirPlanilha();
     void esvaziarGrade();
     void anteciparCopiaCsv(planilha::PastaTrabalho& pasta);
     void conferirDestinos(const std::vector<std::filesystem::path>& copias,
@@ -94,6 +95,9 @@ private:
     std::string parteMes_, parteAno_;
     DataHora horaPlanilha_;
     std::filesystem::path caminhoPlanilha_;
+    // A planilha aberta do começo ao fim da execução, e como ela era ao ser aberta.
+    std::optional<sistema::ArquivoLeitura> planilhaAberta_;
+    sistema::Identidade identidadePlanilha_;
     std::filesystem::path arquivoCriticas_;
     int quantidadeLinhas_ = 0;
     int ierros_ = 0;
@@ -152,7 +156,7 @@ bool Execucao::preparar() {
         janela_.mensagemInformacao(semPlanilha);
         return false;
     }
-    horaPlanilha_ = sistema::horaGravacaoUtc(caminhoPlanilha_);
+    abrirPlanilha();
 
     arquivoCriticas_ = nomeArquivoCriticas(pasta_, codigo_, textoMes_);
     if (std::filesystem::exists(arquivoCriticas_, erro) && !janela_.mensagemConfirmacao(arquivoExiste))
@@ -162,6 +166,17 @@ bool Execucao::preparar() {
         return false;
     }
     return true;
+}
+
+// Uma pasta, um soquete ou outra coisa que não é arquivo comum no lugar da planilha é dito
+// como é, antes de a consulta de arquivo em uso tomá-lo por aberto em outro programa.
+void Execucao::abrirPlanilha() {
+    std::error_code erro;
+    sistema::ArquivoLeitura aberta(caminhoPlanilha_, erro);
+    if (!erro) erro = aberta.identidade(identidadePlanilha_);
+    if (erro) throw Erro(sistema::mensagemFalhaLeitura(caminhoPlanilha_, erro));
+    planilhaAberta_.emplace(std::move(aberta));
+    horaPlanilha_ = dataHoraUtcDeNanossegundos(identidadePlanilha_.modificacaoNs);
 }
 
 ResultadoExecucao Execucao::executar() {
