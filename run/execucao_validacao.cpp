@@ -74,6 +74,7 @@ public:
 private:
     bool preparar();
     void abrirPlanilha();
+    void conferirPlanilhaInalterada(bool nadaGravado) const;
     void esvaziarGrade();
     void anteciparCopiaCsv(planilha::PastaTrabalho& pasta);
     void conferirDestinos(const std::vector<std::filesystem::path>& copias,
@@ -165,6 +166,9 @@ bool Execucao::preparar() {
         janela_.mensagemSimples(emUso1 + paraWin1252(caminhoPlanilha_) + emUso2);
         return false;
     }
+    // De novo: a pasta pode ter sido salva enquanto a pergunta estava na tela. O que se
+    // valida daqui em diante é o que está no disco agora.
+    abrirPlanilha();
     return true;
 }
 
@@ -179,12 +183,29 @@ void Execucao::abrirPlanilha() {
     horaPlanilha_ = dataHoraUtcDeNanossegundos(identidadePlanilha_.modificacaoNs);
 }
 
+// O código e as críticas valem só para os bytes validados: no caminho tem de estar o arquivo
+// aberto no começo, sem regravação desde então (um "Salvar" do programa de planilhas no meio
+// da execução troca o arquivo pelo rename).
+void Execucao::conferirPlanilhaInalterada(bool nadaGravado) const {
+    sistema::Identidade aberta;
+    const auto noCaminho = sistema::identidadeArquivo(caminhoPlanilha_);
+    if (!planilhaAberta_->identidade(aberta) && aberta == identidadePlanilha_ && noCaminho &&
+        *noCaminho == identidadePlanilha_)
+        return;
+    throw Erro("A pasta de trabalho \"" + sistema::caminhoParaMensagem(caminhoPlanilha_) +
+               "\" mudou durante a validação (foi salva, substituída ou apagada por outro programa). " +
+               (nadaGravado ? "Nada foi gravado; " : "As cópias CSV gravadas não valem; ") +
+               "feche-a no outro programa e valide de novo.");
+}
+
 ResultadoExecucao Execucao::executar() {
     if (!preparar()) return ResultadoExecucao::Encerrada;
 
     EstadoOcupado ocupado(janela_);
     std::unique_ptr<planilha::PastaTrabalho> pasta =
         abridor_ ? abridor_(caminhoPlanilha_) : planilha::abrirPastaTrabalho(caminhoPlanilha_);
+    // Os leitores abrem pelo caminho: tem de ser o mesmo arquivo que está aberto aqui.
+    conferirPlanilhaInalterada(true);
     ocupado.mostrarProgresso();
     VerificacaoPlanilha verificacao(*pasta, *regras_, janela_,
                                     {classe_, colunas_, codigo_, ShortString(parteMes_ + parteAno_),
@@ -237,19 +258,22 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
                                      EstadoOcupado& ocupado) {
     std::vector<std::filesystem::path> copias;
     if (ierros_ == 0) copias = destinosCopiasCsv(*pasta, pasta_, codigo_, parteAno_, parteMes_);
+    conferirPlanilhaInalterada(true);
     conferirDestinos(copias, nomeRelatorio(pasta_, codigo_, textoMes_));
-    std::filesystem::path ultimoCsv;
-    if (ierros_ == 0) ultimoCsv = salvarCopiasCsv(*pasta, copias);
-    // Fecha a pasta de trabalho antes de ler o arquivo para o código; com críticas, leva junto
-    // o temporário da cópia antecipada.
-    pasta.reset();
-    ocupado.esconderProgresso();
-
     std::string codigoValidacao;
     if (ierros_ == 0) {
-        codigoValidacao = chaveRecibo(*regras_, quantidadeLinhas_, caminhoPlanilha_).str();
+        // Pelo arquivo aberto no começo, o mesmo que os leitores leram; conferido depois,
+        // para uma regravação durante o cálculo não passar.
+        codigoValidacao = chaveRecibo(*planilhaAberta_, caminhoPlanilha_).str();
+        conferirPlanilhaInalterada(true);
         linhas_[0] = codigoValidacao;
     }
+    std::filesystem::path ultimoCsv;
+    if (ierros_ == 0) ultimoCsv = salvarCopiasCsv(*pasta, copias);
+    // Com críticas, fechar a pasta leva junto o temporário da cópia antecipada.
+    pasta.reset();
+    ocupado.esconderProgresso();
+    if (ierros_ == 0) conferirPlanilhaInalterada(false);
     linhas_[4] = std::to_string(ierros_);
     gravarArquivoCriticas(arquivoCriticas_, linhas_, codificacao_);
     std::vector<std::string>().swap(linhas_);  // gravadas: a grade e o relatório vêm do arquivo
