@@ -18,6 +18,7 @@
 #include "run/classificacao_aeroporto.h"
 #include "run/contagem_linhas.h"
 #include "run/copias_csv.h"
+#include "run/trava_execucao.h"
 #include "run/verificacao_planilha.h"
 
 namespace orbe {
@@ -100,6 +101,8 @@ private:
     std::optional<sistema::ArquivoLeitura> planilhaAberta_;
     sistema::Identidade identidadePlanilha_;
     std::filesystem::path arquivoCriticas_;
+    // Do começo ao fim: outra execução do mesmo aeroporto e mês espera a vez.
+    std::optional<sistema::TravaExclusiva> trava_;
     int quantidadeLinhas_ = 0;
     int ierros_ = 0;
 };
@@ -160,6 +163,8 @@ bool Execucao::preparar() {
     abrirPlanilha();
 
     arquivoCriticas_ = nomeArquivoCriticas(pasta_, codigo_, textoMes_);
+    // Antes da pergunta: o que ela diz do arquivo de críticas vale até o fim da execução.
+    trava_ = travarAeroportoEMes(arquivoCriticas_, codigo_, textoMes_);
     if (std::filesystem::exists(arquivoCriticas_, erro) && !janela_.mensagemConfirmacao(arquivoExiste))
         return false;
     if (regras_->IsOpen(caminhoPlanilha_)) {
