@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -406,9 +407,14 @@ TravaExclusiva::TravaExclusiva(const std::filesystem::path& arquivo, std::error_
             erro = erroAtual();
             return;
         }
-        if (travarFlock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            erro = errno == EWOULDBLOCK ? std::error_code(FalhaArquivo::travado) : erroAtual();
-            return;
+        // A limpeza de outro processo segura a trava de um arquivo abandonado por um instante:
+        // umas poucas tentativas curtas a distinguem de uma execução viva, que a segura até o fim.
+        for (int tentativaTrava = 0; travarFlock(fd.get(), LOCK_EX | LOCK_NB) != 0; ++tentativaTrava) {
+            if (errno != EWOULDBLOCK || tentativaTrava == 4) {
+                erro = errno == EWOULDBLOCK ? std::error_code(FalhaArquivo::travado) : erroAtual();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (nomeLevaAoAberto(fd.get(), arquivo)) {
             estado_ = std::make_unique<Estado>(Estado{Descritor(fd.soltar()), arquivo});

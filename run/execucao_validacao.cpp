@@ -205,6 +205,8 @@ void Execucao::conferirPlanilhaInalterada(bool nadaGravado) const {
 
 ResultadoExecucao Execucao::executar() {
     if (!preparar()) return ResultadoExecucao::Encerrada;
+    // Com a trava do mês tomada e antes de gravar: o que execuções mortas deixaram sai.
+    removerSobrasDeExecucoes(pasta_);
 
     EstadoOcupado ocupado(janela_);
     std::unique_ptr<planilha::PastaTrabalho> pasta =

@@ -1,9 +1,11 @@
 #include "run/trava_execucao.h"
 
 #include <string>
+#include <vector>
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/gravacao_atomica.h"
 
 namespace orbe {
 
@@ -30,6 +32,22 @@ std::optional<sistema::TravaExclusiva> travarAeroportoEMes(const std::filesystem
         erro == errc::operation_not_permitted || erro == errc::no_space_on_device)
         return std::nullopt;
     throw Erro(sistema::mensagemFalhaGravacao(arquivo, erro));
+}
+
+int removerSobrasDeExecucoes(const std::filesystem::path& pastaPrograma) {
+    int removidos = removerTemporariosAbandonados(pastaPrograma);
+    std::vector<std::filesystem::path> travas;
+    std::error_code erro;
+    for (std::filesystem::directory_iterator it(pastaPrograma, erro), fim; !erro && it != fim; it.increment(erro)) {
+        const std::string nome = it->path().filename().string();
+        if (nome.size() > 1 && nome[0] == '.' && nome.ends_with(".vrt.trava")) travas.push_back(it->path());
+    }
+    // Tomar a trava de quem já morreu e soltá-la apaga o arquivo; a de uma execução viva não vem.
+    for (const auto& arquivo : travas) {
+        sistema::TravaExclusiva trava(arquivo, erro);
+        if (trava.tomada()) ++removidos;
+    }
+    return removidos;
 }
 
 }  // namespace orbe

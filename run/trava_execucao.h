@@ -22,4 +22,9 @@ std::optional<sistema::TravaExclusiva> travarAeroportoEMes(const std::filesystem
                                                           std::string_view codigoAeroporto,
                                                           std::string_view textoMes);
 
+// O que execuções mortas no meio deixaram na pasta do programa: os temporários das gravações
+// (também os das versões anteriores) e as travas de outros meses que ninguém segura. O de
+// uma execução viva, de qualquer processo e mês, fica. Devolve quantos arquivos saíram.
+int removerSobrasDeExecucoes(const std::filesystem::path& pastaPrograma);
+
 }  // namespace orbe

@@ -103,6 +103,29 @@ TEST(GravacaoAtomica, SemConcluirNadaFica) {
     EXPECT_TRUE(nomesNaPasta(pasta.caminho()).empty());
 }
 
+// A limpeza leva só o que ninguém mais grava: uma gravação viva (neste processo também) fica,
+// como os arquivos que não são temporários do programa e uma ligação com nome de temporário.
+TEST(GravacaoAtomica, LimpezaLevaSoOsTemporariosAbandonados) {
+    teste::PastaTemporaria pasta;
+    GravacaoAtomica viva(pasta / "SBGR202004.vrt");
+    viva.escrever("em andamento");
+    const auto abandonado = nomeTemporario(pasta / "SBGR202003.vrt", 42);
+    teste::escreverBytes(abandonado, "resto");
+    teste::escreverBytes(pasta / ".Plan2.csv.12.linhas.tmp", "resto antigo");
+    teste::escreverBytes(pasta / ".notas.tmp", "do usuário");
+    fs::create_symlink(pasta / ".notas.tmp", nomeTemporario(pasta / "ligacao.csv", 7));
+
+    EXPECT_EQ(removerTemporariosAbandonados(pasta.caminho()), 2);
+
+    EXPECT_FALSE(fs::exists(abandonado));
+    EXPECT_FALSE(fs::exists(pasta / ".Plan2.csv.12.linhas.tmp"));
+    EXPECT_TRUE(fs::exists(viva.caminhoTemporario()));
+    EXPECT_TRUE(fs::exists(pasta / ".notas.tmp"));
+    EXPECT_TRUE(fs::is_symlink(nomeTemporario(pasta / "ligacao.csv", 7)));
+    viva.concluir();
+    EXPECT_EQ(lerArquivoInteiro(pasta / "SBGR202004.vrt"), "em andamento");
+}
+
 // O destino que não aceita gravação é recusado antes do temporário: nada muda no disco, e a
 // mensagem diz o motivo real (como superusuário também: os bits de permissão não o param).
 TEST(GravacaoAtomica, DestinoQueNaoAceitaGravacaoFicaComoEstava) {

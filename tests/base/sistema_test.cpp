@@ -236,6 +236,27 @@ TEST(ArquivoTemporario, NovoLidoDeVoltaESubstituiODestino) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST(TravaExclusiva, UmaDeCadaVezEOArquivoSaiAoSoltar) {
+    teste::PastaTemporaria pasta;
+    const auto arquivo = pasta / ".SBGR202003.vrt.trava";
+    std::error_code erro;
+    {
+        sistema::TravaExclusiva primeira(arquivo, erro);
+        ASSERT_TRUE(primeira.tomada()) << erro.message();
+        sistema::TravaExclusiva segunda(arquivo, erro);
+        EXPECT_FALSE(segunda.tomada());
+        EXPECT_EQ(erro, sistema::FalhaArquivo::travado);
+        EXPECT_TRUE(fs::exists(arquivo));
+    }
+    EXPECT_FALSE(fs::exists(arquivo));
+    // Um arquivo de trava deixado por um programa morto não segura ninguém.
+    teste::escreverBytes(arquivo, "");
+    sistema::TravaExclusiva depois(arquivo, erro);
+    EXPECT_TRUE(depois.tomada());
+    EXPECT_FALSE(sistema::TravaExclusiva(pasta / "falta" / "x.trava", erro).tomada());
+    EXPECT_EQ(erro, std::errc::no_such_file_or_directory);
+}
+
 TEST(Sistema, IniciarProgramaSemShell) {
     teste::PastaTemporaria pasta;
     EXPECT_FALSE(sistema::iniciarPrograma("programa-que-nao-existe-orbe", pasta.caminho()));

@@ -189,5 +189,54 @@ TEST_F(ExecucoesSimultaneas, ExecucaoMortaNaoPrendeOMes) {
     EXPECT_EQ(r.codigoSaida, 0) << r.descricao();
 }
 
+bool comecaCom(const std::string& texto, const std::string& inicio) { return texto.rfind(inicio, 0) == 0; }
+
+// O que um programa morto deixou (e o que versões anteriores deixavam) sai na próxima
+// execução; o temporário e a trava de uma execução viva de outro mês ficam.
+TEST_F(ExecucoesSimultaneas, SobrasDeExecucoesMortasSaemAsDeUmaVivaFicam) {
+    {
+        ExecucaoEmOutroProcesso morta(programa.caminho(), planilha, "03/2020");
+        ASSERT_TRUE(morta.parou());
+        morta.matar();
+    }
+    const std::vector<std::string> sobrasAntigas = {
+        ".SBGR_2020_ 03_RESULTADOVRT.csv.483920.linhas.tmp", ".Plan2.csv.77.csv.tmp",
+        ".SBGR202003.vrt.tmp1a2b3c4d", ".SBGRhvl032020.html.tmp0000beef", ".SBGR202005.vrt.trava"};
+    for (const auto& nome : sobrasAntigas) escreverBytes(programa / nome, std::string(1000, 'x'));
+    escreverBytes(programa / ".notas.tmp", "do usuário");
+    std::vector<std::string> sobras;
+    for (const auto& [nome, conteudo] : conteudoDe(programa.caminho()))
+        if (comecaCom(nome, ".SBGR_2020_ 03") && nome.ends_with(".orbe.tmp")) sobras.push_back(nome);
+    ASSERT_EQ(sobras.size(), 1u) << "a execução morta deixou o temporário da cópia antecipada";
+
+    // Uma execução viva de abril, parada com o seu temporário e a sua trava.
+    std::vector<std::vector<std::string>> abril = {cabecalhoClasse(5)};
+    auto linha = linhaValida(5);
+    for (const char* coluna : {"dia_voo", "dia_entrevista"})
+        linha[static_cast<std::size_t>(posicao(5, coluna) - 1)] = "15/04/2020";
+    abril.push_back(linha);
+    gravarXlsx(planilhas / "abril.xlsx", {{"Pesquisa", abril}});
+    ExecucaoEmOutroProcesso viva(programa.caminho(), planilhas / "abril.xlsx", "04/2020");
+    ASSERT_TRUE(viva.parou());
+    std::vector<std::string> daViva;
+    for (const auto& [nome, conteudo] : conteudoDe(programa.caminho()))
+        if (comecaCom(nome, ".SBGR_2020_ 04") || nome == ".SBGR202004.vrt.trava") daViva.push_back(nome);
+    ASSERT_EQ(daViva.size(), 2u);
+
+    ResultadoFilho r = orbeValidar("03/2020");
+    EXPECT_EQ(r.codigoSaida, 0) << r.descricao();
+
+    const auto depois = conteudoDe(programa.caminho());
+    for (const auto& nome : sobrasAntigas) EXPECT_EQ(depois.count(nome), 0u) << nome;
+    EXPECT_EQ(depois.count(sobras[0]), 0u) << sobras[0];
+    for (const auto& nome : daViva) EXPECT_EQ(depois.count(nome), 1u) << "apagou da execução viva: " << nome;
+    EXPECT_EQ(depois.count(".notas.tmp"), 1u);
+
+    EXPECT_EQ(viva.seguir(), static_cast<int>(ResultadoExecucao::ConcluidaSemCriticas));
+    for (const auto& [nome, conteudo] : conteudoDe(programa.caminho()))
+        EXPECT_FALSE(nome.ends_with(".orbe.tmp") || nome.ends_with(".trava")) << "sobrou " << nome;
+    EXPECT_TRUE(fs::exists(programa / "SBGR_2020_ 04_RESULTADOVRT.csv"));
+}
+
 }  // namespace
 }  // namespace orbe::teste
