@@ -24,8 +24,10 @@ std::filesystem::path destinoCsvPrimeiraPlanilha(const std::filesystem::path& pa
                                                  std::string_view codigoAeroporto, std::string_view parteAno,
                                                  std::string_view parteMes);
 
-// O destino da cópia de cada planilha, na ordem das planilhas (vazio sem planilha).
-// Lança orbe::Erro quando um nome não serve para arquivo na pasta do programa.
+// O destino da cópia de cada planilha, na ordem das planilhas (vazio sem planilha). Nenhum
+// destino repete outro: quando dois nomes dariam o mesmo arquivo, o da planilha seguinte
+// ganha " (2)", " (3)"... antes de ".csv". Lança orbe::Erro quando um nome de planilha ou o
+// código não serve para arquivo na pasta do programa.
 std::vector<std::filesystem::path> destinosCopiasCsv(const planilha::PastaTrabalho& pasta,
                                                      const std::filesystem::path& pastaPrograma,
                                                      std::string_view codigoAeroporto,

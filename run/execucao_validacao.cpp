@@ -253,12 +253,22 @@ void Execucao::anteciparCopiaCsv(planilha::PastaTrabalho& pasta) {
 }
 
 // Antes do primeiro arquivo gravado: um destino que não aceita a gravação (somente leitura,
-// uma pasta no lugar, em uso) encerra a execução sem que nada mude na pasta do programa.
+// uma pasta no lugar, em uso) ou que é a própria pasta de trabalho encerra a execução sem que
+// nada mude na pasta do programa.
 void Execucao::conferirDestinos(const std::vector<std::filesystem::path>& copias,
                                 const std::filesystem::path& relatorio) const {
-    for (const auto& copia : copias) conferirDestinoGravavel(copia, {.recusarEmUso = true});
-    conferirDestinoGravavel(arquivoCriticas_);
-    conferirDestinoGravavel(relatorio);
+    const auto conferir = [this](const std::filesystem::path& destino, OpcoesGravacao opcoes) {
+        const auto existente = sistema::identidadeArquivo(destino);
+        if (existente && existente->dispositivo == identidadePlanilha_.dispositivo &&
+            existente->inode == identidadePlanilha_.inode)
+            throw Erro("Não foi possível gravar o arquivo \"" + sistema::caminhoParaMensagem(destino) +
+                       "\": é a própria pasta de trabalho em validação; tire-a da pasta do programa ou mude o "
+                       "nome dela.");
+        conferirDestinoGravavel(destino, opcoes);
+    };
+    for (const auto& copia : copias) conferir(copia, {.recusarEmUso = true});
+    conferir(arquivoCriticas_, {});
+    conferir(relatorio, {});
 }
 
 ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta,
