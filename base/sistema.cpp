@@ -530,40 +530,51 @@ constexpr std::uint32_t kEventosVigiados = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRIT
 
 }  // namespace
 
+struct VigiaArquivos::Estado {
+    int fd = -1;
+    int vigiaPasta = -1;
+    bool confiavel = false;
+    std::vector<std::string> nomes;
+
+    ~Estado() {
+        if (fd >= 0) ::close(fd);
+    }
+
+    bool nomeVigiado(const char* nome, std::size_t tamanho) const {
+        if (nomes.empty()) return true;
+        const std::string_view n(nome, tamanho);
+        for (const std::string& vigiado : nomes)
+            if (n == vigiado) return true;
+        return false;
+    }
+};
+
 VigiaArquivos::VigiaArquivos(const std::filesystem::path& pasta, std::vector<std::string> nomes)
-    : nomes_(std::move(nomes)) {
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return;
-    vigiaPasta_ = ::inotify_add_watch(fd_, pasta.c_str(), kEventosVigiados | IN_ONLYDIR);
-    confiavel_ = vigiaPasta_ >= 0;
+    : estado_(std::make_unique<Estado>()) {
+    estado_->nomes = std::move(nomes);
+    estado_->fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (estado_->fd < 0) return;
+    estado_->vigiaPasta = ::inotify_add_watch(estado_->fd, pasta.c_str(), kEventosVigiados | IN_ONLYDIR);
+    estado_->confiavel = estado_->vigiaPasta >= 0;
 }
 
-VigiaArquivos::~VigiaArquivos() {
-    if (fd_ >= 0) ::close(fd_);
-}
+VigiaArquivos::~VigiaArquivos() = default;
 
 void VigiaArquivos::vigiar(const std::filesystem::path& arquivo) {
-    if (confiavel_) (void)::inotify_add_watch(fd_, arquivo.c_str(), kEventosVigiados);
-}
-
-bool VigiaArquivos::nomeVigiado(const char* nome, std::size_t tamanho) const {
-    if (nomes_.empty()) return true;
-    const std::string_view n(nome, tamanho);
-    for (const std::string& vigiado : nomes_)
-        if (n == vigiado) return true;
-    return false;
+    if (estado_->confiavel) (void)::inotify_add_watch(estado_->fd, arquivo.c_str(), kEventosVigiados);
 }
 
 bool VigiaArquivos::houveMudanca() {
-    if (!confiavel_) return true;
+    Estado& e = *estado_;
+    if (!e.confiavel) return true;
     bool mudou = false;
     alignas(inotify_event) char eventos[4096];
     for (;;) {
-        const ssize_t n = ::read(fd_, eventos, sizeof eventos);
+        const ssize_t n = ::read(e.fd, eventos, sizeof eventos);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n <= 0) {
-            confiavel_ = false;
+            e.confiavel = false;
             return true;
         }
         for (ssize_t pos = 0; pos + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
@@ -572,12 +583,12 @@ bool VigiaArquivos::houveMudanca() {
             const char* nome = eventos + pos + sizeof(inotify_event);
             pos += static_cast<ssize_t>(sizeof(inotify_event) + evento.len);
             // Sem a vigia da pasta, mudanças futuras passariam despercebidas.
-            if (evento.wd == vigiaPasta_ && (evento.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))) {
-                confiavel_ = false;
+            if (evento.wd == e.vigiaPasta && (evento.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))) {
+                e.confiavel = false;
             }
             // Um evento da pasta sobre outro arquivo não muda o que se vigia.
-            const bool outroArquivo = evento.wd == vigiaPasta_ && evento.len > 0 &&
-                                      !nomeVigiado(nome, ::strnlen(nome, evento.len));
+            const bool outroArquivo = evento.wd == e.vigiaPasta && evento.len > 0 &&
+                                      !e.nomeVigiado(nome, ::strnlen(nome, evento.len));
             if (!outroArquivo) mudou = true;
         }
     }

@@ -1,5 +1,8 @@
 #pragma once
-// Chamadas ao sistema operacional, todas aqui: um porte para outro sistema muda só este par.
+// Chamadas ao sistema operacional, todas aqui: um porte para outro sistema dá outra
+// implementação a este cabeçalho (sistema.cpp é a POSIX). Nada do sistema aparece aqui
+// (descritores, stat, errno): os erros voltam como std::error_code de std::errc ou de
+// FalhaArquivo, e o texto deles sai de base/falhas_sistema.h, o mesmo nos dois sistemas.
 
 #include <cstdint>
 #include <filesystem>
@@ -151,12 +154,8 @@ public:
     bool houveMudanca();
 
 private:
-    bool nomeVigiado(const char* nome, std::size_t tamanho) const;
-
-    int fd_ = -1;
-    int vigiaPasta_ = -1;
-    bool confiavel_ = false;
-    std::vector<std::string> nomes_;
+    struct Estado;
+    std::unique_ptr<Estado> estado_;
 };
 
 }  // namespace orbe::sistema
