@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -29,13 +28,6 @@ namespace orbe::teste {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> conteudoDe(const fs::path& pasta) {
-    std::map<std::string, std::string> conteudo;
-    for (const auto& item : fs::directory_iterator(pasta))
-        conteudo[item.path().filename().string()] = item.is_regular_file() ? lerBytes(item.path()) : "<outro>";
-    return conteudo;
-}
 
 // Um soquete de verdade no caminho, enquanto o objeto vive.
 class Soquete {
@@ -181,7 +173,7 @@ TEST(MensagemDoSistema, CadaFalhaDizOQueHaDeErradoEmPortugues) {
             ADD_FAILURE() << "o sistema não deixou preparar o caso";
             continue;
         }
-        const auto antes = conteudoDe(pasta.caminho());
+        const auto antes = conteudoDaPasta(pasta.caminho());
         argumentos.insert(argumentos.begin(), ORBE_VALIDAR);
         argumentos.push_back(planilha.string());
 
@@ -191,7 +183,7 @@ TEST(MensagemDoSistema, CadaFalhaDizOQueHaDeErradoEmPortugues) {
         EXPECT_NE(r.erros.find(esperado), std::string::npos) << "esperado: " << esperado << "\nstderr: " << r.erros;
         EXPECT_FALSE(textoDoSistemaEmIngles(r.erros)) << r.erros;
         EXPECT_EQ(r.erros.find("aberta em outro programa"), std::string::npos) << r.erros;
-        EXPECT_EQ(conteudoDe(pasta.caminho()), antes) << "gravou algo";
+        EXPECT_EQ(conteudoDaPasta(pasta.caminho()), antes) << "gravou algo";
         imutaveis.clear();
     }
 }

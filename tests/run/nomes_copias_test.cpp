@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "cenario_execucao.h"
 #include "planilha_xlsx_teste.h"
@@ -15,13 +14,6 @@ namespace orbe::teste {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> conteudoDe(const fs::path& pasta) {
-    std::map<std::string, std::string> conteudo;
-    for (const auto& item : fs::directory_iterator(pasta))
-        conteudo[item.path().filename().string()] = item.is_regular_file() ? lerBytes(item.path()) : "<pasta>";
-    return conteudo;
-}
 
 TEST(NomesDasCopias, NomeQueJaSaiuNaExecucaoGanhaUmNumero) {
     struct Caso {
@@ -102,7 +94,7 @@ TEST(NomesDasCopias, DestinoQueEAPropriaPastaDeTrabalhoEncerraSemGravar) {
         const fs::path planilha = c.pasta / caso.planilha;
         fs::rename(c.janela.planilha, planilha);
         c.janela.planilha = planilha;
-        const auto antes = conteudoDe(c.pasta.caminho());
+        const auto antes = conteudoDaPasta(c.pasta.caminho());
 
         EXPECT_EQ(c.executar(), ResultadoExecucao::Encerrada);
 
@@ -112,7 +104,7 @@ TEST(NomesDasCopias, DestinoQueEAPropriaPastaDeTrabalhoEncerraSemGravar) {
         EXPECT_EQ(m.back().texto, "Não foi possível gravar o arquivo \"" + planilha.string() +
                                       "\": é a própria pasta de trabalho em validação; tire-a da pasta do "
                                       "programa ou mude o nome dela.");
-        EXPECT_EQ(conteudoDe(c.pasta.caminho()), antes);
+        EXPECT_EQ(conteudoDaPasta(c.pasta.caminho()), antes);
         EXPECT_TRUE(c.estado->copiasCsv.empty());
     }
 }
@@ -139,7 +131,7 @@ TEST(NomesDasCopias, NomeDePlanilhaQueNaoServeParaArquivoEncerraSemGravar) {
         c.planilhaClasse(5, 1);
         c.planilhas.push_back(PlanilhaFalsa{"Plan2", {}});
         c.planilhas.push_back(PlanilhaFalsa{caso.planilha, {}});
-        const auto antes = conteudoDe(c.pasta.caminho());
+        const auto antes = conteudoDaPasta(c.pasta.caminho());
 
         EXPECT_EQ(c.executar(), ResultadoExecucao::Encerrada);
 
@@ -149,7 +141,7 @@ TEST(NomesDasCopias, NomeDePlanilhaQueNaoServeParaArquivoEncerraSemGravar) {
         EXPECT_EQ(m[0].texto.rfind("O nome da planilha \"" + caso.mostrado + "\" não serve para nome de arquivo", 0),
                   0u)
             << m[0].texto;
-        EXPECT_EQ(conteudoDe(c.pasta.caminho()), antes);
+        EXPECT_EQ(conteudoDaPasta(c.pasta.caminho()), antes);
         EXPECT_TRUE(c.estado->copiasCsv.empty());
     }
 }
@@ -162,7 +154,7 @@ TEST(NomesDasCopias, CodigoComCaractereDeControleEncerraAntesDeAbrir) {
         c.planilhaClasse(5, 1);
         std::ofstream(c.pasta / "vrt4.dll", std::ios::binary) << codigo << ";5\r\n";
         c.janela.codigo = codigo;
-        const auto antes = conteudoDe(c.pasta.caminho());
+        const auto antes = conteudoDaPasta(c.pasta.caminho());
 
         EXPECT_EQ(c.executar(), ResultadoExecucao::Encerrada);
 
@@ -171,7 +163,7 @@ TEST(NomesDasCopias, CodigoComCaractereDeControleEncerraAntesDeAbrir) {
         EXPECT_EQ(m[0].tipo, "erro");
         EXPECT_NE(m[0].texto.find("não serve para nome de arquivo"), std::string::npos) << m[0].texto;
         EXPECT_FALSE(c.estado->aberta);
-        EXPECT_EQ(conteudoDe(c.pasta.caminho()), antes);
+        EXPECT_EQ(conteudoDaPasta(c.pasta.caminho()), antes);
     }
 }
 

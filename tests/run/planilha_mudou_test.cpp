@@ -3,16 +3,14 @@
 // gravado. Arquivos .xlsx de verdade, lidos pela camada de planilhas.
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 
 #include "../base/pasta_temporaria.h"
 #include "apoio_execucao.h"
+#include "md5_teste.h"
 #include "base/arquivo_texto.h"
 #include "planilha_xlsx_teste.h"
 #include "run/execucao_validacao.h"
@@ -22,26 +20,6 @@ namespace orbe::teste {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string md5Maiusculo(const std::string& bytes) {
-    unsigned char resumo[EVP_MAX_MD_SIZE];
-    unsigned int tamanho = 0;
-    EVP_Digest(bytes.data(), bytes.size(), resumo, &tamanho, EVP_md5(), nullptr);
-    std::string hex;
-    char par[3];
-    for (unsigned int i = 0; i < tamanho; ++i) {
-        std::snprintf(par, sizeof par, "%02X", resumo[i]);
-        hex += par;
-    }
-    return hex;
-}
-
-std::map<std::string, std::string> conteudoDe(const fs::path& pasta) {
-    std::map<std::string, std::string> conteudo;
-    for (const auto& item : fs::directory_iterator(pasta))
-        conteudo[item.path().filename().string()] = item.is_regular_file() ? lerBytes(item.path()) : "<pasta>";
-    return conteudo;
-}
 
 // A janela gravadora que, numa chamada escolhida, deixa o teste mexer na planilha.
 class JanelaComGancho : public JanelaGravadora {
@@ -129,7 +107,7 @@ TEST_F(PlanilhaMudou, SalvaRegravadaOuApagadaNoMeioEncerraSemGravarNada) {
         SCOPED_TRACE(caso.nome);
         SetUp();
         janela.eventos.clear();
-        const auto antes = conteudoDe(programa.caminho());
+        const auto antes = conteudoDaPasta(programa.caminho());
         const auto mudar = [&] { (this->*caso.mudar)(); };
         if (caso.quando == Caso::NaContagem) janela.naContagem = mudar;
         if (caso.quando == Caso::NoLaco) janela.noLaco = mudar;
@@ -138,7 +116,7 @@ TEST_F(PlanilhaMudou, SalvaRegravadaOuApagadaNoMeioEncerraSemGravarNada) {
                   ResultadoExecucao::Encerrada);
 
         const auto m = janela.mensagens();
-        EXPECT_EQ(conteudoDe(programa.caminho()), antes) << "gravou com a planilha trocada";
+        EXPECT_EQ(conteudoDaPasta(programa.caminho()), antes) << "gravou com a planilha trocada";
         EXPECT_TRUE(janela.abertos.empty());
         ASSERT_EQ(m.size(), 1u);
         EXPECT_EQ(m[0].tipo, "erro");
