@@ -1,17 +1,13 @@
 // A execução sobre arquivos .xlsx de verdade, lidos pela camada de planilhas.
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <openssl/evp.h>
-#else
-#include "base/md5.h"
-#endif
 
 #include <cstdio>
 #include <set>
 
 #include "../base/pasta_temporaria.h"
 #include "apoio_execucao.h"
+#include "md5_teste.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "base/sistema.h"
@@ -21,28 +17,6 @@
 
 namespace orbe::teste {
 namespace {
-
-// MD5 em maiúsculas pela OpenSSL, independente do código do sistema (no Windows, onde o
-// sistema usa a CNG, pela CNG: os códigos comparados ao Linux conferem a OpenSSL de lá).
-std::string md5Maiusculo(const std::string& bytes) {
-#ifndef _WIN32
-    unsigned char resumo[EVP_MAX_MD_SIZE];
-    unsigned int tamanho = 0;
-    EVP_Digest(bytes.data(), bytes.size(), resumo, &tamanho, EVP_md5(), nullptr);
-#else
-    Md5 calculo;
-    calculo.acrescentar(bytes);
-    const auto resumo = calculo.concluir();
-    const unsigned int tamanho = static_cast<unsigned int>(resumo.size());
-#endif
-    std::string hex;
-    char par[3];
-    for (unsigned int i = 0; i < tamanho; ++i) {
-        std::snprintf(par, sizeof par, "%02X", resumo[i]);
-        hex += par;
-    }
-    return hex;
-}
 
 // Linha de entrevista válida com datas, hora e notas como células tipadas.
 std::vector<std::string> linhaTipada() {
@@ -167,6 +141,22 @@ TEST_F(ExecucaoXlsxTeste, CopiaDaPrimeiraPlanilhaFeitaNaValidacaoSaiInteira) {
         ASSERT_EQ(executar(), ResultadoExecucao::ConcluidaComCriticas);
         EXPECT_EQ(arquivosGravados(pasta.caminho()), (std::set<std::string>(critica.begin(), critica.end())));
     }
+}
+
+// Uma fórmula sem o resultado guardado (o sistema não calcula fórmulas) encerra a execução
+// na contagem, com a planilha, a célula e a fórmula; nada fica na pasta do programa, nem o
+// temporário da cópia CSV que a leitura já tinha começado.
+TEST_F(ExecucaoXlsxTeste, FormulaSemResultadoEncerraSemGravarNada) {
+    std::filesystem::copy_file(std::filesystem::path(ORBE_FIXTURES) / "formula_sem_resultado.xlsx", janela.planilha);
+    EXPECT_EQ(executar(), ResultadoExecucao::Encerrada);
+    std::vector<Evento> m = janela.mensagens();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].tipo, "erro");
+    EXPECT_EQ(m[0].texto, "O arquivo " + janela.planilha.string() +
+                              ", planilha \"Pesquisa\", célula B2: a fórmula \"=A2*2\" não tem o resultado guardado no "
+                              "arquivo, e o sistema não calcula fórmulas: abra a pasta de trabalho no programa de "
+                              "planilhas e salve-a antes de validar.");
+    EXPECT_TRUE(arquivosGravados(pasta.caminho()).empty());
 }
 
 TEST_F(ExecucaoXlsxTeste, ValorDeErroDaCelulaViraCritica) {
