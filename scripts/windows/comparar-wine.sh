@@ -157,5 +157,28 @@ caso "$unicode" listas "$ENTRADA/$unicode/pesquisa $unicode.xlsx" --mes 03/2020
 "$GERADOR" "$ENTRADA/$unicode/sem erros $unicode.xlsx" 50 0 >/dev/null
 caso "$unicode, sem erros" listas "$ENTRADA/$unicode/sem erros $unicode.xlsx" --mes 03/2020
 
+# Planilhas (abas) com nomes fora do windows-1252 e que só diferem em maiúsculas: as cópias
+# CSV levam os nomes inteiros, e os mesmos nos dois sistemas.
+com_abas="$T/com_abas"
+mkdir -p "$com_abas"
+"$GERADOR" "$com_abas/base.xlsx" 20 0 >/dev/null
+(
+    cd "$com_abas" && mkdir d && cd d && unzip -q ../base.xlsx
+    folhas="" relacoes="" tipos="" n=2
+    for aba in "東京 Łódź" "ŁÓDŹ" "łódź" "Дата"; do
+        printf '%s' '<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>'"$aba"'</t></is></c></row></sheetData></worksheet>' \
+            > "xl/worksheets/sheet$n.xml"
+        folhas+="<sheet name=\"$aba\" sheetId=\"$n\" r:id=\"rIdA$n\"/>"
+        relacoes+="<Relationship Id=\"rIdA$n\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet$n.xml\"/>"
+        tipos+="<Override PartName=\"/xl/worksheets/sheet$n.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+        n=$((n + 1))
+    done
+    sed -i "s|</sheets>|$folhas</sheets>|" xl/workbook.xml
+    sed -i "s|</Relationships>|$relacoes</Relationships>|" xl/_rels/workbook.xml.rels
+    sed -i "s|</Types>|$tipos</Types>|" "[Content_Types].xml"
+    zip -q -X -r "$ENTRADA/abas $unicode.xlsx" .
+)
+caso "$unicode, nomes das abas" listas "$ENTRADA/abas $unicode.xlsx" --mes 03/2020
+
 echo "$casos passos comparados, $falhas diferentes."
 [ "$falhas" -eq 0 ]

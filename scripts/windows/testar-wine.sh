@@ -4,7 +4,8 @@
 #   1. os testes portáteis pelo ctest, com o wine como emulador;
 #   2. a comparação de ponta a ponta com o orbe-validar do Linux (comparar-wine.sh).
 # Uso: testar-wine.sh [PASTA_BUILD_LINUX]   (padrão build/normal, a do make test)
-# JOBS núcleos (padrão 2); o prefixo do wine fica em build/windows-ci/wine.
+# JOBS núcleos (padrão 2); o prefixo do wine fica em build/windows-ci/wine. Sem -g: no CI a
+# informação de depuração só custaria tempo de compilação.
 set -euo pipefail
 source "$(dirname "$0")/comum.sh"
 
@@ -15,7 +16,7 @@ inicio=$SECONDS
 etapa() { avisar "$1 ($((SECONDS - inicio)) s)"; }
 
 # perl com Encode normaliza as saídas na comparação.
-instalar_pacotes perl wine wine64
+instalar_pacotes perl wine wine64 zip unzip
 prefixo="$(bash "$RAIZ_PROJETO/scripts/windows/construir-dependencias.sh")"
 etapa "dependências em $prefixo"
 
@@ -27,7 +28,8 @@ fi
 mkdir -p "$build"
 cmake -G Ninja -Wno-dev -S "$RAIZ_PROJETO" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_MINGW" -DORBE_PREFIXO_WINDOWS="$prefixo" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBE_WERROR=ON -DORBE_JANELA=OFF -DORBE_BENCH=OFF >&2
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DORBE_WERROR=ON -DORBE_JANELA=OFF -DORBE_BENCH=OFF >&2
 echo "$prefixo" >"$build/.prefixo"
 cmake --build "$build" -j "$jobs" >&2
 etapa "núcleo, testes e orbe-validar.exe compilados"

@@ -259,7 +259,13 @@ TEST(FimDaExecucao, PastaDeTrabalhoSumidaAntesDoCodigo) {
         std::filesystem::remove(planilha);
         return p;
     });
-    EXPECT_EQ(execucao.executar(), ResultadoExecucao::Encerrada);
+    const ResultadoExecucao resultado = execucao.executar();
+#ifdef _WIN32
+    // O wine não apaga um arquivo que outra alça tem aberto (o DeleteFileW volta sem erro e o
+    // arquivo fica); no Windows ele fica pendente de remoção e some quando a leitura o fecha.
+    if (std::filesystem::exists(planilha)) GTEST_SKIP() << "a remoção de um arquivo aberto não teve efeito";
+#endif
+    EXPECT_EQ(resultado, ResultadoExecucao::Encerrada);
     EXPECT_EQ(c.janela.mensagens().at(0).tipo, "erro");
     EXPECT_FALSE(std::filesystem::exists(c.pasta / "SBGR202003.vrt"));
     EXPECT_FALSE(c.janela.cursorEspera);

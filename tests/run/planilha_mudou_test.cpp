@@ -118,12 +118,33 @@ TEST_F(PlanilhaMudou, SalvaRegravadaOuApagadaNoMeioEncerraSemGravarNada) {
         SetUp();
         janela.eventos.clear();
         const auto antes = conteudoDaPasta(programa.caminho());
-        const auto mudar = [&] { (this->*caso.mudar)(); };
+        // No Windows a leitura (a libzip) abre a pasta sem partilhar a gravação nem a remoção:
+        // enquanto a validação lê, o sistema não deixa outro programa salvá-la, regravá-la nem
+        // apagá-la, e a validação vai até o fim sobre o arquivo intacto.
+        bool recusada = false;
+        const std::string original = lerBytes(janela.planilha);
+        const auto mudar = [&] {
+#ifdef _WIN32
+            try {
+                (this->*caso.mudar)();
+            } catch (const fs::filesystem_error&) {
+                recusada = true;
+            }
+            if (!recusada && lerBytes(janela.planilha) == original) recusada = true;
+#else
+            (this->*caso.mudar)();
+#endif
+        };
         if (caso.quando == Caso::NaContagem) janela.naContagem = mudar;
         if (caso.quando == Caso::NoLaco) janela.noLaco = mudar;
 
-        EXPECT_EQ(executar(caso.quando == Caso::AoAbrir ? std::function<void()>(mudar) : nullptr),
-                  ResultadoExecucao::Encerrada);
+        const auto resultado = executar(caso.quando == Caso::AoAbrir ? std::function<void()>(mudar) : nullptr);
+        if (recusada) {
+            EXPECT_EQ(resultado, ResultadoExecucao::ConcluidaSemCriticas);
+            EXPECT_EQ(lerBytes(janela.planilha), original);
+            continue;
+        }
+        EXPECT_EQ(resultado, ResultadoExecucao::Encerrada);
 
         const auto m = janela.mensagens();
         EXPECT_EQ(conteudoDaPasta(programa.caminho()), antes) << "gravou com a planilha trocada";
