@@ -39,7 +39,7 @@ int removerSobrasDeExecucoes(const std::filesystem::path& pastaPrograma) {
     std::vector<std::filesystem::path> travas;
     std::error_code erro;
     for (std::filesystem::directory_iterator it(pastaPrograma, erro), fim; !erro && it != fim; it.increment(erro)) {
-        const std::string nome = it->path().filename().string();
+        const std::string nome = sistema::utf8DoCaminho(it->path().filename());
         if (nome.size() > 1 && nome[0] == '.' && nome.ends_with(".vrt.trava")) travas.push_back(it->path());
     }
     // Tomar a trava de quem já morreu e soltá-la apaga o arquivo; a de uma execução viva não vem.

@@ -8,6 +8,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/sistema.h"
 #include "sheet/xls_bytes.h"
 #include "sheet/formato_data.h"
 #include "sheet/formula_sem_resultado.h"
@@ -299,7 +300,7 @@ void PastaBiff::lerTextosCompartilhados(const std::vector<std::string_view>& par
 std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
     const Planilha& planilha = planilhas_.at(static_cast<std::size_t>(indice));
     auto falharPlanilha = [&](const std::string& motivo) {
-        falhar("planilha " + utf8DeWin1252(planilha.nome) + ": " + motivo);
+        falhar("planilha " + planilha.nomeUtf8 + ": " + motivo);
     };
     std::vector<CelulaXls> celulas;
     auto guardar = [&](int linha0, int coluna0, ValorCelula v) {
@@ -327,7 +328,7 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
     auto falharSemResultado = [&] {
         throw Erro("Não foi possível ler a célula " +
                    referenciaCelula(celulaDoTexto.first + 1, celulaDoTexto.second + 1) + " da planilha " +
-                   utf8DeWin1252(planilha.nome) + " da pasta de trabalho " + caminho_.string() + ": " +
+                   planilha.nomeUtf8 + " da pasta de trabalho " + sistema::caminhoParaMensagem(caminho_) + ": " +
                    motivoFormulaSemResultado({}) + ".");
     };
     while (profundidade > 0) {

@@ -3,6 +3,11 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -14,6 +19,10 @@
 
 namespace orbe::teste {
 namespace {
+
+#ifdef _WIN32
+bool sobWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+#endif
 
 bool nadaGravado(const Cenario& c) {
     for (const auto& entrada : std::filesystem::directory_iterator(c.pasta.caminho())) {
@@ -261,9 +270,10 @@ TEST(FimDaExecucao, PastaDeTrabalhoSumidaAntesDoCodigo) {
     });
     const ResultadoExecucao resultado = execucao.executar();
 #ifdef _WIN32
-    // O wine não apaga um arquivo que outra alça tem aberto (o DeleteFileW volta sem erro e o
-    // arquivo fica); no Windows ele fica pendente de remoção e some quando a leitura o fecha.
-    if (std::filesystem::exists(planilha)) GTEST_SKIP() << "a remoção de um arquivo aberto não teve efeito";
+    // O wine deixa o arquivo apagado visível, sem marca de remoção pendente, até a última alça
+    // fechar; no Windows a abertura pelo nome já falha e a alça aberta diz que ele sai.
+    if (sobWine() && resultado != ResultadoExecucao::Encerrada)
+        GTEST_SKIP() << "o wine não mostra a remoção pendente de um arquivo aberto";
 #endif
     EXPECT_EQ(resultado, ResultadoExecucao::Encerrada);
     EXPECT_EQ(c.janela.mensagens().at(0).tipo, "erro");

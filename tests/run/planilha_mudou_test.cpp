@@ -10,6 +10,7 @@
 
 #include "../base/pasta_temporaria.h"
 #include "apoio_execucao.h"
+#include "base/sistema.h"
 #include "md5_teste.h"
 #include "base/arquivo_texto.h"
 #include "planilha_xlsx_teste.h"
@@ -142,6 +143,10 @@ TEST_F(PlanilhaMudou, SalvaRegravadaOuApagadaNoMeioEncerraSemGravarNada) {
         if (recusada) {
             EXPECT_EQ(resultado, ResultadoExecucao::ConcluidaSemCriticas);
             EXPECT_EQ(lerBytes(janela.planilha), original);
+            // O que a execução concluída gravou sai: o caso seguinte começa da mesma pasta.
+            for (const auto& item : fs::directory_iterator(programa.caminho()))
+                if (!antes.count(sistema::utf8DoCaminho(item.path().filename()))) fs::remove(item.path());
+            janela.abertos.clear();
             continue;
         }
         EXPECT_EQ(resultado, ResultadoExecucao::Encerrada);
@@ -149,7 +154,7 @@ TEST_F(PlanilhaMudou, SalvaRegravadaOuApagadaNoMeioEncerraSemGravarNada) {
         const auto m = janela.mensagens();
         EXPECT_EQ(conteudoDaPasta(programa.caminho()), antes) << "gravou com a planilha trocada";
         EXPECT_TRUE(janela.abertos.empty());
-        ASSERT_EQ(m.size(), 1u);
+        ASSERT_EQ(m.size(), 1u) << (m.empty() ? std::string() : m[0].tipo + ": " + m[0].texto);
         EXPECT_EQ(m[0].tipo, "erro");
         EXPECT_EQ(m[0].texto.rfind("A pasta de trabalho \"" + janela.planilha.string() + "\" mudou durante a validação",
                                    0),
