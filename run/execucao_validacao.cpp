@@ -65,8 +65,8 @@ std::string trecho(std::string_view texto, std::size_t inicio, std::size_t taman
 class Execucao {
 public:
     Execucao(JanelaValidacao& janela, const std::filesystem::path& pasta, const Relogio& relogio,
-             const ExecucaoValidacao::AbridorPasta& abridor)
-        : janela_(janela), pasta_(pasta), relogio_(relogio), abridor_(abridor) {}
+             const ExecucaoValidacao::AbridorPasta& abridor, ObservadorExecucao* observador)
+        : janela_(janela), pasta_(pasta), relogio_(relogio), abridor_(abridor), observador_(observador) {}
 
     ResultadoExecucao executar();
 
@@ -80,6 +80,7 @@ private:
     const std::filesystem::path& pasta_;
     const Relogio& relogio_;
     const ExecucaoValidacao::AbridorPasta& abridor_;
+    ObservadorExecucao* observador_;
 
     std::optional<TboHVLConcessionaria> regras_;
     std::vector<std::string> linhas_;
@@ -172,6 +173,7 @@ ResultadoExecucao Execucao::executar() {
                                     {classe_, colunas_, codigo_, ShortString(parteMes_ + parteAno_),
                                      horaPlanilha_.data},
                                     linhas_, ierros_);
+    verificacao.observar(observador_);
     anteciparCopiaCsv(*pasta);
     // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
     bool copiaAntecipada = true;
@@ -243,6 +245,8 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     dados.hoje = dados.momento.data;
     relatorioExecucao(pasta_, dados, grade, janela_.bytesLogo(),
                       [this](const std::filesystem::path& caminho) { janela_.abrirArquivo(caminho); });
+    if (observador_)
+        observador_->concluida({caminhoPlanilha_, quantidadeLinhas_, colunas_, ierros_, codigoValidacao});
     return ierros_ == 0 ? ResultadoExecucao::ConcluidaSemCriticas : ResultadoExecucao::ConcluidaComCriticas;
 }
 
@@ -254,7 +258,7 @@ ExecucaoValidacao::ExecucaoValidacao(JanelaValidacao& janela, std::filesystem::p
 
 ResultadoExecucao ExecucaoValidacao::executar() {
     try {
-        Execucao execucao(janela_, pasta_, relogio_, abridor_);
+        Execucao execucao(janela_, pasta_, relogio_, abridor_, observador_);
         return execucao.executar();
     } catch (const Erro& e) {
         janela_.mensagemErro(e.what());

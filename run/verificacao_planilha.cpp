@@ -46,13 +46,29 @@ void VerificacaoPlanilha::contarErro() {
     janela_.definirIerros(ierros_);
 }
 
+void VerificacaoPlanilha::avisarObservador(int linha, int posicao, std::string_view valor,
+                                           const RegistroCritica& registro) {
+    CriticaObservada critica;
+    critica.linha = linha;
+    critica.coluna = posicao;
+    critica.campo = registro.campo;
+    critica.valor = valor;
+    critica.analise = registro.analise;
+    critica.data = registro.data;
+    critica.hora = registro.hora;
+    critica.pesquisador = registro.pesquisador;
+    observador_->critica(critica);
+}
+
 void VerificacaoPlanilha::verificarCabecalho() {
     static const std::string analise = win1252DeUtf8("Cabeçalho não está de acordo com a norma vigente.");
     const std::string data = regional::formatarData(p_.dataPlanilha);
     for (int p = 1; p <= p_.quantidadeColunas; ++p) {
         std::string texto = textoCelula(1, p);
         if (minusculasAZ(texto) == minusculasAZ(nomeCatalogo(p_.classe, p))) continue;
-        linhas_.push_back(linhaCritica({data, "", "", "1", maiusculasAZ(texto), analise}));
+        const RegistroCritica registro{data, "", "", "1", maiusculasAZ(texto), analise};
+        linhas_.push_back(linhaCritica(registro));
+        if (observador_) avisarObservador(1, p, texto, registro);
         contarErro();
     }
 }
@@ -129,6 +145,8 @@ std::string VerificacaoPlanilha::linhaDeCritica(int linha, int posicao, const TS
     if (campo.empty()) campo = maiusculasAZ(nomeCatalogo(p_.classe, posicao));
     registro.campo = campo;
     registro.analise = resultado.getMensagem().str();
+    // A pasta ainda está na linha: o valor lido é o da célula criticada.
+    if (observador_) avisarObservador(linha, posicao, pasta_.texto(linha, posicao), registro);
     return linhaCritica(registro);
 }
 

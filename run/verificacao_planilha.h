@@ -13,6 +13,7 @@
 #include "base/short_string.h"
 #include "results/arquivo_criticas.h"
 #include "rules/boHVL_C.h"
+#include "run/observador_execucao.h"
 #include "run/janela_validacao.h"
 #include "sheet/pasta_trabalho.h"
 
@@ -49,6 +50,9 @@ public:
     // Verdadeiro quando uma linha adiantada já tem crítica ou erro: a pasta não sairá limpa.
     bool adiantadasComFalha() const { return !criticasAdiantadas_.empty() || erroAdiantado_; }
 
+    // Cada crítica também vai ao observador, quando ela é encontrada (nulo: nenhum).
+    void observar(ObservadorExecucao* observador) { observador_ = observador; }
+
 private:
     TSubVoHVL validarCelula(int linha, int posicao);
     TSubVoHVL validarColunaFixa(int posicao, const ShortString& texto);
@@ -59,6 +63,7 @@ private:
     void entregarAdiantada(int linha);
     bool classeSuportada() const { return p_.classe >= 4 && p_.classe <= 7; }
     void contarErro();
+    void avisarObservador(int linha, int posicao, std::string_view valor, const RegistroCritica& registro);
     std::string textoCelula(int linha, int coluna);
 
     planilha::PastaTrabalho& pasta_;
@@ -85,6 +90,8 @@ private:
     RegistroCritica registroDaLinha_;
     int linhaDoRegistro_ = -1;
     std::array<std::string, 256> camposCatalogo_;
+
+    ObservadorExecucao* observador_ = nullptr;
 };
 
 }  // namespace orbe

@@ -1,0 +1,129 @@
+#include "run/criticas_execucao.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+
+namespace orbe {
+
+namespace {
+
+[[noreturn]] void falhaTemporario(const char* acao, int numero) {
+    throw Erro(std::string("Não foi possível ") + acao + " o arquivo temporário das críticas: " +
+               sistema::motivoEmPortugues(std::error_code(numero, std::generic_category())) + ".");
+}
+
+// Registro no temporário: linha e coluna (32 bits cada) e os seis textos, cada um com o seu
+// tamanho (32 bits) à frente.
+void gravarInteiro(std::FILE* f, std::uint32_t v) {
+    if (std::fwrite(&v, sizeof v, 1, f) != 1) falhaTemporario("gravar", errno);
+}
+
+void gravarTexto(std::FILE* f, std::string_view texto) {
+    gravarInteiro(f, static_cast<std::uint32_t>(texto.size()));
+    if (!texto.empty() && std::fwrite(texto.data(), 1, texto.size(), f) != texto.size())
+        falhaTemporario("gravar", errno);
+}
+
+// Falso no fim do arquivo, antes do primeiro byte do registro.
+bool lerInteiro(std::FILE* f, std::uint32_t& v, bool inicioRegistro) {
+    if (std::fread(&v, sizeof v, 1, f) == 1) return true;
+    if (inicioRegistro && std::feof(f)) return false;
+    falhaTemporario("ler", std::ferror(f) ? errno : EIO);
+}
+
+void lerTexto(std::FILE* f, std::string& texto) {
+    std::uint32_t tamanho = 0;
+    lerInteiro(f, tamanho, false);
+    texto.resize(tamanho);
+    if (tamanho > 0 && std::fread(texto.data(), 1, tamanho, f) != tamanho)
+        falhaTemporario("ler", std::ferror(f) ? errno : EIO);
+}
+
+std::vector<Contagem> ordenadas(const std::map<std::string, std::int64_t>& mapa) {
+    std::vector<Contagem> lista;
+    lista.reserve(mapa.size());
+    for (const auto& [nome, quantidade] : mapa) lista.push_back({nome, quantidade});
+    // O mapa já vem pelo nome: a ordenação estável deixa os empates assim.
+    std::stable_sort(lista.begin(), lista.end(),
+                     [](const Contagem& a, const Contagem& b) { return a.quantidade > b.quantidade; });
+    return lista;
+}
+
+}  // namespace
+
+std::string tipoDeMensagem(std::string_view analise) {
+    static const std::string abertura = win1252DeUtf8("Valor [");
+    static const std::string reticencias = win1252DeUtf8("Valor […");
+    if (analise.substr(0, abertura.size()) != abertura) return std::string(analise);
+    // O que vem depois do valor não tem colchete: o último ']' fecha o valor.
+    const std::size_t fecho = analise.rfind(']');
+    if (fecho == std::string_view::npos || fecho < abertura.size()) return std::string(analise);
+    return reticencias + std::string(analise.substr(fecho));
+}
+
+CriticasDaExecucao::CriticasDaExecucao(bool guardarCriticas) {
+    if (!guardarCriticas) return;
+    temporario_.reset(std::tmpfile());
+    if (!temporario_) falhaTemporario("criar", errno);
+}
+
+CriticasDaExecucao::~CriticasDaExecucao() = default;
+
+void CriticasDaExecucao::critica(const CriticaObservada& critica) {
+    ++quantidade_;
+    ++porCampo_[std::string(critica.campo)];
+    ++porTipo_[tipoDeMensagem(critica.analise)];
+    if (temporario_) guardar(critica);
+}
+
+void CriticasDaExecucao::guardar(const CriticaObservada& c) {
+    // As do cabeçalho são poucas (uma por coluna) e vão para a frente: ficam na memória.
+    if (c.linha == 1) {
+        cabecalho_.push_back({c.linha, c.coluna, std::string(c.campo), std::string(c.valor), std::string(c.analise),
+                              std::string(c.data), std::string(c.hora), std::string(c.pesquisador)});
+        return;
+    }
+    std::FILE* f = temporario_.get();
+    gravarInteiro(f, static_cast<std::uint32_t>(c.linha));
+    gravarInteiro(f, static_cast<std::uint32_t>(c.coluna));
+    for (std::string_view texto : {c.campo, c.valor, c.analise, c.data, c.hora, c.pesquisador}) gravarTexto(f, texto);
+}
+
+void CriticasDaExecucao::concluida(const ConclusaoExecucao& conclusao) {
+    conclusao_ = conclusao;
+    identidade_ = sistema::identidadeArquivo(conclusao.planilha);
+}
+
+std::vector<Contagem> CriticasDaExecucao::porCampo() const { return ordenadas(porCampo_); }
+
+std::vector<Contagem> CriticasDaExecucao::porTipoMensagem() const { return ordenadas(porTipo_); }
+
+CriticasDaExecucao::Leitor CriticasDaExecucao::percorrer() {
+    if (!temporario_) throw Erro("As críticas desta execução não foram guardadas.");
+    if (std::fflush(temporario_.get()) != 0) falhaTemporario("gravar", errno);
+    std::rewind(temporario_.get());
+    return Leitor(*this);
+}
+
+CriticasDaExecucao::Leitor::Leitor(CriticasDaExecucao& criticas) : criticas_(criticas) {}
+
+const CriticaGuardada* CriticasDaExecucao::Leitor::proxima() {
+    if (proximaCabecalho_ < criticas_.cabecalho_.size()) return &criticas_.cabecalho_[proximaCabecalho_++];
+    std::FILE* f = criticas_.temporario_.get();
+    std::uint32_t linha = 0, coluna = 0;
+    if (!lerInteiro(f, linha, true)) return nullptr;
+    lerInteiro(f, coluna, false);
+    atual_.linha = static_cast<int>(linha);
+    atual_.coluna = static_cast<int>(coluna);
+    for (std::string* texto : {&atual_.campo, &atual_.valor, &atual_.analise, &atual_.data, &atual_.hora,
+                               &atual_.pesquisador})
+        lerTexto(f, *texto);
+    return &atual_;
+}
+
+}  // namespace orbe
