@@ -4,6 +4,7 @@
 //   "=n:3,5"        número (vírgula decimal)
 //   "=d:15/03/2020" data (formato dd/mm/yyyy)
 //   "=h:09:30"      hora (formato hh:mm)
+//   "=dh:15/03/2020 09:30"  data e hora (formato dd/mm/yyyy hh:mm)
 
 #include <filesystem>
 #include <string>
