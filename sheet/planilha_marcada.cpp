@@ -118,8 +118,10 @@ GravacaoMarcada::GravacaoMarcada(const ConteudoPlanilhaMarcada& conteudo, const 
 
     static constexpr std::array<const char*, 4> kFormatosNumero = {nullptr, "dd/mm/yyyy", "hh:mm:ss",
                                                                    "dd/mm/yyyy hh:mm:ss"};
+    // Sem formato, a célula comum vai sem objeto de formato: um formato vazio é igual ao
+    // padrão, e a biblioteca recalcularia o seu índice (um hash) a cada célula.
     for (int m = 0; m < 2; ++m)
-        for (std::size_t f = 0; f < kFormatosNumero.size(); ++f) {
+        for (std::size_t f = m == 0 ? 1 : 0; f < kFormatosNumero.size(); ++f) {
             lxw_format* formato = workbook_add_format(pasta_.get());
             if (kFormatosNumero[f]) format_set_num_format(formato, kFormatosNumero[f]);
             if (m == 1) format_set_bg_color(formato, kVermelhoClaro);
