@@ -19,12 +19,12 @@ build: deps
 test: deps test-normal test-sanitizers
 
 test-normal: build
-	ctest --test-dir $(NORMAL) --output-on-failure -j $(JOBS)
+	ORBE_EXIGIR_LOCALE=1 ctest --test-dir $(NORMAL) --output-on-failure -j $(JOBS)
 
 test-sanitizers: deps
 	$(CMAKE_GERAR) -S . -B $(SANIT) -DCMAKE_BUILD_TYPE=Debug -DORBE_SANITIZE=ON -DORBE_BENCH=OFF -DORBE_WERROR=ON
 	cmake --build $(SANIT) -j $(JOBS)
-	ctest --test-dir $(SANIT) --output-on-failure -j $(JOBS)
+	ORBE_EXIGIR_LOCALE=1 ctest --test-dir $(SANIT) --output-on-failure -j $(JOBS)
 
 run: build
 	@bash scripts/executar.sh $(NORMAL)

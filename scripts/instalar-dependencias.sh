@@ -9,6 +9,7 @@ pacotes=(
     libxlsxwriter-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core fonts-liberation
+    locales
     # o teste que abre a planilha marcada num programa de planilhas
     libreoffice-calc-nogui
 )
@@ -20,7 +21,21 @@ for p in "${pacotes[@]}"; do
     fi
 done
 
+# Um locale de vírgula decimal, para o teste que prova que o texto das células não depende
+# do locale do processo (sem ele o teste seria pulado).
+gerar_locale() {
+    locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$' && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Falta o locale pt_BR.UTF-8. Rode como root: sudo locale-gen pt_BR.UTF-8" >&2
+        return 1
+    fi
+    sed -i 's/^# *\(pt_BR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^pt_BR\.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null
+}
+
 if [ ${#faltando[@]} -eq 0 ]; then
+    gerar_locale
     exit 0
 fi
 
@@ -30,6 +45,7 @@ if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     $linha
+    gerar_locale
 else
     echo "Faltam pacotes. Rode como root:" >&2
     echo "  sudo apt-get update && sudo $linha" >&2

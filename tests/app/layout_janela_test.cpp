@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "app/edicao_mes.h"
 #include "app/fonte_janela.h"
@@ -168,7 +169,11 @@ TEST_P(FormResize, GradeBarraERotuloPelasCincoContas) {
 INSTANTIATE_TEST_SUITE_P(Tamanhos, FormResize,
                          ::testing::Values(CasoTamanho{{700, 300}},   // menor que o desenhado
                                            CasoTamanho{{758, 311}},
-                                           CasoTamanho{{1280, 760}}));
+                                           CasoTamanho{{1280, 760}}),
+                         [](const ::testing::TestParamInfo<CasoTamanho>& i) {
+                             return std::to_string(i.param.janela.width()) + "x" +
+                                    std::to_string(i.param.janela.height());
+                         });
 
 TEST(LayoutJanela, OcupaAAreaDeTrabalhoEJaCalculaAoTomarOTamanho) {
     JanelaDeTeste t;

@@ -3,13 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "base/codigo_pagina.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe::planilha {
 namespace {
+
+// Nome de um caso para o ctest: a posição na tabela e o texto esperado, só com letras,
+// algarismos e '_' (vírgula vira 'v', sinal de menos vira 'm').
+std::string nomeDoCaso(std::size_t posicao, std::string_view texto) {
+    std::string nome = "c" + std::to_string(posicao) + "_";
+    for (char ch : texto) {
+        if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) nome += ch;
+        else if (ch == ',') nome += 'v';
+        else if (ch == '-') nome += 'm';
+        else nome += '_';
+    }
+    return nome;
+}
+
+template <typename Caso>
+std::string nomePeloTexto(const ::testing::TestParamInfo<Caso>& info) {
+    return nomeDoCaso(info.index, info.param.texto);
+}
 
 ValorCelula numero(double n) {
     ValorCelula v;
@@ -47,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoNumero{1234567.125, "1234567,125"}, CasoNumero{100, "100"}, CasoNumero{-1, "-1"},
                       CasoNumero{1.0 / 3, "0,333333333333333"}, CasoNumero{2.0 / 3, "0,666666666666667"},
                       CasoNumero{0.99999999999999999, "1"}, CasoNumero{9.9999999999999999e14, "1E15"},
-                      CasoNumero{1.23e-10, "1,23E-10"}, CasoNumero{1e300, "1E300"}));
+                      CasoNumero{1.23e-10, "1,23E-10"}, CasoNumero{1e300, "1E300"}),
+    nomePeloTexto<CasoNumero>);
 
 struct CasoData {
     double serial;
@@ -72,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // 23:59:59,999136 fica 23:59:59,999; 23:59:59,99991 arredonda para a meia-noite.
                       CasoData{0.99999999, "23:59:59"}, CasoData{0.999999999, "00:00:00"},
                       CasoData{43892.999999999, "03/03/2020"},
-                      CasoData{1, "31/12/1899"}, CasoData{2958465, "31/12/9999"}));
+                      CasoData{1, "31/12/1899"}, CasoData{2958465, "31/12/9999"}),
+    nomePeloTexto<CasoData>);
 
 TEST(TextoDeValor, LogicoTextoErroEVazio) {
     ValorCelula v;
@@ -93,8 +115,11 @@ TEST(TextoDeValor, LogicoTextoErroEVazio) {
 // A janela ajusta o locale do processo ao do usuário; a conversão não pode mudar com ele.
 TEST(TextoDeValor, NaoDependeDoLocaleDoProcesso) {
     std::string anterior = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8") && !std::setlocale(LC_ALL, "de_DE.UTF-8"))
+    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8") && !std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        // O make test instala o locale: lá a falta dele é erro, não motivo para pular.
+        if (std::getenv("ORBE_EXIGIR_LOCALE")) FAIL() << "locale pt_BR.UTF-8 não instalado";
         GTEST_SKIP() << "sem locale de vírgula decimal instalado";
+    }
     std::string cientifico = paraTexto(numero(123456789012345678.0));
     std::string fracao = paraTexto(numero(-2.25));
     std::setlocale(LC_ALL, anterior.c_str());
