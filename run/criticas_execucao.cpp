@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
@@ -44,26 +45,46 @@ void lerTexto(std::FILE* f, std::string& texto) {
         falhaTemporario("ler", std::ferror(f) ? errno : EIO);
 }
 
-std::vector<Contagem> ordenadas(const std::map<std::string, std::int64_t>& mapa) {
-    std::vector<Contagem> lista;
-    lista.reserve(mapa.size());
-    for (const auto& [nome, quantidade] : mapa) lista.push_back({nome, quantidade});
-    // O mapa já vem pelo nome: a ordenação estável deixa os empates assim.
-    std::stable_sort(lista.begin(), lista.end(),
-                     [](const Contagem& a, const Contagem& b) { return a.quantidade > b.quantidade; });
+template <class Mapa>
+void contar(Mapa& mapa, std::string_view chave) {
+    auto achada = mapa.find(chave);
+    if (achada != mapa.end()) ++achada->second;
+    else mapa.emplace(std::string(chave), 1);
+}
+
+// Maior primeiro; empates pelo nome.
+std::vector<Contagem> ordenadas(std::vector<Contagem> lista) {
+    std::sort(lista.begin(), lista.end(), [](const Contagem& a, const Contagem& b) {
+        return a.quantidade != b.quantidade ? a.quantidade > b.quantidade : a.nome < b.nome;
+    });
     return lista;
+}
+
+const std::string& aberturaValor() {
+    static const std::string abertura = win1252DeUtf8("Valor [");
+    return abertura;
+}
+
+// O que vem depois do valor citado ("] não esperado para sexo."), ou vazio quando a mensagem
+// não cita um valor. O fim não tem colchete: o último ']' fecha o valor.
+std::string_view fimDoValor(std::string_view analise) {
+    const std::string& abertura = aberturaValor();
+    if (analise.substr(0, abertura.size()) != abertura) return {};
+    const std::size_t fecho = analise.rfind(']');
+    if (fecho == std::string_view::npos || fecho < abertura.size()) return {};
+    return analise.substr(fecho);
+}
+
+std::string tipoComFim(std::string_view fim) {
+    static const std::string reticencias = win1252DeUtf8("Valor […");
+    return reticencias + std::string(fim);
 }
 
 }  // namespace
 
 std::string tipoDeMensagem(std::string_view analise) {
-    static const std::string abertura = win1252DeUtf8("Valor [");
-    static const std::string reticencias = win1252DeUtf8("Valor […");
-    if (analise.substr(0, abertura.size()) != abertura) return std::string(analise);
-    // O que vem depois do valor não tem colchete: o último ']' fecha o valor.
-    const std::size_t fecho = analise.rfind(']');
-    if (fecho == std::string_view::npos || fecho < abertura.size()) return std::string(analise);
-    return reticencias + std::string(analise.substr(fecho));
+    const std::string_view fim = fimDoValor(analise);
+    return fim.empty() ? std::string(analise) : tipoComFim(fim);
 }
 
 CriticasDaExecucao::CriticasDaExecucao(bool guardarCriticas) {
@@ -76,8 +97,10 @@ CriticasDaExecucao::~CriticasDaExecucao() = default;
 
 void CriticasDaExecucao::critica(const CriticaObservada& critica) {
     ++quantidade_;
-    ++porCampo_[std::string(critica.campo)];
-    ++porTipo_[tipoDeMensagem(critica.analise)];
+    contar(porCampo_, critica.campo);
+    const std::string_view fim = fimDoValor(critica.analise);
+    if (fim.empty()) contar(porMensagem_, critica.analise);
+    else contar(porFimDeValor_, fim);
     if (temporario_) guardar(critica);
 }
 
@@ -99,9 +122,19 @@ void CriticasDaExecucao::concluida(const ConclusaoExecucao& conclusao) {
     identidade_ = sistema::identidadeArquivo(conclusao.planilha);
 }
 
-std::vector<Contagem> CriticasDaExecucao::porCampo() const { return ordenadas(porCampo_); }
+std::vector<Contagem> CriticasDaExecucao::porCampo() const {
+    std::vector<Contagem> lista;
+    for (const auto& [nome, quantidade] : porCampo_) lista.push_back({nome, quantidade});
+    return ordenadas(std::move(lista));
+}
 
-std::vector<Contagem> CriticasDaExecucao::porTipoMensagem() const { return ordenadas(porTipo_); }
+std::vector<Contagem> CriticasDaExecucao::porTipoMensagem() const {
+    std::vector<Contagem> lista;
+    for (const auto& [fim, quantidade] : porFimDeValor_) lista.push_back({tipoComFim(fim), quantidade});
+    // Uma mensagem sem valor nunca tem o mesmo texto de um tipo com "[…]": não há o que juntar.
+    for (const auto& [mensagem, quantidade] : porMensagem_) lista.push_back({mensagem, quantidade});
+    return ordenadas(std::move(lista));
+}
 
 CriticasDaExecucao::Leitor CriticasDaExecucao::percorrer() {
     if (!temporario_) throw Erro("As críticas desta execução não foram guardadas.");

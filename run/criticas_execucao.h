@@ -80,8 +80,12 @@ private:
 
     std::unique_ptr<std::FILE, FecharArquivo> temporario_;
     std::vector<CriticaGuardada> cabecalho_;
-    std::map<std::string, std::int64_t> porCampo_;
-    std::map<std::string, std::int64_t> porTipo_;
+    // Chaves achadas pela vista, sem montar um texto por crítica: o tipo que cita um valor é
+    // guardado pelo que vem depois dele ("] não esperado para sexo.").
+    using Contador = std::map<std::string, std::int64_t, std::less<>>;
+    Contador porCampo_;
+    Contador porFimDeValor_;
+    Contador porMensagem_;
     std::int64_t quantidade_ = 0;
     std::optional<ConclusaoExecucao> conclusao_;
     std::optional<sistema::Identidade> identidade_;
