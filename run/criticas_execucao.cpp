@@ -111,10 +111,17 @@ void CriticasDaExecucao::guardar(const CriticaObservada& c) {
                               std::string(c.data), std::string(c.hora), std::string(c.pesquisador)});
         return;
     }
-    std::FILE* f = temporario_.get();
-    gravarInteiro(f, static_cast<std::uint32_t>(c.linha));
-    gravarInteiro(f, static_cast<std::uint32_t>(c.coluna));
-    for (std::string_view texto : {c.campo, c.valor, c.analise, c.data, c.hora, c.pesquisador}) gravarTexto(f, texto);
+    try {
+        std::FILE* f = temporario_.get();
+        gravarInteiro(f, static_cast<std::uint32_t>(c.linha));
+        gravarInteiro(f, static_cast<std::uint32_t>(c.coluna));
+        for (std::string_view texto : {c.campo, c.valor, c.analise, c.data, c.hora, c.pesquisador})
+            gravarTexto(f, texto);
+    } catch (const Erro& e) {
+        // A validação segue inteira; só quem pedir as críticas depois fica sabendo.
+        falhaGuardar_ = e.what();
+        temporario_.reset();
+    }
 }
 
 void CriticasDaExecucao::concluida(const ConclusaoExecucao& conclusao) {
@@ -137,6 +144,7 @@ std::vector<Contagem> CriticasDaExecucao::porTipoMensagem() const {
 }
 
 CriticasDaExecucao::Leitor CriticasDaExecucao::percorrer() {
+    if (!falhaGuardar_.empty()) throw Erro(falhaGuardar_);
     if (!temporario_) throw Erro("As críticas desta execução não foram guardadas.");
     if (std::fflush(temporario_.get()) != 0) falhaTemporario("gravar", errno);
     std::rewind(temporario_.get());

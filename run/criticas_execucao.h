@@ -37,7 +37,8 @@ std::string tipoDeMensagem(std::string_view analise);
 class CriticasDaExecucao : public ObservadorExecucao {
 public:
     // guardarCriticas: guarda cada crítica para percorrer(); sem ele, só as contagens.
-    // Lança orbe::Erro quando o temporário não pode ser criado.
+    // Lança orbe::Erro quando o temporário não pode ser criado. Uma gravação que falhe depois
+    // não atrapalha a execução: só percorrer() lança, com o motivo.
     explicit CriticasDaExecucao(bool guardarCriticas);
     ~CriticasDaExecucao() override;
     CriticasDaExecucao(const CriticasDaExecucao&) = delete;
@@ -69,7 +70,8 @@ public:
         std::size_t proximaCabecalho_ = 0;
         CriticaGuardada atual_;
     };
-    // Um leitor por vez; lança orbe::Erro quando as críticas não foram guardadas.
+    // Um leitor por vez; lança orbe::Erro quando as críticas não foram guardadas (ou não
+    // puderam ser).
     Leitor percorrer();
 
 private:
@@ -79,6 +81,7 @@ private:
     void guardar(const CriticaObservada& critica);
 
     std::unique_ptr<std::FILE, FecharArquivo> temporario_;
+    std::string falhaGuardar_;  // UTF-8; não vazia: o temporário falhou e foi largado
     std::vector<CriticaGuardada> cabecalho_;
     // Chaves achadas pela vista, sem montar um texto por crítica: o tipo que cita um valor é
     // guardado pelo que vem depois dele ("] não esperado para sexo.").

@@ -1,8 +1,5 @@
 #include "run/planilha_marcada_execucao.h"
 
-#include <cstdio>
-#include <system_error>
-
 #include "base/erro.h"
 #include "base/sistema.h"
 #include "sheet/planilha_marcada.h"
@@ -46,18 +43,6 @@ void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::
     conteudo.porCampo = paraResumo(criticas.porCampo());
     conteudo.porTipoMensagem = paraResumo(criticas.porTipoMensagem());
     planilha::gravarPlanilhaMarcada(conteudo, destino);
-}
-
-std::filesystem::path nomePlanilhaMarcada(const std::filesystem::path& pasta, const std::filesystem::path& planilha,
-                                          const DataHora& momento) {
-    char carimbo[32];
-    std::snprintf(carimbo, sizeof carimbo, "_marcada_%04d%02d%02d_%02d%02d%02d", momento.data.ano, momento.data.mes,
-                  momento.data.dia, momento.hora, momento.minuto, momento.segundo);
-    const std::string base = planilha.stem().string() + carimbo;
-    std::filesystem::path nome = pasta / (base + ".xlsx");
-    std::error_code erro;
-    for (int n = 2; std::filesystem::exists(nome, erro); ++n) nome = pasta / (base + "_" + std::to_string(n) + ".xlsx");
-    return nome;
 }
 
 }  // namespace orbe

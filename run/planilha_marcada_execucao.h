@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "base/data_hora.h"
 #include "run/criticas_execucao.h"
 
 namespace orbe {
@@ -13,10 +12,5 @@ namespace orbe {
 // concluiu, quando a planilha mudou ou sumiu depois dela (as marcas seriam de outro conteúdo),
 // quando não pode ser lida ou o destino não pode ser gravado.
 void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::path& destino);
-
-// Um nome novo na pasta para a planilha marcada de `planilha`:
-// NOME_marcada_aaaammdd_hhmmss.xlsx, com _2, _3... quando já existe.
-std::filesystem::path nomePlanilhaMarcada(const std::filesystem::path& pasta, const std::filesystem::path& planilha,
-                                          const DataHora& momento);
 
 }  // namespace orbe
