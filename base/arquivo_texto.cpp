@@ -6,6 +6,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/sistema.h"
+#include "base/texto_util.h"
 
 namespace orbe {
 
@@ -147,7 +148,7 @@ private:
 // Oculto e ao lado do destino: o rename só é atômico dentro do mesmo sistema de arquivos.
 std::filesystem::path nomeTemporario(const std::filesystem::path& destino, unsigned sorteio) {
     static const char* const kDigitos = "0123456789abcdef";
-    std::string nome = "." + destino.filename().string() + ".tmp";
+    std::string nome = concatenar({".", destino.filename().string(), ".tmp"});
     for (int i = 0; i < 8; ++i) nome += kDigitos[(sorteio >> (i * 4)) & 0xF];
     return destino.parent_path() / nome;
 }

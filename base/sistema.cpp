@@ -5,16 +5,21 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <thread>
 #include <vector>
 
 #include "base/erro.h"
+#include "base/texto_util.h"
 
 extern char** environ;
 
@@ -68,8 +73,64 @@ bool travaDeRegistroDeOutro(int fd) {
     return false;
 }
 
+// Percorre as linhas de um arquivo do sistema (os de /proc dizem tamanho 0); aoLer devolve
+// verdadeiro para parar. Falso se o arquivo não se lê.
+bool percorrerLinhas(const char* caminho, const std::function<bool(std::string_view linha)>& aoLer) {
+    Descritor fd(::open(caminho, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valido()) return false;
+    std::string resto;
+    char bloco[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), bloco, sizeof bloco);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        resto.append(bloco, static_cast<std::size_t>(n));
+        std::size_t inicio = 0;
+        for (std::size_t fim; (fim = resto.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
+            if (aoLer(std::string_view(resto).substr(inicio, fim - inicio))) return true;
+        resto.erase(0, inicio);
+    }
+    if (!resto.empty()) aoLer(resto);
+    return true;
+}
+
+// Trava flock de qualquer processo ou descritor sobre o arquivo aberto, procurada na tabela de
+// travas do sistema. Tentar a trava seria segurá-la por um instante, e duas consultas
+// simultâneas se acusariam uma à outra. Vazio se a tabela não se lê.
+std::optional<bool> travaFlockNaTabela(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    // O arquivo como a tabela o escreve: dispositivo "maior:menor" em hexadecimal e o inode.
+    char id[64];
+    std::snprintf(id, sizeof id, "%02x:%02x:%ju", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<std::uintmax_t>(st.st_ino));
+    bool achou = false;
+    const bool lida = percorrerLinhas("/proc/locks", [&](std::string_view linha) {
+        // "1: FLOCK  ADVISORY  WRITE 1937 fe:00:10953139 0 EOF"; quem só espera a trava vem
+        // com "->" no lugar do tipo e não conta.
+        std::array<std::string_view, 6> campos;
+        std::size_t n = 0;
+        for (std::size_t i = 0; n < campos.size() && i < linha.size();) {
+            if (linha[i] == ' ' || linha[i] == '\t') {
+                ++i;
+                continue;
+            }
+            const std::size_t fim = std::min(linha.find_first_of(" \t", i), linha.size());
+            campos[n++] = linha.substr(i, fim - i);
+            i = fim;
+        }
+        achou = n == campos.size() && campos[1] == "FLOCK" && campos[5] == id;
+        return achou;
+    });
+    if (!lida) return std::nullopt;
+    return achou;
+}
+
 // Trava de arquivo inteiro (flock), que o fcntl não enxerga.
 bool travaFlockDeOutro(int fd) {
+    if (const auto naTabela = travaFlockNaTabela(fd)) return *naTabela;
+    // Sem a tabela, só tentando a trava (que uma consulta simultânea chega a ver).
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         ::flock(fd, LOCK_UN);
         return false;
@@ -77,10 +138,84 @@ bool travaFlockDeOutro(int fd) {
     return errno == EWOULDBLOCK;
 }
 
-bool arquivoDeTravaAoLado(const std::filesystem::path& caminho) {
+std::optional<std::filesystem::path> arquivoDeTravaAoLado(const std::filesystem::path& caminho) {
     const auto pasta = caminho.parent_path();
     const auto nome = caminho.filename().string();
-    return existe(pasta / (".~lock." + nome + "#")) || existe(pasta / ("~$" + nome));
+    for (auto trava : {pasta / concatenar({".~lock.", nome, "#"}), pasta / concatenar({"~$", nome})})
+        if (existe(trava)) return trava;
+    return std::nullopt;
+}
+
+// O começo de um arquivo de trava: só de arquivo comum, sem esperar (um FIFO não prende).
+std::string comecoDoArquivo(const std::filesystem::path& caminho, std::size_t limite) {
+    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.valido() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    std::string texto(limite, '\0');
+    std::size_t lidos = 0;
+    while (lidos < limite) {
+        const ssize_t n = ::read(fd.get(), texto.data() + lidos, limite - lidos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        lidos += static_cast<std::size_t>(n);
+    }
+    texto.resize(lidos);
+    return texto;
+}
+
+// Um campo da trava para uma mensagem: sem caracteres de controle, curto, sem cortar um
+// caractere UTF-8 ao meio.
+std::string campoLegivel(std::string_view campo) {
+    constexpr std::size_t kMaximo = 64;
+    std::string saida;
+    for (char c : aparar(campo)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) continue;
+        if (saida.size() >= kMaximo && (b & 0xC0) != 0x80) break;
+        saida += c;
+    }
+    return saida;
+}
+
+// "dd.mm.aaaa hh:mm" vira "dd/mm/aaaa hh:mm"; outra forma, vazio.
+std::string momentoDaTrava(std::string_view campo) {
+    static constexpr std::string_view kForma = "00.00.0000 00:00";
+    if (campo.size() != kForma.size()) return {};
+    std::string saida(campo);
+    for (std::size_t i = 0; i < kForma.size(); ++i) {
+        const bool digito = campo[i] >= '0' && campo[i] <= '9';
+        if (kForma[i] == '0' ? !digito : campo[i] != kForma[i]) return {};
+        if (kForma[i] == '.') saida[i] = '/';
+    }
+    return saida;
+}
+
+// A primeira linha da trava do LibreOffice: campos separados por vírgula (com "\" antes de
+// vírgula, ponto e vírgula e "\" dentro deles) até o ";": nome do usuário no programa, nome
+// no sistema, computador, "dd.mm.aaaa hh:mm", pasta do perfil. Outra forma não diz nada.
+AutorTrava autorDaTrava(std::string_view conteudo) {
+    std::array<std::string, 4> campos;
+    std::size_t atual = 0;
+    for (std::size_t i = 0; i < conteudo.size(); ++i) {
+        const char c = conteudo[i];
+        if (c == ';' || c == '\n' || c == '\r') break;
+        if (c == ',') {
+            if (++atual == campos.size()) break;
+            continue;
+        }
+        if (c == '\\' && i + 1 < conteudo.size()) {
+            campos[atual] += conteudo[++i];
+            continue;
+        }
+        campos[atual] += c;
+    }
+    if (atual < 2) return {};  // sem os campos de usuário e computador não é essa forma
+    AutorTrava autor;
+    autor.nome = campoLegivel(campos[0]);
+    if (autor.nome.empty()) autor.nome = campoLegivel(campos[1]);
+    autor.computador = campoLegivel(campos[2]);
+    autor.momento = momentoDaTrava(campos[3]);
+    return autor;
 }
 
 // Hora quebrada (local ou UTC) com os milissegundos do instante.
@@ -133,15 +268,26 @@ std::filesystem::path pastaDoExecutavel() {
     return exe.parent_path();
 }
 
-bool arquivoEmUso(const std::filesystem::path& caminho) {
+UsoArquivo usoDoArquivo(const std::filesystem::path& caminho) {
+    UsoArquivo uso;
     // stat segue ligações: uma ligação para nada é um arquivo que não existe.
     struct stat st {};
-    if (::stat(caminho.c_str(), &st) != 0) return false;
+    if (::stat(caminho.c_str(), &st) != 0) return uso;
     // O_NONBLOCK: um FIFO ou dispositivo não prende a consulta.
     Descritor fd(::open(caminho.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valido()) return true;
-    return travaDeRegistroDeOutro(fd.get()) || travaFlockDeOutro(fd.get()) || arquivoDeTravaAoLado(caminho);
+    if (!fd.valido() || travaDeRegistroDeOutro(fd.get()) || travaFlockDeOutro(fd.get())) {
+        uso.indicio = UsoArquivo::Indicio::Preso;
+        return uso;
+    }
+    if (auto trava = arquivoDeTravaAoLado(caminho)) {
+        uso.indicio = UsoArquivo::Indicio::ArquivoDeTrava;
+        uso.autor = autorDaTrava(comecoDoArquivo(*trava, 1024));
+        uso.arquivoTrava = std::move(*trava);
+    }
+    return uso;
 }
+
+bool arquivoEmUso(const std::filesystem::path& caminho) { return usoDoArquivo(caminho).emUso(); }
 
 DataHora horaGravacaoUtc(const std::filesystem::path& caminho) {
     struct stat st {};

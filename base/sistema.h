@@ -17,9 +17,32 @@ namespace orbe::sistema {
 // Pasta do executável (via /proc/self/exe).
 std::filesystem::path pastaDoExecutavel();
 
+// Quem criou um arquivo de trava, pelo que ele diz (campos vazios quando não diz).
+struct AutorTrava {
+    std::string nome;        // o nome do usuário
+    std::string computador;
+    std::string momento;     // "dd/mm/aaaa hh:mm"
+};
+
+// O que mostra que um arquivo está em uso. A consulta não toma trava nenhuma: duas consultas
+// ao mesmo tempo não se veem.
+struct UsoArquivo {
+    enum class Indicio {
+        Nenhum,          // livre, ou não existe
+        Preso,           // não abre para leitura e escrita, ou outro o trava (trava consultiva)
+        ArquivoDeTrava,  // só o arquivo de trava da suíte de escritório ao lado, que pode ter
+                         // sobrado de um programa encerrado de repente
+    };
+    Indicio indicio = Indicio::Nenhum;
+    std::filesystem::path arquivoTrava;  // com ArquivoDeTrava
+    AutorTrava autor;                    // com ArquivoDeTrava, o que o arquivo diz
+    bool emUso() const { return indicio != Indicio::Nenhum; }
+};
+
 // Arquivo em uso: existe e não abre para leitura e escrita, ou outro programa o trava
 // (trava consultiva, ou arquivo de trava de suíte de escritório ".~lock.NOME#" ou "~$NOME").
-// Falso para um arquivo que não existe.
+UsoArquivo usoDoArquivo(const std::filesystem::path& caminho);
+// O mesmo, só a resposta. Falso para um arquivo que não existe.
 bool arquivoEmUso(const std::filesystem::path& caminho);
 
 // Última gravação do arquivo, em UTC; lança orbe::Erro se não existir.

@@ -30,4 +30,13 @@ std::string minusculasAZ(std::string_view texto) {
     return saida;
 }
 
+std::string concatenar(std::initializer_list<std::string_view> partes) {
+    std::size_t total = 0;
+    for (std::string_view parte : partes) total += parte.size();
+    std::string saida;
+    saida.reserve(total);
+    for (std::string_view parte : partes) saida.append(parte);
+    return saida;
+}
+
 }  // namespace orbe

@@ -1,6 +1,7 @@
 #pragma once
 // Pequenas operações de texto (windows-1252) que várias partes usam.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,9 @@ std::string_view aparar(std::string_view texto);
 std::string maiusculasAZ(std::string_view texto);
 // Só as letras A-Z viram a-z.
 std::string minusculasAZ(std::string_view texto);
+
+// As partes emendadas numa só alocação. No lugar de "literal" + std::string temporária, que o
+// GCC 12 com -O3 acusa (falsamente) de cópia sobreposta (-Wrestrict).
+std::string concatenar(std::initializer_list<std::string_view> partes);
 
 }  // namespace orbe

@@ -9,6 +9,7 @@
 #include "base/erro.h"
 #include "base/regional.h"
 #include "base/sistema.h"
+#include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
 #include "results/codigo_validacao.h"
 #include "results/relatorio.h"
@@ -59,6 +60,22 @@ std::string paraWin1252(const std::filesystem::path& caminho) { return win1252De
 std::string trecho(std::string_view texto, std::size_t inicio, std::size_t tamanho) {
     if (inicio >= texto.size()) return {};
     return std::string(texto.substr(inicio, tamanho));
+}
+
+// Só o arquivo de trava dá a pasta como aberta (ele pode ter sobrado de um programa encerrado de
+// repente): a mensagem o nomeia, e diz quem o criou, para o usuário saber o que fechar ou apagar.
+std::string mensagemSoArquivoDeTrava(const std::filesystem::path& planilha, const sistema::UsoArquivo& uso) {
+    const sistema::AutorTrava& autor = uso.autor;
+    std::string criado;
+    if (!autor.nome.empty()) criado += concatenar({" por ", autor.nome});
+    if (!autor.computador.empty()) criado += concatenar({" no computador ", autor.computador});
+    if (!autor.momento.empty()) criado += concatenar({" em ", autor.momento});
+    if (!criado.empty()) criado = concatenar({" (criado", criado, ")"});
+    return win1252DeUtf8(concatenar(
+        {"A pasta de trabalho ", planilha.string(), " está marcada como aberta pelo arquivo de trava ",
+         uso.arquivoTrava.string(), criado,
+         ", mas nenhum programa a mantém presa. Se ela estiver aberta em outro programa, feche-a; se "
+         "não estiver, apague o arquivo de trava, que sobrou de um programa encerrado sem fechá-la."}));
 }
 
 // Uma execução: o estado que vive do clique até o fim, e os passos em ordem.
@@ -155,7 +172,12 @@ bool Execucao::preparar() {
     arquivoCriticas_ = nomeArquivoCriticas(pasta_, codigo_, textoMes_);
     if (std::filesystem::exists(arquivoCriticas_, erro) && !janela_.mensagemConfirmacao(arquivoExiste))
         return false;
-    if (regras_->IsOpen(caminhoPlanilha_)) {
+    const sistema::UsoArquivo uso = regras_->usoDoArquivo(caminhoPlanilha_);
+    if (uso.indicio == sistema::UsoArquivo::Indicio::ArquivoDeTrava) {
+        janela_.mensagemSimples(mensagemSoArquivoDeTrava(caminhoPlanilha_, uso));
+        return false;
+    }
+    if (uso.emUso()) {
         janela_.mensagemSimples(emUso1 + paraWin1252(caminhoPlanilha_) + emUso2);
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "base/erro.h"
 #include "base/sistema.h"
+#include "base/texto_util.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe::planilha {
@@ -42,9 +43,10 @@ std::FILE* criarTemporario(const std::filesystem::path& destino, std::string_vie
     // garantem que nenhum arquivo existente seja tomado.
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
         const auto tique = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        nome = destino.parent_path() / ("." + destino.filename().string() + "." +
-                                        std::to_string((tique + static_cast<std::uint64_t>(tentativa) * 7919u) % 1000000u) +
-                                        std::string(sufixo));
+        nome = destino.parent_path() /
+               concatenar({".", destino.filename().string(), ".",
+                           std::to_string((tique + static_cast<std::uint64_t>(tentativa) * 7919u) % 1000000u),
+                           sufixo});
         if (std::FILE* arquivo = std::fopen(nome.c_str(), modo)) return arquivo;
         if (errno != EEXIST) break;
     }

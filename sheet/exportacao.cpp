@@ -10,6 +10,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/sistema.h"
+#include "base/texto_util.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe::planilha {
@@ -31,7 +32,7 @@ std::filesystem::path nomeTemporario(const std::filesystem::path& destino) {
     std::error_code erro;
     do {
         nome = destino.parent_path() /
-               ("." + destino.filename().string() + "." + std::to_string(aleatorio() % 1000000u) + ".tmp");
+               concatenar({".", destino.filename().string(), ".", std::to_string(aleatorio() % 1000000u), ".tmp"});
     } while (std::filesystem::exists(nome, erro));
     return nome;
 }

@@ -131,6 +131,48 @@ TEST(ArquivoEmUso, TravaOfdEFlockEmOutroDescritor) {
     EXPECT_FALSE(sistema::arquivoEmUso(planilha));
 }
 
+// Duas consultas ao mesmo tempo (duas execuções, a janela e a linha de comando): nenhuma pode
+// tomar a outra por um programa que segura o arquivo.
+TEST(ArquivoEmUso, ConsultasSimultaneasNaoSeAcusam) {
+    teste::PastaTemporaria pasta;
+    const auto planilha = pasta / "pesquisa.xlsx";
+    teste::escreverBytes(planilha, "PK");
+    constexpr int kConsultas = 5000;
+    const auto contarEmUso = [&planilha] {
+        int emUso = 0;
+        for (int i = 0; i < kConsultas; ++i) emUso += sistema::arquivoEmUso(planilha) ? 1 : 0;
+        return emUso;
+    };
+    int largada[2];
+    int contagem[2];
+    ASSERT_EQ(::pipe(largada), 0);
+    ASSERT_EQ(::pipe(contagem), 0);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::close(largada[1]);
+        ::close(contagem[0]);
+        char c;
+        (void)!::read(largada[0], &c, 1);  // o pai fecha a ponta: as duas partem juntas
+        const int emUso = contarEmUso();
+        (void)!::write(contagem[1], &emUso, sizeof emUso);
+        ::_exit(0);
+    }
+    ::close(largada[0]);
+    ::close(contagem[1]);
+    ::close(largada[1]);
+    const int emUsoAqui = contarEmUso();
+    int emUsoNoFilho = -1;
+    EXPECT_EQ(::read(contagem[0], &emUsoNoFilho, sizeof emUsoNoFilho),
+              static_cast<ssize_t>(sizeof emUsoNoFilho));
+    ::close(contagem[0]);
+    ::waitpid(filho, nullptr, 0);
+    EXPECT_EQ(emUsoAqui, 0);
+    EXPECT_EQ(emUsoNoFilho, 0);
+    // E a consulta não deixou trava que outra consulta veja depois.
+    EXPECT_FALSE(sistema::arquivoEmUso(planilha));
+}
+
 TEST(ArquivoEmUso, ArquivoDeTravaDaSuiteDeEscritorio) {
     for (const char* trava : {".~lock.pesquisa.xlsx#", "~$pesquisa.xlsx"}) {
         SCOPED_TRACE(trava);
@@ -148,6 +190,72 @@ TEST(ArquivoEmUso, ArquivoDeTravaDaSuiteDeEscritorio) {
     teste::escreverBytes(pasta / ".~lock.b.xlsx#", "");
     teste::escreverBytes(pasta / "~$b.xlsx", "");
     EXPECT_FALSE(sistema::arquivoEmUso(pasta / "a.xlsx"));
+}
+
+// Só o arquivo de trava: a resposta o nomeia e diz o que ele conta de quem o criou.
+TEST(UsoDoArquivo, SoOArquivoDeTravaDizQuemOCriou) {
+    struct Caso {
+        const char* nome;
+        const char* trava;
+        std::string conteudo;
+        sistema::AutorTrava autor;
+    };
+    const std::vector<Caso> casos = {
+        {"LibreOffice sem nome no perfil", ".~lock.pesquisa.xlsx#",
+         ",maria,estacao01,15.03.2020 10:30,file:///home/maria/.config/libreoffice/4;\n",
+         {"maria", "estacao01", "15/03/2020 10:30"}},
+        {"nome do perfil, com vírgula escapada", ".~lock.pesquisa.xlsx#",
+         "Souza\\, Maria,maria,estacao01,15.03.2020 10:30,file:///x;", {"Souza, Maria", "estacao01", "15/03/2020 10:30"}},
+        {"data de outra forma e controles", ".~lock.pesquisa.xlsx#", "\x1b[1mAna\x07,ana,pc\r\n,ontem;",
+         {"[1mAna", "pc", ""}},
+        {"nome longo cortado sem partir um caractere", ".~lock.pesquisa.xlsx#",
+         ",," + std::string(63, 'h') + "ééé,;", {"", std::string(63, 'h') + "é", ""}},
+        {"vazio", ".~lock.pesquisa.xlsx#", "", {}},
+        {"sem campos de usuário", ".~lock.pesquisa.xlsx#", "qualquer coisa", {}},
+        {"do outro programa", "~$pesquisa.xlsx", std::string("\x05maria\0\0\0", 9), {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::PastaTemporaria pasta;
+        const auto planilha = pasta / "pesquisa.xlsx";
+        teste::escreverBytes(planilha, "PK");
+        teste::escreverBytes(pasta / c.trava, c.conteudo);
+        const sistema::UsoArquivo uso = sistema::usoDoArquivo(planilha);
+        EXPECT_EQ(uso.indicio, sistema::UsoArquivo::Indicio::ArquivoDeTrava);
+        EXPECT_EQ(uso.arquivoTrava, pasta / c.trava);
+        EXPECT_EQ(uso.autor.nome, c.autor.nome);
+        EXPECT_EQ(uso.autor.computador, c.autor.computador);
+        EXPECT_EQ(uso.autor.momento, c.autor.momento);
+    }
+    // Uma trava que é FIFO não prende a consulta.
+    teste::PastaTemporaria pasta;
+    teste::escreverBytes(pasta / "pesquisa.xlsx", "PK");
+    ASSERT_EQ(::mkfifo((pasta / ".~lock.pesquisa.xlsx#").c_str(), 0600), 0);
+    const sistema::UsoArquivo uso = sistema::usoDoArquivo(pasta / "pesquisa.xlsx");
+    EXPECT_EQ(uso.indicio, sistema::UsoArquivo::Indicio::ArquivoDeTrava);
+    EXPECT_EQ(uso.autor.nome, "");
+}
+
+// Quem segura o arquivo de fato vale mais que o arquivo de trava.
+TEST(UsoDoArquivo, PresoValeMaisQueOArquivoDeTrava) {
+    teste::PastaTemporaria pasta;
+    const auto planilha = pasta / "pesquisa.ods";
+    teste::escreverBytes(planilha, "PK");
+    EXPECT_EQ(sistema::usoDoArquivo(planilha).indicio, sistema::UsoArquivo::Indicio::Nenhum);
+    teste::escreverBytes(pasta / ".~lock.pesquisa.ods#", ",maria,estacao01,15.03.2020 10:30,x;");
+    {
+        Aberto outro(planilha);
+        ASSERT_TRUE(travarOfd(outro.fd()));
+        const sistema::UsoArquivo uso = sistema::usoDoArquivo(planilha);
+        EXPECT_EQ(uso.indicio, sistema::UsoArquivo::Indicio::Preso);
+        EXPECT_TRUE(uso.arquivoTrava.empty());
+    }
+    {
+        Aberto outro(planilha);
+        ASSERT_EQ(::flock(outro.fd(), LOCK_EX), 0);
+        EXPECT_EQ(sistema::usoDoArquivo(planilha).indicio, sistema::UsoArquivo::Indicio::Preso);
+    }
+    EXPECT_EQ(sistema::usoDoArquivo(planilha).indicio, sistema::UsoArquivo::Indicio::ArquivoDeTrava);
 }
 
 TEST(ArquivoEmUso, QueNaoAbreParaLeituraEEscrita) {

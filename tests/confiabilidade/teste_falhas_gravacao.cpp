@@ -132,7 +132,8 @@ Relato executarValidacao(const std::filesystem::path& pasta, const std::filesyst
 // Uma linha de entrevista com uma falha (gênero "X"): uma crítica por linha.
 std::vector<std::string> linhaComFalha() {
     auto linha = linhaValida(5);
-    linha[static_cast<std::size_t>(posicao(5, "genero") - 1)] = "X";
+    // Texto montado, não = "X": o GCC 12 com -O3 acusa ali uma falsa cópia sobreposta.
+    linha[static_cast<std::size_t>(posicao(5, "genero") - 1)] = std::string("X");
     return linha;
 }
 

@@ -156,6 +156,22 @@ TEST_F(ExecucaoXlsxTeste, CopiaDaPrimeiraPlanilhaFeitaNaValidacaoSaiInteira) {
     }
 }
 
+// Uma fórmula sem o resultado guardado (o sistema não calcula fórmulas) encerra a execução
+// na contagem, com a planilha, a célula e a fórmula; nada fica na pasta do programa, nem o
+// temporário da cópia CSV que a leitura já tinha começado.
+TEST_F(ExecucaoXlsxTeste, FormulaSemResultadoEncerraSemGravarNada) {
+    std::filesystem::copy_file(std::filesystem::path(ORBE_FIXTURES) / "formula_sem_resultado.xlsx", janela.planilha);
+    EXPECT_EQ(executar(), ResultadoExecucao::Encerrada);
+    std::vector<Evento> m = janela.mensagens();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].tipo, "erro");
+    EXPECT_EQ(m[0].texto, "O arquivo " + janela.planilha.string() +
+                              ", planilha \"Pesquisa\", célula B2: a fórmula \"=A2*2\" não tem o resultado guardado no "
+                              "arquivo, e o sistema não calcula fórmulas: abra a pasta de trabalho no programa de "
+                              "planilhas e salve-a antes de validar.");
+    EXPECT_TRUE(arquivosGravados(pasta.caminho()).empty());
+}
+
 TEST_F(ExecucaoXlsxTeste, ValorDeErroDaCelulaViraCritica) {
     std::filesystem::copy_file(std::filesystem::path(ORBE_FIXTURES) / "pesquisa_v_excel_erro.xlsx", janela.planilha);
     ASSERT_NE(executar(), ResultadoExecucao::Encerrada);
