@@ -142,8 +142,8 @@ std::string carimbo(const orbe::DataHora& momento) {
 // mesmo nome.
 std::filesystem::path reservarNomeLivre(const std::filesystem::path& pasta, const std::string& nome) {
     for (int n = 1;; ++n) {
-        const std::string sufixo = n == 1 ? std::string() : "_" + std::to_string(n);
-        const std::filesystem::path destino = pasta / (nome + sufixo + ".xlsx");
+        const std::string sufixo = n == 1 ? std::string() : orbe::concatenar({"_", std::to_string(n)});
+        const std::filesystem::path destino = pasta / orbe::concatenar({nome, sufixo, ".xlsx"});
         const std::error_code erro = orbe::sistema::gravarNovoSincronizado(destino, std::string_view());
         if (!erro) return destino;
         if (erro != std::errc::file_exists)

@@ -19,15 +19,9 @@ namespace {
 }
 
 // Registro no temporário: linha e coluna (32 bits cada) e os seis textos, cada um com o seu
-// tamanho (32 bits) à frente.
-void gravarInteiro(std::FILE* f, std::uint32_t v) {
-    if (std::fwrite(&v, sizeof v, 1, f) != 1) falhaTemporario("gravar", errno);
-}
-
-void gravarTexto(std::FILE* f, std::string_view texto) {
-    gravarInteiro(f, static_cast<std::uint32_t>(texto.size()));
-    if (!texto.empty() && std::fwrite(texto.data(), 1, texto.size(), f) != texto.size())
-        falhaTemporario("gravar", errno);
+// tamanho (32 bits) à frente. Montado inteiro antes: uma só escrita por crítica.
+void acrescentarInteiro(std::string& registro, std::uint32_t v) {
+    registro.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
 // Falso no fim do arquivo, antes do primeiro byte do registro.
@@ -111,12 +105,16 @@ void CriticasDaExecucao::guardar(const CriticaObservada& c) {
                               std::string(c.data), std::string(c.hora), std::string(c.pesquisador)});
         return;
     }
+    registro_.clear();
+    acrescentarInteiro(registro_, static_cast<std::uint32_t>(c.linha));
+    acrescentarInteiro(registro_, static_cast<std::uint32_t>(c.coluna));
+    for (std::string_view texto : {c.campo, c.valor, c.analise, c.data, c.hora, c.pesquisador}) {
+        acrescentarInteiro(registro_, static_cast<std::uint32_t>(texto.size()));
+        registro_ += texto;
+    }
     try {
-        std::FILE* f = temporario_.get();
-        gravarInteiro(f, static_cast<std::uint32_t>(c.linha));
-        gravarInteiro(f, static_cast<std::uint32_t>(c.coluna));
-        for (std::string_view texto : {c.campo, c.valor, c.analise, c.data, c.hora, c.pesquisador})
-            gravarTexto(f, texto);
+        if (std::fwrite(registro_.data(), 1, registro_.size(), temporario_.get()) != registro_.size())
+            falhaTemporario("gravar", errno);
     } catch (const Erro& e) {
         // A validação segue inteira; só quem pedir as críticas depois fica sabendo.
         falhaGuardar_ = e.what();

@@ -82,6 +82,7 @@ private:
 
     std::unique_ptr<std::FILE, FecharArquivo> temporario_;
     std::string falhaGuardar_;  // UTF-8; não vazia: o temporário falhou e foi largado
+    std::string registro_;      // o registro sendo montado, reaproveitado
     std::vector<CriticaGuardada> cabecalho_;
     // Chaves achadas pela vista, sem montar um texto por crítica: o tipo que cita um valor é
     // guardado pelo que vem depois dele ("] não esperado para sexo.").

@@ -13,6 +13,7 @@
 #include "base/data_hora.h"
 #include "base/erro.h"
 #include "base/sistema.h"
+#include "base/texto_util.h"
 
 namespace orbe::planilha {
 
@@ -30,8 +31,9 @@ std::filesystem::path temporarioAoLado(const std::filesystem::path& destino) {
     const auto tique = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::error_code erro;
     for (std::uint64_t n = 0;; ++n) {
-        std::filesystem::path nome = destino.parent_path() / ("." + destino.filename().string() + "." +
-                                                              std::to_string((tique + n * 7919u) % 1000000u) + ".tmp");
+        std::filesystem::path nome =
+            destino.parent_path() / concatenar({".", destino.filename().string(), ".",
+                                                std::to_string((tique + n * 7919u) % 1000000u), ".tmp"});
         if (!std::filesystem::exists(nome, erro)) return nome;
     }
 }

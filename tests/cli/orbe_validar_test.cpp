@@ -42,7 +42,10 @@ public:
 
     Saida rodar(const std::vector<std::string>& argumentos) {
         std::string comando = entreAspas(ORBE_VALIDAR);
-        for (const std::string& a : argumentos) comando += " " + entreAspas(a);
+        for (const std::string& a : argumentos) {
+            comando += ' ';
+            comando += entreAspas(a);
+        }
         comando += " >" + entreAspas((saidas / "out").string()) + " 2>" + entreAspas((saidas / "err").string()) +
                    " </dev/null";
         int estado = std::system(comando.c_str());
