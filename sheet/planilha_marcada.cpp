@@ -4,16 +4,17 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <memory>
 #include <optional>
-#include <system_error>
 
 #include "base/codigo_pagina.h"
 #include "base/data_hora.h"
 #include "base/erro.h"
+#include "base/falhas_sistema.h"
+#include "base/gravacao_atomica.h"
 #include "base/sistema.h"
 #include "base/texto_util.h"
+#include "sheet/motivo_xlsxwriter.h"
 
 namespace orbe::planilha {
 
@@ -23,19 +24,8 @@ constexpr lxw_color_t kVermelhoClaro = 0xFFC7CE;
 constexpr std::size_t kMaiorTexto = 32767;  // o maior texto de uma célula
 
 [[noreturn]] void falhar(const std::filesystem::path& destino, const std::string& motivo) {
-    throw Erro("Não foi possível gravar a planilha marcada " + destino.string() + ": " + motivo + ".");
-}
-
-// Um nome livre ao lado do destino: a libxlsxwriter cria o arquivo ela mesma, ao fechar.
-std::filesystem::path temporarioAoLado(const std::filesystem::path& destino) {
-    const auto tique = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    std::error_code erro;
-    for (std::uint64_t n = 0;; ++n) {
-        std::filesystem::path nome =
-            destino.parent_path() / concatenar({".", destino.filename().string(), ".",
-                                                std::to_string((tique + n * 7919u) % 1000000u), ".tmp"});
-        if (!std::filesystem::exists(nome, erro)) return nome;
-    }
+    throw Erro(concatenar({"Não foi possível gravar a planilha marcada \"", sistema::caminhoParaMensagem(destino),
+                           "\": ", motivo, "."}));
 }
 
 std::string utf8(std::string_view win1252) {
@@ -142,8 +132,8 @@ lxw_format* GravacaoMarcada::formato(bool marcada, std::optional<FormaData> data
 
 void GravacaoMarcada::conferir(lxw_error resultado, const char* planilha, int linha, int coluna) const {
     if (resultado == LXW_NO_ERROR) return;
-    falhar(destino_, std::string("planilha ") + planilha + ", célula " + referenciaCelula(linha, coluna) + ": " +
-                         lxw_strerror(resultado));
+    falhar(destino_, concatenar({"planilha ", planilha, ", célula ", referenciaCelula(linha, coluna), ": ",
+                                 motivoDaBiblioteca(resultado)}));
 }
 
 void GravacaoMarcada::gravarCabecalhos() {
@@ -301,28 +291,17 @@ void GravacaoMarcada::gravar() {
 
 void GravacaoMarcada::fechar() {
     const lxw_error resultado = workbook_close(pasta_.release());  // fecha e libera
-    if (resultado == LXW_ERROR_CREATING_XLSX_FILE || resultado == LXW_ERROR_CREATING_TMPFILE)
-        falhar(destino_, "não foi possível criar o arquivo na pasta (sem permissão de gravação?)");
-    if (resultado != LXW_NO_ERROR) falhar(destino_, lxw_strerror(resultado));
+    if (resultado != LXW_NO_ERROR) falhar(destino_, motivoDaBiblioteca(resultado));
 }
 
 }  // namespace
 
 void gravarPlanilhaMarcada(const ConteudoPlanilhaMarcada& conteudo, const std::filesystem::path& destino) {
-    std::error_code erro;
-    if (std::filesystem::is_directory(destino, erro)) falhar(destino, "o destino é uma pasta");
-    const auto pasta = destino.parent_path().empty() ? std::filesystem::path(".") : destino.parent_path();
-    if (!std::filesystem::is_directory(pasta, erro)) falhar(destino, "a pasta não existe");
-    if (sistema::arquivoEmUso(destino)) falhar(destino, "o arquivo está em uso por outro programa");
     if (!conteudo.origem) falhar(destino, "falta a pasta de trabalho de origem");
-    const std::filesystem::path temporario = temporarioAoLado(destino);
-    try {
-        GravacaoMarcada(conteudo, temporario, destino).gravar();
-        sistema::substituirArquivo(temporario, destino);
-    } catch (...) {
-        std::filesystem::remove(temporario, erro);
-        throw;
-    }
+    // A biblioteca grava pelo nome: no temporário da gravação, que só no fim vai para o destino.
+    GravacaoAtomica gravacao(destino, GravacaoAtomica::Opcoes{true});
+    GravacaoMarcada(conteudo, gravacao.caminhoTemporario(), destino).gravar();
+    gravacao.concluir();
 }
 
 }  // namespace orbe::planilha

@@ -407,7 +407,8 @@ TEST_F(OrbeValidarTeste, MarcarGravaACopiaERecusaDestinosQueNaoServem) {
     // A validação conclui e grava o que sempre grava; a cópia que não pôde ser gravada é um erro.
     Saida semPasta = validar({"--sobrescrever", "--marcar", (saidas / "nao" / "m.xlsx").string()});
     EXPECT_EQ(semPasta.codigo, 2);
-    EXPECT_NE(semPasta.erros.find("erro: Não foi possível gravar a planilha marcada"), std::string::npos)
+    EXPECT_NE(semPasta.erros.find("erro: Não foi possível gravar o arquivo \"" + (saidas / "nao" / "m.xlsx").string()),
+              std::string::npos)
         << semPasta.erros;
     EXPECT_EQ(semPasta.padrao.substr(semPasta.padrao.rfind("Erros:")), resumo(1));
     EXPECT_TRUE(std::filesystem::exists(pasta / "SBGR202003.vrt"));
