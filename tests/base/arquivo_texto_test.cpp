@@ -7,7 +7,8 @@
 
 #include "base/arquivo_texto.h"
 #include "base/erro.h"
-#include "pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 
 namespace {
 

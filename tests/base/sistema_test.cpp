@@ -14,7 +14,8 @@
 #include "base/erro.h"
 #include "base/pasta_programa.h"
 #include "base/sistema.h"
-#include "pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 
 namespace {
 

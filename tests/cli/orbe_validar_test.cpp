@@ -8,7 +8,8 @@
 #include <fstream>
 #include <functional>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "../run/apoio_execucao.h"
 #include "../run/planilha_xlsx_teste.h"
 #include "base/arquivo_texto.h"

@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "../run/apoio_execucao.h"
 #include "../run/planilha_xlsx_teste.h"
 #include "base/arquivo_texto.h"

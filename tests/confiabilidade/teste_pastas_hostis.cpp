@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "../run/apoio_execucao.h"
 #include "base/erro.h"
 #include "processo_filho.h"

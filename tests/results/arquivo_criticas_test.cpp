@@ -4,7 +4,8 @@
 
 #include <fstream>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"

@@ -4,7 +4,8 @@
 
 #include <map>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "results/arquivo_criticas.h"
 #include "results/codigo_validacao.h"
 #include "base/erro.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "results/arquivo_criticas.h"

@@ -15,6 +15,7 @@
 #include "run/execucao_validacao.h"
 #include "run/janela_validacao.h"
 #include "sheet/pasta_trabalho.h"
+#include "tests/apoio/arquivos.h"
 
 namespace orbe::teste {
 
@@ -132,8 +133,5 @@ std::vector<std::string> linhaValida(int classe, const std::string& aeroporto = 
 
 // Posição (1 = primeira) de uma coluna fixa na classe, pelo nome.
 int posicao(int classe, const std::string& nomeColuna);
-
-// Lê um arquivo de texto inteiro, como bytes.
-std::string lerBytes(const std::filesystem::path& caminho);
 
 }  // namespace orbe::teste

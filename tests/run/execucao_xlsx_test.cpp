@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <set>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "apoio_execucao.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
