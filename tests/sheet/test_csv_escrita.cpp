@@ -22,7 +22,7 @@ std::string csvDe(const std::vector<Celula>& celulas) {
     EscritorCsv escritor(tmp / "saida.csv");
     for (const auto& c : celulas) escritor.celula(c.linha, c.coluna, win1252DeUtf8(c.textoUtf8));
     escritor.concluir();
-    return teste::lerArquivo(tmp / "saida.csv");
+    return teste::lerBytes(tmp / "saida.csv");
 }
 
 struct CasoCsv {
@@ -64,25 +64,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EscritorCsv, SubstituiODestinoENaoDeixaTemporarios) {
     teste::PastaTemporaria tmp;
     fs::path destino = tmp / "copia.csv";
-    teste::gravarArquivo(destino, "antigo, bem mais longo que o novo\r\n");
+    teste::escreverBytes(destino, "antigo, bem mais longo que o novo\r\n");
     {
         EscritorCsv escritor(destino);
         escritor.celula(1, 1, "novo");
         escritor.concluir();
     }
-    EXPECT_EQ(teste::lerArquivo(destino), "novo\r\n");
+    EXPECT_EQ(teste::lerBytes(destino), "novo\r\n");
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
 TEST(EscritorCsv, SemConcluirODestinoFicaIntacto) {
     teste::PastaTemporaria tmp;
     fs::path destino = tmp / "copia.csv";
-    teste::gravarArquivo(destino, "anterior\r\n");
+    teste::escreverBytes(destino, "anterior\r\n");
     {
         EscritorCsv escritor(destino);
         escritor.celula(1, 1, "pela metade");
     }
-    EXPECT_EQ(teste::lerArquivo(destino), "anterior\r\n");
+    EXPECT_EQ(teste::lerBytes(destino), "anterior\r\n");
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
@@ -91,7 +91,7 @@ TEST(EscritorCsv, SemConcluirODestinoFicaIntacto) {
 TEST(EscritorCsv, CopiaQuaseSoDeCamposVaziosERecusadaSemGravar) {
     teste::PastaTemporaria tmp;
     fs::path destino = tmp / "copia.csv";
-    teste::gravarArquivo(destino, "anterior\r\n");
+    teste::escreverBytes(destino, "anterior\r\n");
     std::string mensagem;
     {
         EscritorCsv escritor(destino);
@@ -107,7 +107,7 @@ TEST(EscritorCsv, CopiaQuaseSoDeCamposVaziosERecusadaSemGravar) {
     EXPECT_NE(mensagem.find(destino.string()), std::string::npos) << mensagem;
     EXPECT_NE(mensagem.find("campos vazios"), std::string::npos) << mensagem;
     EXPECT_NE(mensagem.find("XFD1048576"), std::string::npos) << mensagem;
-    EXPECT_EQ(teste::lerArquivo(destino), "anterior\r\n");
+    EXPECT_EQ(teste::lerBytes(destino), "anterior\r\n");
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 
     // Uma linha cheia não tem campo vazio nenhum: passa.
@@ -133,7 +133,7 @@ TEST(EscritorCsv, LinhasEstreitasDepoisDeUmaLargaSaemCompletas) {
 
     std::string esperado = std::string(kColunas - 1, ',') + "x\r\n";
     for (int l = 2; l <= kLinhas; ++l) esperado += "a" + std::string(kColunas - 1, ',') + "\r\n";
-    EXPECT_EQ(teste::lerArquivo(destino), esperado);
+    EXPECT_EQ(teste::lerBytes(destino), esperado);
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
@@ -147,7 +147,7 @@ TEST(EscritorCsv, ForaDeOrdemEErroDeUso) {
     EXPECT_THROW(escritor.celula(3, 0, "coluna zero"), Erro);
     escritor.celula(3, 1, "c");
     escritor.concluir();
-    EXPECT_EQ(teste::lerArquivo(tmp / "c.csv"), ",\r\n,b\r\nc,\r\n");
+    EXPECT_EQ(teste::lerBytes(tmp / "c.csv"), ",\r\n,b\r\nc,\r\n");
     EXPECT_THROW(escritor.concluir(), Erro);
 }
 
@@ -157,8 +157,8 @@ TEST(EscritorCsv, DestinoImpossivelNomeiaOArquivoEOMotivo) {
     fs::path ehPasta = tmp / "pasta.csv";
     fs::create_directory(ehPasta);
     fs::path emUso = tmp / "aberto.csv";
-    teste::gravarArquivo(emUso, "de outro programa\r\n");
-    teste::gravarArquivo(tmp / ".~lock.aberto.csv#", "outro usuário\n");
+    teste::escreverBytes(emUso, "de outro programa\r\n");
+    teste::escreverBytes(tmp / ".~lock.aberto.csv#", "outro usuário\n");
     for (const auto& destino : {semPasta, ehPasta, emUso}) {
         try {
             EscritorCsv escritor(destino);
@@ -171,7 +171,7 @@ TEST(EscritorCsv, DestinoImpossivelNomeiaOArquivoEOMotivo) {
             EXPECT_GT(mensagem.size(), destino.string().size() + 30) << mensagem;
         }
     }
-    EXPECT_EQ(teste::lerArquivo(emUso), "de outro programa\r\n");
+    EXPECT_EQ(teste::lerBytes(emUso), "de outro programa\r\n");
 }
 
 }  // namespace

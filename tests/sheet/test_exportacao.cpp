@@ -60,7 +60,7 @@ TEST(PastaExportacao, SalvarEAbrirEntregaOArquivoGravado) {
     PastaExportacao exportacao;
     exportacao.escrever(1, 1, "Ordem");
     fs::path destino = tmp / "relatorio.xlsx";
-    teste::gravarArquivo(destino, "um arquivo anterior");
+    teste::escreverBytes(destino, "um arquivo anterior");
     std::vector<fs::path> abertos;
     salvarEAbrir(exportacao, destino, [&](const fs::path& p) {
         EXPECT_TRUE(fs::exists(p));
@@ -77,8 +77,8 @@ TEST(PastaExportacao, GravacaoImpossivelNaoAbreNada) {
     PastaExportacao exportacao;
     exportacao.escrever(1, 1, "Ordem");
     fs::path emUso = tmp / "aberta.xlsx";
-    teste::gravarArquivo(emUso, "de outro programa");
-    teste::gravarArquivo(tmp / "~$aberta.xlsx", "trava");
+    teste::escreverBytes(emUso, "de outro programa");
+    teste::escreverBytes(tmp / "~$aberta.xlsx", "trava");
     for (const auto& destino : {tmp / "nao_existe" / "r.xlsx", emUso}) {
         bool abriu = false;
         try {
@@ -89,7 +89,7 @@ TEST(PastaExportacao, GravacaoImpossivelNaoAbreNada) {
         }
         EXPECT_FALSE(abriu);
     }
-    EXPECT_EQ(teste::lerArquivo(emUso), "de outro programa");
+    EXPECT_EQ(teste::lerBytes(emUso), "de outro programa");
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST(PastaOds, RepeticoesDeColunasELinhasSemAlocarPelaContagem) {
     EXPECT_EQ(pasta->texto(7, 1), "");
     EXPECT_EQ(pasta->texto(kMaiorLinha, kMaiorColuna), "");
     pasta->salvarCsv(1, tmp / "r.csv");
-    EXPECT_EQ(teste::lerArquivo(tmp / "r.csv"), "h,,,,,\r\n4,4,4,,,5\r\n,,,,,\r\n,,,,,\r\nx,,,,,\r\nx,,,,,\r\n");
+    EXPECT_EQ(teste::lerBytes(tmp / "r.csv"), "h,,,,,\r\n4,4,4,,,5\r\n,,,,,\r\n,,,,,\r\nx,,,,,\r\nx,,,,,\r\n");
 }
 
 TEST(PastaOds, LinhasPedidasForaDeOrdemRecomecamALeitura) {
@@ -151,7 +151,7 @@ TEST(PastaOds, LinhasPedidasForaDeOrdemRecomecamALeitura) {
     EXPECT_EQ(pasta->texto(6, 1), "60");
     EXPECT_EQ(pasta->quantidadePlanilhas(), 2);
     pasta->salvarCsv(2, tmp / "b.csv");
-    EXPECT_EQ(teste::lerArquivo(tmp / "b.csv"), "");
+    EXPECT_EQ(teste::lerBytes(tmp / "b.csv"), "");
 }
 
 // Cada passada pelo content.xml (linhas, nomes, cópias) conta o seu próprio limite total:
@@ -171,7 +171,7 @@ TEST(PastaOds, VariasPassadasNaoSomamNoLimiteTotal) {
     ASSERT_EQ(pasta->quantidadePlanilhas(), 2);
     pasta->salvarCsv(1, tmp / "a.csv");
     pasta->salvarCsv(2, tmp / "b.csv");
-    EXPECT_EQ(teste::lerArquivo(tmp / "a.csv"), teste::lerArquivo(tmp / "b.csv"));
+    EXPECT_EQ(teste::lerBytes(tmp / "a.csv"), teste::lerBytes(tmp / "b.csv"));
     // Uma única passada que passa do limite continua recusada.
     limites.bytesTotal = conteudo.size() / 2;
     EXPECT_THROW(abrirOds(tmp / "t.ods", limites)->texto(400, 1), Erro);

@@ -54,9 +54,9 @@ TEST(PastaXls, CopiaCsvComAspasELinhaVaziaNoMeio) {
     auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_valores_especiais.xls");
     teste::PastaTemporaria tmp;
     pasta->salvarCsv(2, tmp / "outra.csv");
-    EXPECT_EQ(teste::lerArquivo(tmp / "outra.csv"), "\"a, \"\"b\"\"\",\r\n,\r\n,7\r\n");
+    EXPECT_EQ(teste::lerBytes(tmp / "outra.csv"), "\"a, \"\"b\"\"\",\r\n,\r\n,7\r\n");
     pasta->salvarCsv(1, tmp / "especiais.csv");
-    EXPECT_EQ(teste::lerArquivo(tmp / "especiais.csv"),
+    EXPECT_EQ(teste::lerBytes(tmp / "especiais.csv"),
               win1252DeUtf8("True,False,#N/A,#DIV/0!,\r\nTrue,#VALUE!,fórmula,\"2,5\",\r\n"
                             "02/03/2020,02/03/2020 10:30:00,10:30:00,média,\"0,3\"\r\n"));
     // A primeira planilha continua legível depois de copiar as outras.
@@ -116,7 +116,7 @@ TEST(PastaXls, TextosCompartilhadosQueSeguemEmOutroRegistro) {
 TEST(PastaXls, ArquivoDanificadoNuncaDerrubaALeitura) {
     teste::PastaTemporaria tmp;
     for (const char* nome : {"xls_valores_especiais.xls", "xls_textos_continuados.xls", "pesquisa_v_libreoffice.xls"}) {
-        const std::string original = teste::lerArquivo(fs::path(ORBE_FIXTURES) / nome);
+        const std::string original = teste::lerBytes(fs::path(ORBE_FIXTURES) / nome);
         std::vector<std::string> variantes;
         for (std::size_t p = 0; p < original.size(); p += 37) {
             std::string trocado = original;
@@ -127,7 +127,7 @@ TEST(PastaXls, ArquivoDanificadoNuncaDerrubaALeitura) {
         int recusados = 0;
         for (std::size_t i = 0; i < variantes.size(); ++i) {
             fs::path caminho = tmp / "danificado.xls";
-            teste::gravarArquivo(caminho, variantes[i]);
+            teste::escreverBytes(caminho, variantes[i]);
             try {
                 auto pasta = abrirPastaTrabalho(caminho);
                 for (int l = 1; l <= 6; ++l)
