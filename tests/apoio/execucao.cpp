@@ -1,4 +1,4 @@
-#include "apoio_execucao.h"
+#include "tests/apoio/execucao.h"
 
 #include <algorithm>
 #include <fstream>
