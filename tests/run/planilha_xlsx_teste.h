@@ -1,0 +1,4 @@
+#pragma once
+// Caminho antigo, mantido para os testes que ainda o incluem: o apoio mora em tests/apoio/.
+
+#include "tests/apoio/planilha_xlsx.h"
