@@ -59,9 +59,18 @@ inline std::string mensagemDe(const std::function<void()>& comando) {
 
 }  // namespace orbe::teste
 
-#define ORBE_LANCA_ERRO_COM_(comando, criterio) \
-    ::orbe::teste::lancaErroCom(#comando, #criterio, [&]() { comando; }, criterio)
+// O switch evita que um else de quem chama se prenda ao if (como nas macros do gtest); depois da
+// macro, `<< texto` acrescenta à mensagem de falha.
+#define ORBE_THROW_MSG_(comando, criterio, falhar)                                                          \
+    switch (0)                                                                                              \
+    case 0:                                                                                                 \
+    default:                                                                                                \
+        if (const ::testing::AssertionResult orbe_resultado_ =                                              \
+                ::orbe::teste::lancaErroCom(#comando, #criterio, [&]() { comando; }, criterio))             \
+            ;                                                                                               \
+        else                                                                                                \
+            falhar() << orbe_resultado_.message()
 
 // O comando lança orbe::Erro e a mensagem é `criterio` (texto inteiro ou matcher de std::string).
-#define EXPECT_THROW_MSG(comando, criterio) EXPECT_TRUE(ORBE_LANCA_ERRO_COM_(comando, criterio))
-#define ASSERT_THROW_MSG(comando, criterio) ASSERT_TRUE(ORBE_LANCA_ERRO_COM_(comando, criterio))
+#define EXPECT_THROW_MSG(comando, criterio) ORBE_THROW_MSG_(comando, criterio, ADD_FAILURE)
+#define ASSERT_THROW_MSG(comando, criterio) ORBE_THROW_MSG_(comando, criterio, FAIL)
