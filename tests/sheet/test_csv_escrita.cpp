@@ -10,6 +10,12 @@
 namespace orbe::planilha {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Gt;
+using ::testing::HasSubstr;
+using ::testing::SizeIs;
+
+
 namespace fs = std::filesystem;
 
 struct Celula {
@@ -92,21 +98,14 @@ TEST(EscritorCsv, CopiaQuaseSoDeCamposVaziosERecusadaSemGravar) {
     teste::PastaTemporaria tmp;
     fs::path destino = tmp / "copia.csv";
     teste::escreverBytes(destino, "anterior\r\n");
-    std::string mensagem;
     {
         EscritorCsv escritor(destino);
         escritor.celula(1, 1, "aeroporto");
         escritor.celula(2, 1, "SBGR");
         escritor.celula(kMaiorLinha, kMaiorColuna, "x");
-        try {
-            escritor.concluir();
-        } catch (const Erro& e) {
-            mensagem = e.what();
-        }
+        EXPECT_THROW_MSG(escritor.concluir(),
+                         AllOf(HasSubstr(destino.string()), HasSubstr("campos vazios"), HasSubstr("XFD1048576")));
     }
-    EXPECT_NE(mensagem.find(destino.string()), std::string::npos) << mensagem;
-    EXPECT_NE(mensagem.find("campos vazios"), std::string::npos) << mensagem;
-    EXPECT_NE(mensagem.find("XFD1048576"), std::string::npos) << mensagem;
     EXPECT_EQ(teste::lerBytes(destino), "anterior\r\n");
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 
@@ -141,14 +140,15 @@ TEST(EscritorCsv, ForaDeOrdemEErroDeUso) {
     teste::PastaTemporaria tmp;
     EscritorCsv escritor(tmp / "c.csv");
     escritor.celula(2, 2, "b");
-    EXPECT_THROW(escritor.celula(2, 2, "de novo"), Erro);
-    EXPECT_THROW(escritor.celula(2, 1, "antes"), Erro);
-    EXPECT_THROW(escritor.celula(1, 5, "linha anterior"), Erro);
-    EXPECT_THROW(escritor.celula(3, 0, "coluna zero"), Erro);
+    const std::string prefixo = "Não foi possível gravar o arquivo " + (tmp / "c.csv").string() + ": ";
+    EXPECT_THROW_MSG(escritor.celula(2, 2, "de novo"), prefixo + "células fora de ordem.");
+    EXPECT_THROW_MSG(escritor.celula(2, 1, "antes"), prefixo + "células fora de ordem.");
+    EXPECT_THROW_MSG(escritor.celula(1, 5, "linha anterior"), prefixo + "células fora de ordem.");
+    EXPECT_THROW_MSG(escritor.celula(3, 0, "coluna zero"), prefixo + "célula fora da planilha.");
     escritor.celula(3, 1, "c");
     escritor.concluir();
     EXPECT_EQ(teste::lerBytes(tmp / "c.csv"), ",\r\n,b\r\nc,\r\n");
-    EXPECT_THROW(escritor.concluir(), Erro);
+    EXPECT_THROW_MSG(escritor.concluir(), prefixo + "a cópia já foi concluída.");
 }
 
 TEST(EscritorCsv, DestinoImpossivelNomeiaOArquivoEOMotivo) {
@@ -160,16 +160,13 @@ TEST(EscritorCsv, DestinoImpossivelNomeiaOArquivoEOMotivo) {
     teste::escreverBytes(emUso, "de outro programa\r\n");
     teste::escreverBytes(tmp / ".~lock.aberto.csv#", "outro usuário\n");
     for (const auto& destino : {semPasta, ehPasta, emUso}) {
-        try {
+        auto gravar = [&] {
             EscritorCsv escritor(destino);
             escritor.celula(1, 1, "x");
             escritor.concluir();
-            ADD_FAILURE() << "gravou " << destino;
-        } catch (const Erro& e) {
-            std::string mensagem = e.what();
-            EXPECT_NE(mensagem.find(destino.string()), std::string::npos) << mensagem;
-            EXPECT_GT(mensagem.size(), destino.string().size() + 30) << mensagem;
-        }
+        };
+        // Além do nome, um motivo.
+        EXPECT_THROW_MSG(gravar(), AllOf(HasSubstr(destino.string()), SizeIs(Gt(destino.string().size() + 30))));
     }
     EXPECT_EQ(teste::lerBytes(emUso), "de outro programa\r\n");
 }

@@ -12,6 +12,9 @@
 namespace orbe::planilha {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
 namespace fs = std::filesystem;
 using Tipo = ValorCelula::Tipo;
 
@@ -38,13 +41,7 @@ std::string tabela(const std::string& nome, const std::string& linhas) {
 }
 
 std::string erroAoLer(const fs::path& caminho, int linha = 1, int coluna = 1) {
-    try {
-        auto pasta = abrirPastaTrabalho(caminho);
-        pasta->valor(linha, coluna);
-    } catch (const Erro& e) {
-        return e.what();
-    }
-    return "(leu)";
+    return teste::mensagemDe([&] { abrirPastaTrabalho(caminho)->valor(linha, coluna); });
 }
 
 TEST(PastaOds, TiposDeValorETextos) {
@@ -174,7 +171,8 @@ TEST(PastaOds, VariasPassadasNaoSomamNoLimiteTotal) {
     EXPECT_EQ(teste::lerBytes(tmp / "a.csv"), teste::lerBytes(tmp / "b.csv"));
     // Uma única passada que passa do limite continua recusada.
     limites.bytesTotal = conteudo.size() / 2;
-    EXPECT_THROW(abrirOds(tmp / "t.ods", limites)->texto(400, 1), Erro);
+    EXPECT_THROW_MSG(abrirOds(tmp / "t.ods", limites)->texto(400, 1),
+                     AllOf(HasSubstr((tmp / "t.ods").string()), HasSubstr("O conteúdo descompactado passa de")));
 }
 
 TEST(PastaOds, ConteudoRecusadoComMensagemClara) {

@@ -11,6 +11,9 @@
 namespace orbe::planilha {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
 namespace fs = std::filesystem;
 using Tipo = ValorCelula::Tipo;
 
@@ -81,26 +84,15 @@ TEST(PastaXls, SistemaDeDatas1904) {
 // nomeia a célula, sem o texto dela.
 TEST(PastaXls, FormulaSemResultadoGuardadoEncerraNomeandoACelula) {
     const fs::path caminho = fs::path(ORBE_FIXTURES) / "xls_formula_sem_resultado.xls";
-    try {
-        abrirPastaTrabalho(caminho);
-        FAIL() << "leu a fórmula sem resultado";
-    } catch (const Erro& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Não foi possível ler a célula B1 da planilha Contas da pasta de trabalho " + caminho.string() +
-                      ": a fórmula não tem o resultado guardado no arquivo, e o sistema não calcula fórmulas: abra a "
-                      "pasta de trabalho no programa de planilhas e salve-a antes de validar.");
-    }
+    EXPECT_THROW_MSG(abrirPastaTrabalho(caminho),
+                     "Não foi possível ler a célula B1 da planilha Contas da pasta de trabalho " + caminho.string() +
+                         ": a fórmula não tem o resultado guardado no arquivo, e o sistema não calcula fórmulas: abra a "
+                         "pasta de trabalho no programa de planilhas e salve-a antes de validar.");
 }
 
 TEST(PastaXls, ReferenciaForaDaPlanilhaDaErroComACelula) {
     auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_valores_especiais.xls");
-    try {
-        pasta->valor(kMaiorLinha + 1, 1);
-        FAIL() << "leu além da última linha";
-    } catch (const Erro& e) {
-        EXPECT_NE(std::string(e.what()).find("A1048577"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("Especiais"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG(pasta->valor(kMaiorLinha + 1, 1), AllOf(HasSubstr("A1048577"), HasSubstr("Especiais")));
 }
 
 TEST(PastaXls, TextosCompartilhadosQueSeguemEmOutroRegistro) {

@@ -14,6 +14,8 @@
 namespace orbe::planilha {
 namespace {
 
+using ::testing::HasSubstr;
+
 using teste::PastaTemporaria;
 namespace fs = std::filesystem;
 
@@ -137,7 +139,7 @@ TEST(Zip, NomesSaoExatosELeiturasInteiraEAosPedacosConferem) {
     EXPECT_FALSE(z.contem("xl/Workbook.xml"));
     EXPECT_FALSE(z.contem("XL/workbook.xml"));
     EXPECT_FALSE(z.contem("/xl/workbook.xml"));
-    EXPECT_THROW(z.lerParte("xl/Workbook.xml"), Erro);
+    EXPECT_THROW_MSG(z.lerParte("xl/Workbook.xml"), HasSubstr("Falta a parte xl/Workbook.xml."));
     EXPECT_EQ(z.lerParte("xl/workbook.xml"), "<w/>");
     EXPECT_EQ(z.lerParte("xl/grande.xml"), grande);
 
