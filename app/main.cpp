@@ -62,9 +62,7 @@ OpcoesPrograma lerOpcoes(const QApplication& aplicacao) {
 // A pasta do programa; uma pasta dada que não existe encerra com mensagem, antes da janela.
 std::filesystem::path pastaDeTrabalhoDoPrograma(const std::optional<std::filesystem::path>& dada) {
     std::filesystem::path pasta = orbe::pastaDoPrograma(dada);
-    std::error_code erro;
-    if (!std::filesystem::is_directory(pasta, erro))
-        throw orbe::Erro("A pasta do programa \"" + pasta.string() + "\" não existe.");
+    orbe::conferirPastaDoPrograma(pasta);
     return pasta;
 }
 

@@ -35,6 +35,7 @@
 #include "app/modelo_grade.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/falhas_sistema.h"
 #include "base/short_string.h"
 #include "base/sistema.h"
 #include "base/texto_util.h"
@@ -139,11 +140,9 @@ std::filesystem::path reservarNomeExportacao(const std::filesystem::path& pasta,
     for (int n = 1;; ++n) {
         const std::string sufixo = n == 1 ? std::string() : "_" + std::to_string(n);
         const std::filesystem::path destino = pasta / (carimbo + sufixo + ".xlsx");
-        const std::error_code erro = orbe::sistema::gravarNovoSincronizado(destino, std::string_view());
+        const std::error_code erro = orbe::sistema::criarArquivoVazio(destino);
         if (!erro) return destino;
-        if (erro != std::errc::file_exists)
-            throw orbe::Erro("Não foi possível gravar a pasta de trabalho " + destino.string() + ": " +
-                             orbe::sistema::motivoEmPortugues(erro) + ".");
+        if (erro != std::errc::file_exists) throw orbe::Erro(orbe::sistema::mensagemFalhaGravacao(destino, erro));
     }
 }
 

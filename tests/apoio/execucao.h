@@ -134,4 +134,8 @@ std::vector<std::string> linhaValida(int classe, const std::string& aeroporto = 
 // Posição (1 = primeira) de uma coluna fixa na classe, pelo nome.
 int posicao(int classe, const std::string& nomeColuna);
 
+// Nome e bytes de cada arquivo da pasta ("<pasta>" para o que não é arquivo comum): o que
+// uma execução mudou na pasta do programa.
+std::map<std::string, std::string> conteudoDaPasta(const std::filesystem::path& pasta);
+
 }  // namespace orbe::teste

@@ -309,36 +309,66 @@ TEST(Sistema, IdentidadeMudaComOConteudo) {
     // Mesmo tamanho e mesma hora, mas outro arquivo (substituído por rename): inode diferente.
     teste::escreverBytes(pasta / "novo", "xyz");
     ASSERT_EQ(::utimensat(AT_FDCWD, (pasta / "novo").c_str(), antes, 0), 0);
-    sistema::substituirArquivo(pasta / "novo", lista);
+    fs::rename(pasta / "novo", lista);
     const auto segunda = sistema::identidadeArquivo(lista);
     ASSERT_TRUE(segunda.has_value());
     EXPECT_NE(segunda, primeira);
     EXPECT_FALSE(fs::exists(pasta / "novo"));
 }
 
-TEST(Sistema, SubstituirQueFalhaLancaErro) {
+TEST(ArquivoTemporario, NovoLidoDeVoltaESubstituiODestino) {
     teste::PastaTemporaria pasta;
-    teste::escreverBytes(pasta / "destino", "fica");
-    EXPECT_THROW_MSG(sistema::substituirArquivo(pasta / "ausente", pasta / "destino"),
-                     AllOf(HasSubstr((pasta / "destino").string()), HasSubstr("não encontrado")));
+    const auto destino = pasta / "destino";
+    teste::escreverBytes(destino, "fica");
+    ::chmod(destino.c_str(), 0640);
+    std::error_code erro;
+    {
+        sistema::ArquivoTemporario sobra(pasta / "novo.tmp", erro);
+        ASSERT_FALSE(erro) << erro.message();
+        ASSERT_FALSE(sistema::ArquivoTemporario(pasta / "novo.tmp", erro).criado());
+        EXPECT_EQ(erro, std::errc::file_exists);
+        EXPECT_FALSE(sistema::ArquivoTemporario(pasta / "falta" / "x", erro).criado());
+        EXPECT_EQ(erro, std::errc::no_such_file_or_directory);
+    }
+    EXPECT_FALSE(fs::exists(pasta / "novo.tmp")) << "sem substituir, o temporário sai";
+
+    sistema::ArquivoTemporario temporario(pasta / "novo.tmp", erro);
+    ASSERT_FALSE(erro);
+    ASSERT_FALSE(temporario.escrever("abcdef"));
+    char lido[8] = {};
+    std::size_t lidos = 0;
+    ASSERT_FALSE(temporario.ler(2, lido, sizeof lido, lidos));
+    EXPECT_EQ(std::string(lido, lidos), "cdef");
+    // Um rename que falha (pasta no caminho) deixa o destino e o temporário.
+    EXPECT_EQ(temporario.substituir(pasta / "falta" / "x"), std::errc::no_such_file_or_directory);
+    ASSERT_FALSE(temporario.substituir(destino));
+    EXPECT_FALSE(fs::exists(pasta / "novo.tmp"));
     std::string conteudo;
-    EXPECT_FALSE(sistema::lerConteudo(pasta / "destino", conteudo));
-    EXPECT_EQ(conteudo, "fica");
+    EXPECT_FALSE(sistema::lerConteudo(destino, conteudo));
+    EXPECT_EQ(conteudo, "abcdef");
+    EXPECT_EQ(fs::status(destino).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST(Sistema, GravarNovoNaoPisaEmArquivoExistente) {
+TEST(TravaExclusiva, UmaDeCadaVezEOArquivoSaiAoSoltar) {
     teste::PastaTemporaria pasta;
-    const auto novo = pasta / "novo.tmp";
-    EXPECT_FALSE(sistema::gravarNovoSincronizado(novo, "abc"));
-    std::string conteudo;
-    EXPECT_FALSE(sistema::lerConteudo(novo, conteudo));
-    EXPECT_EQ(conteudo, "abc");
-    EXPECT_EQ(sistema::gravarNovoSincronizado(novo, "xyz"), std::errc::file_exists);
-    EXPECT_FALSE(sistema::lerConteudo(novo, conteudo));
-    EXPECT_EQ(conteudo, "abc");
-    EXPECT_EQ(sistema::gravarNovoSincronizado(pasta / "falta" / "x", "abc"), std::errc::no_such_file_or_directory);
-    EXPECT_EQ(sistema::lerConteudo(pasta / "falta", conteudo), std::errc::no_such_file_or_directory);
-    EXPECT_TRUE(conteudo.empty());
+    const auto arquivo = pasta / ".SBGR202003.vrt.trava";
+    std::error_code erro;
+    {
+        sistema::TravaExclusiva primeira(arquivo, erro);
+        ASSERT_TRUE(primeira.tomada()) << erro.message();
+        sistema::TravaExclusiva segunda(arquivo, erro);
+        EXPECT_FALSE(segunda.tomada());
+        EXPECT_EQ(erro, sistema::FalhaArquivo::travado);
+        EXPECT_TRUE(fs::exists(arquivo));
+    }
+    EXPECT_FALSE(fs::exists(arquivo));
+    // Um arquivo de trava deixado por um programa morto não segura ninguém.
+    teste::escreverBytes(arquivo, "");
+    sistema::TravaExclusiva depois(arquivo, erro);
+    EXPECT_TRUE(depois.tomada());
+    EXPECT_FALSE(sistema::TravaExclusiva(pasta / "falta" / "x.trava", erro).tomada());
+    EXPECT_EQ(erro, std::errc::no_such_file_or_directory);
 }
 
 TEST(Sistema, IniciarProgramaSemShell) {

@@ -1,7 +1,6 @@
 // A execução sobre arquivos .xlsx de verdade, lidos pela camada de planilhas.
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstdio>
 #include <set>
@@ -9,6 +8,7 @@
 #include "tests/apoio/arquivos.h"
 #include "tests/apoio/pasta_temporaria.h"
 #include "tests/apoio/execucao.h"
+#include "md5_teste.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "tests/apoio/planilha_xlsx.h"
@@ -17,20 +17,6 @@
 
 namespace orbe::teste {
 namespace {
-
-// MD5 pela OpenSSL, em maiúsculas, independente do código do sistema.
-std::string md5Maiusculo(const std::string& bytes) {
-    unsigned char resumo[EVP_MAX_MD_SIZE];
-    unsigned int tamanho = 0;
-    EVP_Digest(bytes.data(), bytes.size(), resumo, &tamanho, EVP_md5(), nullptr);
-    std::string hex;
-    char par[3];
-    for (unsigned int i = 0; i < tamanho; ++i) {
-        std::snprintf(par, sizeof par, "%02X", resumo[i]);
-        hex += par;
-    }
-    return hex;
-}
 
 // Linha de entrevista válida com datas, hora e notas como células tipadas.
 std::vector<std::string> linhaTipada() {

@@ -248,7 +248,7 @@ TEST(FimDaExecucao, CopiaCsvQueFalhaDeixaAsFeitasENaoGravaCriticas) {
 }
 
 TEST(FimDaExecucao, PastaDeTrabalhoSumidaAntesDoCodigo) {
-    // O código de validação lê o arquivo depois de fechada a pasta: sem ele, erro e nada gravado.
+    // Apagada logo depois de aberta: a pasta no caminho já não é a validada; erro e nada gravado.
     Cenario c;
     c.planilhaClasse(5, 1);
     std::filesystem::path planilha = c.janela.planilha;

@@ -4,6 +4,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/gravacao_atomica.h"
 #include "sheet/csv_escrita.h"
 #include "test_produtores_apoio.h"
 
@@ -80,6 +81,23 @@ TEST(EscritorCsv, SubstituiODestinoENaoDeixaTemporarios) {
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
+// Os temporários (o das linhas e o da remontagem) têm o nome que a limpeza reconhece.
+TEST(EscritorCsv, TemporariosComONomeDoPrograma) {
+    teste::PastaTemporaria tmp;
+    fs::path destino = tmp / "copia.csv";
+    EscritorCsv escritor(destino);
+    escritor.celula(1, 1, "a");
+    escritor.celula(2, 3, "mais larga");  // a linha 1 precisa ser remontada
+    escritor.celula(3, 1, "b");
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(tmp.caminho())) nomes.push_back(e.path().filename().string());
+    ASSERT_EQ(nomes.size(), 1u);
+    EXPECT_TRUE(ehTemporarioDoPrograma(nomes[0])) << nomes[0];
+    escritor.concluir();
+    EXPECT_EQ(teste::lerBytes(destino), "a,,\r\n,,mais larga\r\nb,,\r\n");
+    EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
+}
+
 TEST(EscritorCsv, SemConcluirODestinoFicaIntacto) {
     teste::PastaTemporaria tmp;
     fs::path destino = tmp / "copia.csv";
@@ -140,7 +158,7 @@ TEST(EscritorCsv, ForaDeOrdemEErroDeUso) {
     teste::PastaTemporaria tmp;
     EscritorCsv escritor(tmp / "c.csv");
     escritor.celula(2, 2, "b");
-    const std::string prefixo = "Não foi possível gravar o arquivo " + (tmp / "c.csv").string() + ": ";
+    const std::string prefixo = "Não foi possível gravar o arquivo \"" + (tmp / "c.csv").string() + "\": ";
     EXPECT_THROW_MSG(escritor.celula(2, 2, "de novo"), prefixo + "células fora de ordem.");
     EXPECT_THROW_MSG(escritor.celula(2, 1, "antes"), prefixo + "células fora de ordem.");
     EXPECT_THROW_MSG(escritor.celula(1, 5, "linha anterior"), prefixo + "células fora de ordem.");

@@ -24,9 +24,6 @@ using orbe::teste::lerBytes;
 using orbe::teste::mensagemDe;
 using orbe::teste::PastaTemporaria;
 
-// Nome antigo de lerBytes, ainda usado por testes de ramos em andamento.
-inline std::string lerArquivo(const fs::path& origem) { return lerBytes(origem); }
-
 using Partes = std::vector<std::pair<std::string, std::string>>;
 
 inline void gravarZip(const fs::path& destino, const Partes& partes) {
