@@ -138,7 +138,7 @@ std::filesystem::path reservarNomeExportacao(const std::filesystem::path& pasta,
     std::snprintf(carimbo, sizeof carimbo, "Relatorio_%04d%02d%02d_%02d%02d%02d", momento.data.ano,
                   momento.data.mes, momento.data.dia, momento.hora, momento.minuto, momento.segundo);
     for (int n = 1;; ++n) {
-        const std::string sufixo = n == 1 ? std::string() : "_" + std::to_string(n);
+        const std::string sufixo = n == 1 ? std::string() : orbe::concatenar({"_", std::to_string(n)});
         const std::filesystem::path destino = pasta / (carimbo + sufixo + ".xlsx");
         const std::error_code erro = orbe::sistema::criarArquivoVazio(destino);
         if (!erro) return destino;
