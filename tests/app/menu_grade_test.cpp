@@ -174,8 +174,8 @@ TEST_F(MenuGrade, DuranteAExecucaoNemMenuNemAtalho) {
     };
     t.criar();
     t.mostrar();
-    gravarBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
-    gravarBytes(t.pastaPrograma() / "pesquisa.xlsx", "falsa");
+    escreverBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
+    escreverBytes(t.pastaPrograma() / "pesquisa.xlsx", "falsa");
     t.janela->edArquivo->setText(QString::fromStdString((t.pastaPrograma() / "pesquisa.xlsx").string()));
     t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
     t.janela->gradeVisivel(true);

@@ -85,8 +85,8 @@ TEST_F(SaidaDoMes, SemArquivoDoMesAGradeNaoMuda) {
 
 // Pasta do programa pronta para uma execução de SBXX, classe V, março de 2020.
 void prepararExecucao(JanelaDeTeste& t) {
-    gravarBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
-    gravarBytes(t.pastaPrograma() / "pesquisa.xlsx", "falsa");
+    escreverBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
+    escreverBytes(t.pastaPrograma() / "pesquisa.xlsx", "falsa");
 }
 
 void preencherCampos(JanelaDeTeste& t) {
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Exportacao, SemPastaDadaVaiParaATemporariaDoUsuario) {
     PastaTemporaria pasta;
-    gravarBytes(pasta.caminho() / "vrt.dll", "SBXX\r\n");
+    escreverBytes(pasta.caminho() / "vrt.dll", "SBXX\r\n");
     DialogosRoteiro dialogos;
     RelogioFixo relogio;
     std::vector<fs::path> abertos;
@@ -362,7 +362,7 @@ TEST(Exportacao, CadaUsoGravaOutraPastaEFalhaVaiParaACaixaDeErro) {
     gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1});
     // O nome do momento já foi tomado (outra exportação, outra janela): fica intacto.
     const fs::path tomado = t.pastaExportacao() / "Relatorio_20200320_103015.xlsx";
-    gravarBytes(tomado, "de outra");
+    escreverBytes(tomado, "de outra");
     t.criar();
     t.mostrar();
     t.janela->btnPDFClick(nullptr);

@@ -9,9 +9,10 @@
 #include <fstream>
 #include <functional>
 
-#include "../base/pasta_temporaria.h"
-#include "../run/apoio_execucao.h"
-#include "../run/planilha_xlsx_teste.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/execucao.h"
+#include "tests/apoio/planilha_xlsx.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "base/regional.h"

@@ -4,7 +4,9 @@
 
 #include <fstream>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/erro_esperado.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
@@ -12,6 +14,8 @@
 
 namespace orbe::teste {
 namespace {
+
+using ::testing::HasSubstr;
 
 std::string w(std::string_view utf8) { return win1252DeUtf8(utf8); }
 
@@ -31,12 +35,8 @@ TEST(NomeArquivoCriticas, PrimeiroDiaDoMesPelaMascara) {
         if (c.dia) {
             EXPECT_EQ(primeiroDiaDoMes(c.mes), *c.dia);
         } else {
-            try {
-                primeiroDiaDoMes(c.mes);
-                ADD_FAILURE() << "aceitou";
-            } catch (const Erro& e) {
-                EXPECT_NE(std::string(e.what()).find("não é uma data válida"), std::string::npos);
-            }
+            EXPECT_THROW_MSG(primeiroDiaDoMes(c.mes),
+                             HasSubstr("não é uma data válida: o mês de referência deve ser mm/aaaa, como 03/2020."));
         }
     }
 }
@@ -51,14 +51,13 @@ TEST(NomeArquivoCriticas, PastaCodigoAnoMesVrt) {
 TEST(NomeArquivoCriticas, CodigoQueSairiaDaPastaEhRecusado) {
     for (const char* codigo : {"../SB", "S/GR", "SB\\X", "/tmp/x"}) {
         SCOPED_TRACE(codigo);
-        try {
-            nomeArquivoCriticas("/p", codigo, "02/2020");
-            ADD_FAILURE() << "aceitou";
-        } catch (const Erro& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + codigo + "\""), std::string::npos);
-        }
+        EXPECT_THROW_MSG(nomeArquivoCriticas("/p", codigo, "02/2020"),
+                         "O código do aeroporto \"" + std::string(codigo) +
+                             "\" não serve para nome de arquivo na pasta do programa (" + codigo + "202002.vrt).");
     }
-    for (const char* nome : {"", ".", ".."}) EXPECT_THROW(arquivoNaPasta("/p", nome, "X"), Erro);
+    for (const std::string nome : {"", ".", ".."})
+        EXPECT_THROW_MSG(arquivoNaPasta("/p", nome, "X"),
+                         "O código do aeroporto \"X\" não serve para nome de arquivo na pasta do programa (" + nome + ").");
     EXPECT_EQ(arquivoNaPasta("/p", "..csv", "X"), std::filesystem::path("/p/..csv"));
 }
 
@@ -141,12 +140,8 @@ TEST(PreencherGrade, GradeMaiorEncolheEMenosDeCincoLinhasEErro) {
     EXPECT_EQ(g.celula(1, 6), "6");
 
     GradeResultados antes = g;
-    try {
-        preencherGradeDeLinhas(g, {"a", "b", "c", "d"}, "/p/SBXX202003.vrt");
-        ADD_FAILURE() << "aceitou";
-    } catch (const Erro& e) {
-        EXPECT_EQ(std::string(e.what()), "Arquivo de críticas inválido: /p/SBXX202003.vrt");
-    }
+    EXPECT_THROW_MSG(preencherGradeDeLinhas(g, {"a", "b", "c", "d"}, "/p/SBXX202003.vrt"),
+                     "Arquivo de críticas inválido: /p/SBXX202003.vrt");
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 8; ++c) EXPECT_EQ(g.celula(r, c), antes.celula(r, c));
 }
@@ -158,7 +153,8 @@ TEST(PreencherGrid, MesNaoDigitadoOuSemArquivoNaoMudaNada) {
     EXPECT_FALSE(preencherGrid(g, pasta.caminho(), "SBXX", "  /    "));
     EXPECT_FALSE(preencherGrid(g, pasta.caminho(), "SBXX", "03/2020"));
     EXPECT_EQ(g.celula(1, 1), "fica");
-    EXPECT_THROW(preencherGrid(g, pasta.caminho(), "SBXX", "13/2020"), Erro);
+    EXPECT_THROW_MSG(preencherGrid(g, pasta.caminho(), "SBXX", "13/2020"),
+                     "\"01/13/2020\" não é uma data válida: o mês de referência deve ser mm/aaaa, como 03/2020.");
     EXPECT_EQ(g.celula(1, 1), "fica");
 }
 
@@ -179,12 +175,8 @@ TEST(PreencherGrid, ArquivoCurtoInformaOCaminho) {
     PastaTemporaria pasta;
     escreverBytes(pasta / "SBXX202003.vrt", "so\r\nduas\r\n");
     GradeResultados g;
-    try {
-        preencherGrid(g, pasta.caminho(), "SBXX", "03/2020");
-        ADD_FAILURE() << "aceitou";
-    } catch (const Erro& e) {
-        EXPECT_EQ(std::string(e.what()), "Arquivo de críticas inválido: " + (pasta / "SBXX202003.vrt").string());
-    }
+    EXPECT_THROW_MSG(preencherGrid(g, pasta.caminho(), "SBXX", "03/2020"),
+                     "Arquivo de críticas inválido: " + (pasta / "SBXX202003.vrt").string());
 }
 
 TEST(GravarArquivoCriticas, CrLfEMarcaDaCodificacaoPedida) {

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/erro_esperado.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "results/arquivo_criticas.h"
@@ -14,6 +15,9 @@
 
 namespace orbe::teste {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 // As linhas da página (cada uma terminada por CR LF), em UTF-8.
 std::vector<std::string> emUtf8(const std::string& pagina) {
@@ -154,10 +158,13 @@ TEST(RelatorioVisualizacao, ContagemQueNaoENumeroEErroDeConversao) {
     for (const char* erros : {"", "dois", "1,5"}) {
         SCOPED_TRACE(erros);
         GradeResultados g = gradeDe({}, erros);
-        EXPECT_THROW(paginaRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5}), Erro);
+        EXPECT_THROW_MSG(paginaRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5}),
+                         "\"" + std::string(erros) +
+                             "\" não é um número inteiro válido (quantidade de erros guardada na grade).");
     }
     GradeResultados nunca;  // grade como a janela nasce: sem cabeçalho
-    EXPECT_THROW(paginaRelatorioVisualizacao(nunca, "SBXX", Data{2020, 3, 5}), Erro);
+    EXPECT_THROW_MSG(paginaRelatorioVisualizacao(nunca, "SBXX", Data{2020, 3, 5}),
+                     "\"\" não é um número inteiro válido (quantidade de registros guardada na grade).");
 }
 
 TEST(RelatorioVisualizacao, GravaLogoPaginaEAbre) {
@@ -202,7 +209,8 @@ TEST(RelatorioExecucao, LogoQueFalhaEIgnoradoPaginaQueFalhaEErro) {
 
     std::filesystem::remove(pasta / "SBXXhvl032020.html");
     std::filesystem::create_directories(pasta / "SBXXhvl032020.html" / "ocupado");
-    EXPECT_THROW(relatorioExecucao(pasta.caminho(), dadosSemErro(), GradeResultados{}, "JPEG", abrir), Erro);
+    EXPECT_THROW_MSG(relatorioExecucao(pasta.caminho(), dadosSemErro(), GradeResultados{}, "JPEG", abrir),
+                     AllOf(HasSubstr((pasta / "SBXXhvl032020.html").string()), HasSubstr("o caminho é uma pasta")));
     EXPECT_EQ(aberturas, 1);
 }
 
@@ -228,7 +236,9 @@ TEST(RelatorioExecucao, ArquivoGravadoAosPoucosIgualAPagina) {
 
 TEST(NomeRelatorio, CodigoHvlMesSemBarra) {
     EXPECT_EQ(nomeRelatorio("/p", "SBXX", "02/2020"), std::filesystem::path("/p/SBXXhvl022020.html"));
-    EXPECT_THROW(nomeRelatorio("/p", "../x", "02/2020"), Erro);
+    EXPECT_THROW_MSG(nomeRelatorio("/p", "../x", "02/2020"),
+                     "O código do aeroporto \"../x\" não serve para nome de arquivo na pasta do programa "
+                     "(../xhvl022020.html).");
 }
 
 }  // namespace

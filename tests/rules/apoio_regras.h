@@ -1,19 +1,17 @@
 #pragma once
-// Apoio dos testes das regras: textos do sistema em windows-1252, pasta temporária do
-// programa com as listas de referência e a data fixa de hoje.
+// Apoio dos testes das regras: textos do sistema em windows-1252, a data fixa de hoje e a
+// conferência de cada registro de uma regra (a pasta temporária vem de tests/apoio/).
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/codigo_pagina.h"
 #include "base/data_hora.h"
 #include "rules/boHVL_C.h"
+#include "tests/apoio/erro_esperado.h"
+#include "tests/apoio/pasta_temporaria.h"
 
 #include <gtest/gtest.h>
 
@@ -49,39 +47,5 @@ void conferirCasos(const Casos& casos, Regra regra) {
         conferir(regra(ShortString(w(texto))), esperado);
     }
 }
-
-// Pasta do programa só do teste; apagada no fim.
-class PastaTemporaria {
-public:
-    PastaTemporaria() {
-        std::string modelo = (std::filesystem::temp_directory_path() / "orbe-regras-XXXXXX").string();
-        if (char* criada = ::mkdtemp(modelo.data())) caminho_ = criada;
-    }
-    ~PastaTemporaria() {
-        std::error_code ec;
-        std::filesystem::remove_all(caminho_, ec);
-    }
-    PastaTemporaria(const PastaTemporaria&) = delete;
-    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
-
-    const std::filesystem::path& caminho() const { return caminho_; }
-
-    // Grava bytes exatos (o teste escolhe marca e fim de linha).
-    std::filesystem::path gravar(const std::string& nome, std::string_view bytes) const {
-        std::filesystem::path arquivo = caminho_ / nome;
-        std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-        saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return arquivo;
-    }
-
-    // Troca atômica: grava ao lado e renomeia por cima (novo inode).
-    void substituir(const std::string& nome, std::string_view bytes) const {
-        std::filesystem::path temporario = gravar(nome + ".novo", bytes);
-        std::filesystem::rename(temporario, caminho_ / nome);
-    }
-
-private:
-    std::filesystem::path caminho_;
-};
 
 }  // namespace orbe::teste

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "cenario_execucao.h"
-#include "planilha_xlsx_teste.h"
+#include "tests/apoio/planilha_xlsx.h"
 
 namespace orbe::teste {
 namespace {

@@ -9,13 +9,14 @@
 #include <map>
 #include <set>
 
-#include "../base/pasta_temporaria.h"
-#include "apoio_execucao.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/execucao.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/planilha_xlsx.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/regional.h"
-#include "planilha_xlsx_teste.h"
 #include "results/arquivo_criticas.h"
 #include "run/criticas_execucao.h"
 #include "run/execucao_validacao.h"

@@ -1,4 +1,4 @@
-#include "planilha_xlsx_teste.h"
+#include "tests/apoio/planilha_xlsx.h"
 
 #include <xlsxwriter.h>
 
