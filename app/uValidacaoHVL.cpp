@@ -29,6 +29,7 @@
 #include "app/fonte_janela.h"
 #include "app/modelo_grade.h"
 #include "base/codigo_pagina.h"
+#include "base/erro.h"
 #include "base/short_string.h"
 #include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
@@ -336,7 +337,7 @@ void TfrmValidacao::comCaixaDeErro(const std::function<void()>& comando) {
     try {
         comando();
     } catch (const std::exception& e) {
-        mensagemErro(e.what());
+        mensagemErro(orbe::mensagemDaExcecao(e));
     }
 }
 
@@ -356,7 +357,7 @@ std::string TfrmValidacao::lerOuPerguntarCodigo() {
         lido = orbe::lerCodigoAeroporto(ambiente_.pastaPrograma);
     } catch (const std::exception& e) {
         // vrt.dll existe mas não pode ser lido: sem código, e sem perguntar de novo por cima.
-        mensagemErro(e.what());
+        mensagemErro(orbe::mensagemDaExcecao(e));
         return {};
     }
     if (lido) return *lido;
@@ -372,7 +373,7 @@ std::string TfrmValidacao::perguntarCodigo() {
         return orbe::gravarCodigoAeroporto(ambiente_.pastaPrograma, respostaWin1252);
     } catch (const std::exception& e) {
         // A pasta não aceita o arquivo: o código vale nesta sessão e a próxima pergunta de novo.
-        mensagemErro(e.what());
+        mensagemErro(orbe::mensagemDaExcecao(e));
         return codigoDaResposta(respostaWin1252);
     }
 }

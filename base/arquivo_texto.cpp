@@ -175,9 +175,17 @@ TextoDecodificado decodificarTexto(std::string bytes) {
     return r;
 }
 
-[[noreturn]] void falharLeitura(const std::filesystem::path& caminho, std::error_code erro) {
-    throw Erro("Não foi possível ler o arquivo \"" + nomeUtf8(caminho) + "\": " + sistema::motivoEmPortugues(erro) +
-               ".");
+std::string textoTamanho(std::uint64_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+[[noreturn]] void falharLeitura(const std::filesystem::path& caminho, std::error_code erro,
+                                std::uint64_t limite = sistema::kSemLimite) {
+    const std::string motivo = erro == std::errc::file_too_large && limite != sistema::kSemLimite
+                                   ? "passa de " + textoTamanho(limite) + ", o maior tamanho aceito para este arquivo"
+                                   : sistema::motivoEmPortugues(erro);
+    throw Erro("Não foi possível ler o arquivo \"" + nomeUtf8(caminho) + "\": " + motivo + ".");
 }
 
 }  // namespace
@@ -187,8 +195,8 @@ ArquivoTexto decodificarLinhas(std::string_view bytes) {
     return {separarLinhas(t.texto), t.codificacao};
 }
 
-ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho) {
-    TextoDecodificado t = decodificarTexto(lerArquivoInteiro(caminho));
+ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho, std::uint64_t limite) {
+    TextoDecodificado t = decodificarTexto(lerArquivoInteiro(caminho, limite));
     return {separarLinhas(t.texto), t.codificacao};
 }
 
@@ -285,7 +293,7 @@ void gravarArquivoAtomico(const std::filesystem::path& caminho,
 }
 
 Codificacao paraCadaLinha(const std::filesystem::path& caminho,
-                          const std::function<void(std::string_view linha)>& aoLer) {
+                          const std::function<void(std::string_view linha)>& aoLer, std::uint64_t limite) {
     SeparadorLinhas separador(aoLer);
     bool primeiro = true, comMarca = false;
     std::string inteiro;  // só para os arquivos com marca, decodificados de uma vez
@@ -297,8 +305,8 @@ Codificacao paraCadaLinha(const std::filesystem::path& caminho,
         }
         if (comMarca) inteiro += pedaco;
         else separador.acrescentar(pedaco);
-    });
-    if (erro) falharLeitura(caminho, erro);
+    }, limite);
+    if (erro) falharLeitura(caminho, erro, limite);
     if (!comMarca) {
         separador.terminar();
         return Codificacao::Win1252;
@@ -309,9 +317,9 @@ Codificacao paraCadaLinha(const std::filesystem::path& caminho,
     return texto.codificacao;
 }
 
-std::string lerArquivoInteiro(const std::filesystem::path& caminho) {
+std::string lerArquivoInteiro(const std::filesystem::path& caminho, std::uint64_t limite) {
     std::string conteudo;
-    if (const auto erro = sistema::lerConteudo(caminho, conteudo)) falharLeitura(caminho, erro);
+    if (const auto erro = sistema::lerConteudo(caminho, conteudo, limite)) falharLeitura(caminho, erro, limite);
     return conteudo;
 }
 

@@ -51,11 +51,22 @@ std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho,
 // Força ao disco a entrada de pasta (depois de um rename); falhas são ignoradas.
 void sincronizarPasta(const std::filesystem::path& pasta);
 
-// Lê o arquivo inteiro em saida.
-std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida);
+// Só arquivos comuns são lidos: a abertura não espera (um FIFO sem escritor não prende a
+// leitura) e o descritor aberto é conferido; FIFO, dispositivo ou soquete dão este erro.
+std::error_code erroArquivoEspecial();
+// Abre para ler e confere: vazio para um arquivo comum, senão o erro (pasta, especial, ...).
+std::error_code conferirArquivoComum(const std::filesystem::path& caminho);
+
+// Sem limite de tamanho na leitura.
+inline constexpr std::uint64_t kSemLimite = UINT64_MAX;
+
+// Lê o arquivo inteiro em saida; um arquivo com mais de `limite` bytes dá file_too_large.
+std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida,
+                            std::uint64_t limite = kSemLimite);
 // O mesmo aos pedaços (até 64 KiB cada), sem guardar o arquivo inteiro.
 std::error_code lerEmPedacos(const std::filesystem::path& caminho,
-                             const std::function<void(std::string_view pedaco)>& aoLer);
+                             const std::function<void(std::string_view pedaco)>& aoLer,
+                             std::uint64_t limite = kSemLimite);
 
 // Motivo de uma falha do sistema, em português (UTF-8), sem ponto final.
 std::string motivoEmPortugues(std::error_code erro);

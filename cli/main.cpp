@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     try {
         return validar(opcoes);
     } catch (const std::exception& e) {
-        std::cerr << "erro: " << e.what() << '\n';
+        std::cerr << "erro: " << orbe::mensagemDaExcecao(e) << '\n';
         return kSaidaEncerrada;
     }
 }

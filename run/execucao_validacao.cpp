@@ -1,5 +1,6 @@
 #include "run/execucao_validacao.h"
 
+#include <new>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -132,10 +133,10 @@ bool Execucao::preparar() {
         janela_.mensagemInformacao(semClassificacao);
         return false;
     }
-    ArquivoTexto lista = lerArquivoTexto(classificacao);
-    codificacao_ = lista.codificacao;
     codigo_ = janela_.codigoAeroporto();
-    classe_ = classeDoAeroporto(lista.linhas, codigo_);
+    const ClassificacaoLida lida = lerClassificacao(classificacao, codigo_);
+    codificacao_ = lida.codificacao;
+    classe_ = lida.classe;
     colunas_ = layout::quantidadeColunas(classe_);
     if (colunas_ == 0) {
         janela_.mensagemInformacao(naoClassificado);
@@ -246,6 +247,12 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     return ierros_ == 0 ? ResultadoExecucao::ConcluidaSemCriticas : ResultadoExecucao::ConcluidaComCriticas;
 }
 
+// Montada depois que a falta de memória desfez a execução: a memória dela já voltou.
+std::string mensagemSemMemoria(const std::filesystem::path& planilha) {
+    return "Memória insuficiente para validar a pasta de trabalho \"" + planilha.string() +
+           "\": feche outros programas e tente de novo.";
+}
+
 }  // namespace
 
 ExecucaoValidacao::ExecucaoValidacao(JanelaValidacao& janela, std::filesystem::path pastaPrograma,
@@ -258,6 +265,8 @@ ResultadoExecucao ExecucaoValidacao::executar() {
         return execucao.executar();
     } catch (const Erro& e) {
         janela_.mensagemErro(e.what());
+    } catch (const std::bad_alloc&) {
+        janela_.mensagemErro(mensagemSemMemoria(janela_.caminhoPlanilha()));
     } catch (const std::exception& e) {
         janela_.mensagemErro(std::string("Erro inesperado: ") + e.what());
     }
