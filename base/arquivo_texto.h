@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/linhas_texto.h"
 #include "base/sistema.h"
 
 namespace orbe {
-
-enum class Codificacao { Win1252, Utf8ComMarca, Utf16LE, Utf16BE };
 
 struct ArquivoTexto {
     std::vector<std::string> linhas;
@@ -30,8 +30,8 @@ ArquivoTexto decodificarLinhas(std::string_view bytes);
 // muito acima de qualquer lista de verdade (poucos KiB), e longe de tomar a memória.
 inline constexpr std::uint64_t kLimiteLista = 16u << 20;
 
-// Cada linha do arquivo, em ordem, como lerArquivoTexto as daria: sem marca (windows-1252)
-// o arquivo é lido aos pedaços e nunca fica inteiro na memória. Devolve a codificação;
+// Cada linha do arquivo, em ordem, como lerArquivoTexto as daria: o arquivo é lido aos
+// pedaços e nunca fica inteiro na memória (com marca também). Devolve a codificação;
 // lança orbe::Erro nomeando o arquivo e o motivo (também quando passa de `limite` bytes, ou
 // não é um arquivo comum). A vista vale só durante a chamada.
 Codificacao paraCadaLinha(const std::filesystem::path& caminho,
@@ -44,6 +44,17 @@ ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho, std::uint64_t
 // Codifica as linhas (windows-1252) como o arquivo será gravado.
 std::string codificarLinhas(const std::vector<std::string>& linhas,
                             Codificacao codificacao = Codificacao::Win1252);
+
+// A marca de ordem de bytes que abre um arquivo na codificação (vazia em windows-1252).
+std::string_view marcaDe(Codificacao codificacao);
+
+// Um trecho de linhas inteiras (já com CR LF) em windows-1252, na codificação pedida, sem a
+// marca: a própria vista em windows-1252, ou convertido em `saida`.
+std::string_view codificarTrecho(std::string_view win1252, Codificacao codificacao, std::string& saida);
+
+// Um arquivo novo, oculto, ao lado do destino (nomeado como os temporários da gravação
+// atômica), que cresce aos poucos e some com o objeto; se não pôde ser criado, erro() diz por quê.
+std::unique_ptr<sistema::ArquivoAcrescimo> criarTemporarioAoLado(const std::filesystem::path& destino);
 
 // Grava o arquivo inteiro de forma atômica; lança orbe::Erro se não conseguir,
 // deixando intacto o arquivo anterior.

@@ -37,6 +37,11 @@ public:
         fechar();
         fd_ = fd;
     }
+    int soltar() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Devolve o erro do close: em alguns sistemas de arquivos é ali que a gravação falha.
     std::error_code fechar() {
         if (fd_ < 0) return {};
@@ -285,6 +290,63 @@ std::error_code lerEmPedacos(const std::filesystem::path& caminho,
     if (const auto erro = abrirParaLer(caminho, fd, tamanho)) return erro;
     if (tamanho > limite) return std::make_error_code(std::errc::file_too_large);
     return lerPedacos(fd.get(), aoLer, limite);
+}
+
+ArquivoLeitura::ArquivoLeitura(const std::filesystem::path& caminho) {
+    Descritor fd(-1);
+    std::uint64_t tamanho = 0;
+    erro_ = abrirParaLer(caminho, fd, tamanho);
+    if (!erro_) fd_ = fd.soltar();
+}
+
+ArquivoLeitura::~ArquivoLeitura() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t ArquivoLeitura::lerEm(std::uint64_t posicao, char* destino, std::size_t n, std::error_code& erro) const {
+    std::size_t lidos = 0;
+    while (lidos < n) {
+        const ssize_t r = ::pread(fd_, destino + lidos, n - lidos, static_cast<off_t>(posicao + lidos));
+        if (r == 0) break;
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            erro = erroAtual();
+            break;
+        }
+        lidos += static_cast<std::size_t>(r);
+    }
+    return lidos;
+}
+
+ArquivoAcrescimo::ArquivoAcrescimo(std::filesystem::path caminho) : caminho_(std::move(caminho)) {
+    fd_ = ::open(caminho_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) erro_ = erroAtual();
+}
+
+ArquivoAcrescimo::~ArquivoAcrescimo() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(caminho_.c_str());
+}
+
+std::error_code ArquivoAcrescimo::acrescentar(std::string_view bytes) {
+    if (fd_ < 0) return erro_;
+    return escreverTudo(fd_, bytes) ? std::error_code{} : erroAtual();
+}
+
+std::error_code ArquivoAcrescimo::lerTudo(const std::function<void(std::string_view pedaco)>& aoLer) const {
+    if (fd_ < 0) return erro_;
+    char bloco[65536];
+    for (std::uint64_t posicao = 0;;) {
+        const ssize_t n = ::pread(fd_, bloco, sizeof bloco, static_cast<off_t>(posicao));
+        if (n == 0) return {};
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return erroAtual();
+        }
+        posicao += static_cast<std::uint64_t>(n);
+        aoLer(std::string_view(bloco, static_cast<std::size_t>(n)));
+    }
 }
 
 std::string motivoEmPortugues(std::error_code erro) {

@@ -68,6 +68,47 @@ std::error_code lerEmPedacos(const std::filesystem::path& caminho,
                              const std::function<void(std::string_view pedaco)>& aoLer,
                              std::uint64_t limite = kSemLimite);
 
+// Um arquivo comum aberto para leitura (aberto e conferido como em lerConteudo), lido em
+// qualquer posição: quem o guarda lê o arquivo como era ao abrir, mesmo que outro programa
+// ponha um novo no lugar (rename).
+class ArquivoLeitura {
+public:
+    explicit ArquivoLeitura(const std::filesystem::path& caminho);
+    ~ArquivoLeitura();
+    ArquivoLeitura(const ArquivoLeitura&) = delete;
+    ArquivoLeitura& operator=(const ArquivoLeitura&) = delete;
+
+    // O erro da abertura (arquivo ausente, pasta, FIFO, ...); sem ele, o arquivo está aberto.
+    std::error_code erro() const { return erro_; }
+    // Até `n` bytes a partir de `posicao` (menos no fim do arquivo); o erro do sistema em `erro`.
+    std::size_t lerEm(std::uint64_t posicao, char* destino, std::size_t n, std::error_code& erro) const;
+
+private:
+    int fd_ = -1;
+    std::error_code erro_;
+};
+
+// Um arquivo novo (falha com file_exists se o nome já existe) que cresce aos poucos e some
+// com o objeto: o temporário em que as críticas de uma execução vão sendo gravadas.
+class ArquivoAcrescimo {
+public:
+    explicit ArquivoAcrescimo(std::filesystem::path caminho);
+    ~ArquivoAcrescimo();
+    ArquivoAcrescimo(const ArquivoAcrescimo&) = delete;
+    ArquivoAcrescimo& operator=(const ArquivoAcrescimo&) = delete;
+
+    std::error_code erro() const { return erro_; }  // da criação
+    const std::filesystem::path& caminho() const { return caminho_; }
+    std::error_code acrescentar(std::string_view bytes);
+    // Os bytes gravados até aqui, do começo, aos pedaços de até 64 KiB.
+    std::error_code lerTudo(const std::function<void(std::string_view pedaco)>& aoLer) const;
+
+private:
+    std::filesystem::path caminho_;
+    int fd_ = -1;
+    std::error_code erro_;
+};
+
 // Motivo de uma falha do sistema, em português (UTF-8), sem ponto final.
 std::string motivoEmPortugues(std::error_code erro);
 

@@ -1,5 +1,6 @@
 #include "run/execucao_validacao.h"
 
+#include <array>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "base/sistema.h"
 #include "results/arquivo_criticas.h"
 #include "results/codigo_validacao.h"
+#include "results/gravacao_criticas.h"
 #include "results/relatorio.h"
 #include "rules/boHVL_C.h"
 #include "rules/layout_classes.h"
@@ -83,7 +85,8 @@ private:
     const ExecucaoValidacao::AbridorPasta& abridor_;
 
     std::optional<TboHVLConcessionaria> regras_;
-    std::vector<std::string> linhas_;
+    std::optional<GravacaoCriticas> criticas_;
+    std::array<std::string, kLinhasCabecalhoCriticas> cabecalho_;  // as cinco primeiras linhas do arquivo
     Codificacao codificacao_ = Codificacao::Win1252;
     std::string codigo_;
     std::string textoMes_;
@@ -99,10 +102,7 @@ private:
 
 void Execucao::esvaziarGrade() {
     // Até uma linha e uma coluna além das visíveis: a coluna oculta do cabeçalho também.
-    GradeResultados& grade = janela_.grade();
-    const int linhas = grade.quantidadeLinhas();
-    for (int r = 1; r <= linhas; ++r)
-        for (int c = 0; c <= GradeResultados::kColunasVisiveis; ++c) grade.definirCelula(r, c, "");
+    janela_.grade().esvaziarLinhas();
     janela_.gradeAlterada();
 }
 
@@ -169,10 +169,11 @@ ResultadoExecucao Execucao::executar() {
     std::unique_ptr<planilha::PastaTrabalho> pasta =
         abridor_ ? abridor_(caminhoPlanilha_) : planilha::abrirPastaTrabalho(caminhoPlanilha_);
     ocupado.mostrarProgresso();
+    criticas_.emplace(arquivoCriticas_, codificacao_);
     VerificacaoPlanilha verificacao(*pasta, *regras_, janela_,
                                     {classe_, colunas_, codigo_, ShortString(parteMes_ + parteAno_),
                                      horaPlanilha_.data},
-                                    linhas_, ierros_);
+                                    *criticas_, ierros_);
     anteciparCopiaCsv(*pasta);
     // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
     bool copiaAntecipada = true;
@@ -184,11 +185,8 @@ ResultadoExecucao Execucao::executar() {
         }
     });
 
-    linhas_.push_back("");
-    linhas_.push_back(regional::formatarDataHora(relogio_.agora()));
-    linhas_.push_back(regional::formatarMilhar(quantidadeLinhas_));
-    linhas_.push_back(textoMes_);
-    linhas_.push_back("");
+    cabecalho_ = {"", regional::formatarDataHora(relogio_.agora()), regional::formatarMilhar(quantidadeLinhas_),
+                  textoMes_, ""};
     ierros_ = 0;
     janela_.definirIerros(0);
 
@@ -219,16 +217,15 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     std::string codigoValidacao;
     if (ierros_ == 0) {
         codigoValidacao = chaveRecibo(*regras_, quantidadeLinhas_, caminhoPlanilha_).str();
-        linhas_[0] = codigoValidacao;
+        cabecalho_[0] = codigoValidacao;
     }
-    linhas_[4] = std::to_string(ierros_);
-    gravarArquivoCriticas(arquivoCriticas_, linhas_, codificacao_);
-    std::vector<std::string>().swap(linhas_);  // gravadas: a grade e o relatório vêm do arquivo
+    cabecalho_[4] = std::to_string(ierros_);
+    criticas_->concluir(cabecalho_);
     ocupado.devolverCursor();
 
-    GradeResultados& grade = janela_.grade();
-    if (ierros_ > 0) {
-        preencherGrid(grade, pasta_, codigo_, textoMes_);
+    // A grade e o relatório vêm do arquivo gravado; a linha de comando não mostra a grade.
+    if (ierros_ > 0 && janela_.mostraGrade()) {
+        preencherGrid(janela_.grade(), pasta_, codigo_, textoMes_);
         janela_.gradeAlterada();
         janela_.gradeVisivel(true);
     }
@@ -242,7 +239,7 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     dados.ultimoCsv = ultimoCsv.empty() ? std::string() : paraWin1252(ultimoCsv);
     dados.codigoValidacao = codigoValidacao;
     dados.hoje = dados.momento.data;
-    relatorioExecucao(pasta_, dados, grade, janela_.bytesLogo(),
+    relatorioExecucao(pasta_, dados, criticasDoArquivo(arquivoCriticas_), janela_.bytesLogo(),
                       [this](const std::filesystem::path& caminho) { janela_.abrirArquivo(caminho); });
     return ierros_ == 0 ? ResultadoExecucao::ConcluidaSemCriticas : ResultadoExecucao::ConcluidaComCriticas;
 }
