@@ -162,7 +162,7 @@ std::optional<std::string> falhaDe(const std::function<void()>& comando) {
     try {
         comando();
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return orbe::mensagemDaExcecao(e);
     }
     return std::nullopt;
 }
@@ -449,7 +449,7 @@ std::string TfrmValidacao::lerOuPerguntarCodigo() {
         lido = orbe::lerCodigoAeroporto(ambiente_.pastaPrograma);
     } catch (const std::exception& e) {
         // vrt.dll existe mas não pode ser lido: sem código, e sem perguntar de novo por cima.
-        mensagemErro(e.what());
+        mensagemErro(orbe::mensagemDaExcecao(e));
         return {};
     }
     if (lido) return *lido;
@@ -465,7 +465,7 @@ std::string TfrmValidacao::perguntarCodigo() {
         return orbe::gravarCodigoAeroporto(ambiente_.pastaPrograma, respostaWin1252);
     } catch (const std::exception& e) {
         // A pasta não aceita o arquivo: o código vale nesta sessão e a próxima pergunta de novo.
-        mensagemErro(e.what());
+        mensagemErro(orbe::mensagemDaExcecao(e));
         return codigoDaResposta(respostaWin1252);
     }
 }

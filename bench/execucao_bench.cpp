@@ -129,7 +129,8 @@ double tamanhoMiB(const fs::path& arquivo) {
     return ec ? 0 : static_cast<double>(n) / (1024.0 * 1024.0);
 }
 
-// range(0): linhas; range(1): células com falha por mil (0 ou 10).
+// range(0): linhas; range(1): células com falha por mil (0, 10, ou 1000: toda célula que uma
+// regra pode recusar, 47 críticas por linha).
 void BM_Execucao(benchmark::State& estado) {
     const int linhas = static_cast<int>(estado.range(0));
     const int falhasPorMil = static_cast<int>(estado.range(1));
@@ -169,9 +170,10 @@ void BM_Execucao(benchmark::State& estado) {
     c["pico_piso_MiB"] = piso.picoMiB;
     c["pico_leitor_MiB"] = leitor.picoMiB;
     c["pico_MiB"] = execucao.picoMiB;
-    // Meta de memória: 32 MiB + 2x a tabela de textos descompactada + as críticas gravadas.
-    const double criticasMiB = tamanhoMiB(pasta / "SBGR202003.vrt");
-    c["meta_pico_MiB"] = 32 + 2 * tamanhoParteMiB(p.arquivo, "xl/sharedStrings.xml") + criticasMiB;
+    // Meta de memória: 32 MiB + 2x a tabela de textos descompactada; as críticas vão para o
+    // disco à medida que saem e não contam.
+    c["meta_pico_MiB"] = 32 + 2 * tamanhoParteMiB(p.arquivo, "xl/sharedStrings.xml");
+    c["criticas_MiB"] = tamanhoMiB(pasta / "SBGR202003.vrt");
     std::ifstream arquivoCriticas(pasta / "SBGR202003.vrt");
     std::string linha;
     for (int i = 0; i < 5 && std::getline(arquivoCriticas, linha); ++i) {
@@ -192,6 +194,7 @@ void grandes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"linhas", "falhas_por_mil"});
     for (int linhas : {100000, 1000000})
         for (int falhas : {0, 10}) b->Args({linhas, falhas});
+    b->Args({100000, 1000});
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 }
 

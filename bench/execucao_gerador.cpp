@@ -1,8 +1,10 @@
 // Gera uma pesquisa classe V de SBGR, março de 2020, como a grava um programa de escritório:
 // textos na tabela de textos compartilhados, datas e horas como números com formato.
 // Uso: orbe-gerar-pesquisa DESTINO.xlsx ENTREVISTAS FALHAS_POR_MIL [linhas]
-// Com FALHAS_POR_MIL = 0 nenhuma célula é recusada; com 10, 1% das células o são. Com "linhas",
-// a proporção é de entrevistas: cada entrevista sorteada tem de uma a três células recusadas.
+// Com FALHAS_POR_MIL = 0 nenhuma célula é recusada; com 10, 1% das células o são; com 1000,
+// toda célula que uma regra pode recusar o é (47 por linha: nome e contato do passageiro
+// não têm recusa). Com "linhas", a proporção é de entrevistas: cada entrevista sorteada tem
+// de uma a três células recusadas.
 // Imprime na saída o número de células com falha (as críticas que a validação deve dar).
 
 #include "bench/gerador_pesquisa.h"
@@ -137,6 +139,32 @@ std::optional<Celula> celulaComFalha(int i, int c) {
     }
 }
 
+// Toda célula que a validação pode recusar, recusada (a pesquisa de 1000 por mil); vazio nas
+// duas que nenhuma regra recusa (nome e contato do passageiro).
+std::optional<Celula> celulaSempreRecusada(int i, int c) {
+    if (c < kNotas) return numero(c + 1 >= 29 ? 12 : 6);
+    switch (c - kNotas + 1) {
+        case 1: return texto("SBXX");
+        case 2:
+        case 3: return numero(43922, 1);  // abril
+        case 4: return texto("99:99");
+        case 5: return Celula{};  // local em branco
+        case 6: return texto("A");
+        case 7:
+        case 8: return std::nullopt;
+        case 9: return texto("X");
+        case 10:
+        case 11:
+        case 17: return numero(99);
+        case 12: return texto("X");
+        case 13: return texto("V" + std::to_string(i % 10));
+        case 14: return texto("XYZ");
+        case 15: return texto("X");
+        case 16: return texto("Pernambuco");
+        default: return texto("X");
+    }
+}
+
 void escaparXml(std::string& saida, std::string_view texto) {
     for (char ch : texto) {
         if (ch == '&') saida += "&amp;";
@@ -223,13 +251,19 @@ std::size_t gravarPartes(const std::string& planilhaTmp, const std::string& text
                 v = texto(orbe::itensNota(5, static_cast<std::uint8_t>(c + 1)).str());
             } else {
                 v = celulaCorreta(i, c);
-                std::uint32_t sorteio = misturar((static_cast<std::uint64_t>(i) << 8) ^ 0x5bd1e995u ^
-                                                 static_cast<std::uint64_t>(c));
-                // Só 36 das 49 colunas levam falha: a chance nelas sobe para dar a proporção pedida.
-                auto f = celulaComFalha(i, c);
-                const bool falha = porLinha ? daLinha[static_cast<std::size_t>(c)]
-                                            : static_cast<int>(sorteio % 36000) < falhasPorMil * kColunas;
-                if (f && falha) {
+                std::optional<Celula> f;
+                if (falhasPorMil >= 1000) {
+                    f = celulaSempreRecusada(i, c);
+                } else {
+                    std::uint32_t sorteio = misturar((static_cast<std::uint64_t>(i) << 8) ^ 0x5bd1e995u ^
+                                                     static_cast<std::uint64_t>(c));
+                    // Só 36 das 49 colunas levam falha: a chance nelas sobe para dar a proporção pedida.
+                    f = celulaComFalha(i, c);
+                    const bool falha = porLinha ? daLinha[static_cast<std::size_t>(c)]
+                                                : static_cast<int>(sorteio % 36000) < falhasPorMil * kColunas;
+                    if (f && !falha) f.reset();
+                }
+                if (f) {
                     v = std::move(*f);
                     ++falhas;
                 }

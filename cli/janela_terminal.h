@@ -41,6 +41,8 @@ public:
     void rotuloProgresso(const std::string&) override {}
     void processarEventos() override {}
 
+    // Sem grade na tela: as críticas ficam só no arquivo e no relatório.
+    bool mostraGrade() const override { return false; }
     GradeResultados& grade() override { return grade_; }
     void gradeAlterada() override {}
     void gradeVisivel(bool) override {}

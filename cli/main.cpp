@@ -115,7 +115,7 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
         try {
             orbe::gravarPlanilhaMarcada(criticas, *opcoes.marcar);
         } catch (const std::exception& e) {
-            janela.mensagemErro(e.what());
+            janela.mensagemErro(orbe::mensagemDaExcecao(e));
             resultado = orbe::ResultadoExecucao::Encerrada;
         }
     }
@@ -155,6 +155,6 @@ int main(int argc, char** argv) {
     try {
         return validar(opcoes);
     } catch (const std::exception& e) {
-        return SaidaDeErro(opcoes.json).falhar("erro", e.what(), std::string("erro: ") + e.what(), kSaidaEncerrada);
+        return SaidaDeErro(opcoes.json).falhar("erro", orbe::mensagemDaExcecao(e), std::string("erro: ") + orbe::mensagemDaExcecao(e), kSaidaEncerrada);
     }
 }

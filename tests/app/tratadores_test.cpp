@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "app/edicao_mes.h"
 #include "apoio_janela.h"
 #include "sheet/pasta_trabalho.h"
@@ -159,6 +161,25 @@ TEST(Executar, ExecucaoComCriticasMostraAGradeComAsLinhas) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(t.janela->ProgressBar1->isVisible());
     EXPECT_FALSE(t.janela->Label4->isVisible());
+    EXPECT_FALSE(t.janela->emExecucao());
+}
+
+TEST(Executar, FaltaDeMemoriaVaiParaACaixaDeErroEmPortugues) {
+    JanelaDeTeste t;
+    t.abridorPasta = [](const fs::path&) -> std::unique_ptr<orbe::planilha::PastaTrabalho> {
+        throw std::bad_alloc();
+    };
+    prepararExecucao(t);
+    t.criar();
+    t.mostrar();
+    preencherCampos(t);
+    t.janela->btnExecutar->click();
+
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
+    const QString texto = t.dialogos.mostradas.back().texto;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Memória insuficiente para validar a pasta de trabalho"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("bad_alloc"))) << texto.toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(t.janela->emExecucao());
 }
 

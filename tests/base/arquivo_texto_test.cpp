@@ -253,4 +253,37 @@ TEST(ParaCadaLinha, MesmasLinhasDaLeituraInteira) {
                      AllOf(HasSubstr(pasta.caminho().string()), HasSubstr("o caminho é uma pasta")));
 }
 
+// O limite de tamanho conta os bytes do arquivo: até ele a leitura vale, um byte além é recusado
+// com o nome do arquivo e o limite, na leitura inteira e na aos pedaços.
+TEST(ParaCadaLinha, LimiteDeTamanhoNomeiaOArquivoEOLimite) {
+    teste::PastaTemporaria pasta;
+    const auto arquivo = pasta / "vrt1.dll";
+    teste::escreverBytes(arquivo, "GLO Gol\r\n");  // 9 bytes
+    Linhas lidas;
+    paraCadaLinha(arquivo, [&](std::string_view l) { lidas.emplace_back(l); }, 9);
+    EXPECT_EQ(lidas, Linhas{"GLO Gol"});
+    EXPECT_EQ(lerArquivoTexto(arquivo, 9).linhas, Linhas{"GLO Gol"});
+    const std::string esperado = "Não foi possível ler o arquivo \"" + arquivo.string() +
+                                 "\": passa de 8 bytes, o maior tamanho aceito para este arquivo.";
+    try {
+        paraCadaLinha(arquivo, [](std::string_view) {}, 8);
+        FAIL() << "aceitou";
+    } catch (const Erro& e) {
+        EXPECT_EQ(std::string(e.what()), esperado);
+    }
+    try {
+        lerArquivoTexto(arquivo, 8);
+        FAIL() << "aceitou";
+    } catch (const Erro& e) {
+        EXPECT_EQ(std::string(e.what()), esperado);
+    }
+    teste::escreverBytes(arquivo, std::string((16u << 20) + 1, 'x'));
+    try {
+        lerArquivoTexto(arquivo, kLimiteLista);
+        FAIL() << "aceitou";
+    } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find("passa de 16 MiB"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace

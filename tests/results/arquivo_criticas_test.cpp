@@ -179,6 +179,106 @@ TEST(PreencherGrid, ArquivoCurtoInformaOCaminho) {
                      "Arquivo de críticas inválido: " + (pasta / "SBXX202003.vrt").string());
 }
 
+// Cada célula igual, até além do fim (a coluna oculta do cabeçalho existe sempre).
+void conferirIguais(const GradeResultados& lida, const GradeResultados& esperada) {
+    ASSERT_EQ(lida.quantidadeLinhas(), esperada.quantidadeLinhas());
+    for (int l = 0; l < esperada.quantidadeLinhas() + 3; ++l)
+        for (int c = 0; c < GradeResultados::kColunas + 1; ++c)
+            ASSERT_EQ(lida.celula(l, c), esperada.celula(l, c)) << "linha " << l << ", coluna " << c;
+}
+
+GradeResultados gradeMarcada(int linhas) {
+    GradeResultados g;
+    g.definirQuantidadeLinhas(linhas);
+    for (int l = 0; l < linhas; ++l)
+        for (int c = 0; c < GradeResultados::kColunas; ++c)
+            g.definirCelula(l, c, "m" + std::to_string(l) + "." + std::to_string(c));
+    return g;
+}
+
+// A grade que lê o arquivo pelo índice (preencherGrid) fica igual à que recebe cada texto
+// (preencherGradeDeLinhas sobre as linhas lidas), partindo da mesma grade: nova, marcada,
+// maior ou menor que o arquivo, ou já mostrando outro arquivo com escritas por cima; e segue
+// igual depois de escritas, encolher, crescer e cópias.
+TEST(PreencherGrid, PeloIndiceIgualAEscreverCadaTexto) {
+    PastaTemporaria pasta;
+    const auto caminho = pasta / "SBXX202003.vrt";
+    const std::string cab = "C\r\n05/04/2020 10:20:30\r\n1.234\r\n03/2020\r\n9\r\n";
+    std::string muitos = cab;
+    for (int i = 0; i < 700; ++i)
+        muitos += "d" + std::to_string(i) + ";h;p;" + std::to_string(i) + ";C;a" + (i % 9 == 4 ? "" : ";x;y") +
+                  (i % 50 == 7 ? "\r\ncurto;" : "") + (i % 61 == 30 ? "\r\n" : "") + "\r\n";
+    const struct {
+        const char* nome;
+        std::string bytes;
+    } arquivos[] = {
+        {"só o cabeçalho", cab},
+        {"registros curtos e vazios", cab + "a;b;c\r\n\r\nx;y;z;w\r\n1;2;3;4;5;6;7\r\n;;;;;\r\n"},
+        {"campos longos", cab + std::string(300, 'p') + ";" + std::string(280, 'q') + ";3;4;5;" + std::string(400, 'r')},
+        {"marca UTF-16", std::string("\xFF\xFE" "C\0\r\0\n\0" "d\0\r\0" "1\0\r\0" "m\0\r\0" "1\0\r\0" "a\0;\0\xE7\0", 28)},
+        {"muitos, com curtos no meio", muitos},
+    };
+    const auto anteriorComEscritas = [&] {
+        escreverBytes(pasta / "SBXX202004.vrt", muitos);
+        GradeResultados g = gradeMarcada(900);
+        EXPECT_TRUE(preencherGrid(g, pasta.caminho(), "SBXX", "04/2020"));
+        g.definirCelula(4, 2, "escrita numa linha do arquivo");
+        g.definirCelula(40, 7, "oculta");
+        g.definirQuantidadeLinhas(300);
+        return g;
+    };
+    for (const auto& arquivo : arquivos) {
+        for (int inicial = 0; inicial < 5; ++inicial) {
+            SCOPED_TRACE(std::string(arquivo.nome) + ", grade inicial " + std::to_string(inicial));
+            GradeResultados antes = inicial == 0 ? GradeResultados{}
+                                    : inicial == 1 ? gradeMarcada(3)
+                                    : inicial == 2 ? gradeMarcada(1000)
+                                    : inicial == 3 ? gradeMarcada(12)
+                                                   : anteriorComEscritas();
+            escreverBytes(caminho, arquivo.bytes);
+            GradeResultados pelaLeitura = antes;
+            preencherGradeDeLinhas(pelaLeitura, lerArquivoTexto(caminho).linhas, caminho);
+            GradeResultados peloIndice = antes;
+            ASSERT_TRUE(preencherGrid(peloIndice, pasta.caminho(), "SBXX", "03/2020"));
+            conferirIguais(peloIndice, pelaLeitura);
+
+            // A cópia lê por conta própria e não muda com a original.
+            const GradeResultados copia = peloIndice;
+            for (GradeResultados* g : {&pelaLeitura, &peloIndice}) {
+                g->definirCelula(2, 6, "nova análise");
+                g->definirCelula(1, 0, g->celula(2, 1));
+                g->definirQuantidadeLinhas(g->quantidadeLinhas() / 2 + 1);
+                g->definirQuantidadeLinhas(g->quantidadeLinhas() + 5);
+            }
+            conferirIguais(peloIndice, pelaLeitura);
+            GradeResultados deNovo = antes;
+            preencherGradeDeLinhas(deNovo, lerArquivoTexto(caminho).linhas, caminho);
+            conferirIguais(copia, deNovo);
+        }
+    }
+}
+
+// Esvaziar de uma vez é o mesmo que escrever "" em cada célula das linhas 1 a quantidadeLinhas
+// (a última fora da grade só alcança a coluna oculta do cabeçalho), também lendo do arquivo.
+TEST(GradeResultados, EsvaziarLinhasIgualAEscreverVazioEmCadaCelula) {
+    PastaTemporaria pasta;
+    escreverBytes(pasta / "SBXX202003.vrt", "C\r\nM\r\n3\r\n03/2020\r\n3\r\na;b;c;d;e;f\r\ng;h\r\ni;j;k;l;m;n\r\n");
+    GradeResultados doArquivo = gradeMarcada(6);
+    ASSERT_TRUE(preencherGrid(doArquivo, pasta.caminho(), "SBXX", "03/2020"));
+    for (int caso = 0; caso < 6; ++caso) {
+        SCOPED_TRACE(caso);
+        const int tamanhos[] = {1, 2, 3, 5, 8};
+        GradeResultados esperada = caso < 5 ? gradeMarcada(tamanhos[caso]) : doArquivo;
+        for (int i = 0; i < GradeResultados::kLinhasCabecalho; ++i)
+            esperada.definirCelula(i, GradeResultados::kColunaCabecalho, "cab" + std::to_string(i));
+        GradeResultados esvaziada = esperada;
+        for (int r = 1; r <= esperada.quantidadeLinhas(); ++r)
+            for (int c = 0; c < GradeResultados::kColunas; ++c) esperada.definirCelula(r, c, "");
+        esvaziada.esvaziarLinhas();
+        conferirIguais(esvaziada, esperada);
+    }
+}
+
 TEST(GravarArquivoCriticas, CrLfEMarcaDaCodificacaoPedida) {
     PastaTemporaria pasta;
     gravarArquivoCriticas(pasta / "a.vrt", {"", "x", w("ç")});
