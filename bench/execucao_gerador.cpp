@@ -7,6 +7,7 @@
 // de uma a três células recusadas.
 // Imprime na saída o número de células com falha (as críticas que a validação deve dar).
 
+#include "base/texto_util.h"
 #include "bench/gerador_pesquisa.h"
 
 #include <zip.h>
@@ -157,7 +158,7 @@ std::optional<Celula> celulaSempreRecusada(int i, int c) {
         case 11:
         case 17: return numero(99);
         case 12: return texto("X");
-        case 13: return texto("V" + std::to_string(i % 10));
+        case 13: return texto(orbe::concatenar({"V", std::to_string(i % 10)}));
         case 14: return texto("XYZ");
         case 15: return texto("X");
         case 16: return texto("Pernambuco");

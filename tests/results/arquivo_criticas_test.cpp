@@ -10,6 +10,7 @@
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
 
 namespace orbe::teste {
@@ -192,7 +193,7 @@ GradeResultados gradeMarcada(int linhas) {
     g.definirQuantidadeLinhas(linhas);
     for (int l = 0; l < linhas; ++l)
         for (int c = 0; c < GradeResultados::kColunas; ++c)
-            g.definirCelula(l, c, "m" + std::to_string(l) + "." + std::to_string(c));
+            g.definirCelula(l, c, concatenar({"m", std::to_string(l), ".", std::to_string(c)}));
     return g;
 }
 
@@ -206,8 +207,8 @@ TEST(PreencherGrid, PeloIndiceIgualAEscreverCadaTexto) {
     const std::string cab = "C\r\n05/04/2020 10:20:30\r\n1.234\r\n03/2020\r\n9\r\n";
     std::string muitos = cab;
     for (int i = 0; i < 700; ++i)
-        muitos += "d" + std::to_string(i) + ";h;p;" + std::to_string(i) + ";C;a" + (i % 9 == 4 ? "" : ";x;y") +
-                  (i % 50 == 7 ? "\r\ncurto;" : "") + (i % 61 == 30 ? "\r\n" : "") + "\r\n";
+        muitos += concatenar({"d", std::to_string(i), ";h;p;", std::to_string(i), ";C;a", i % 9 == 4 ? "" : ";x;y",
+                              i % 50 == 7 ? "\r\ncurto;" : "", i % 61 == 30 ? "\r\n" : "", "\r\n"});
     const struct {
         const char* nome;
         std::string bytes;
