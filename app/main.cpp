@@ -96,7 +96,7 @@ int main(int argc, char* argv[]) {
     try {
         pasta = pastaDeTrabalhoDoPrograma(opcoes.pasta);
     } catch (const std::exception& e) {
-        dialogos.erro(nullptr, QString::fromUtf8(e.what()));
+        dialogos.erro(nullptr, QString::fromUtf8(orbe::mensagemDaExcecao(e)));
         return 1;
     }
     orbe::RelogioDoSistema relogio;

@@ -43,6 +43,7 @@
 #include "results/exportacao_resultados.h"
 #include "results/relatorio.h"
 #include "run/arquivo_aeroporto.h"
+#include "run/planilha_marcada_execucao.h"
 #include "sheet/exportacao.h"
 
 namespace {
@@ -129,17 +130,21 @@ std::string codigoDaResposta(const std::string& resposta) {
     return orbe::maiusculasAZ(orbe::ShortString(resposta).view());
 }
 
-// Cada exportação é uma pasta nova: Relatorio_aaaammdd_hhmmss.xlsx, com _2, _3... quando o
-// nome já existe. O arquivo nasce vazio e exclusivo: duas exportações ao mesmo tempo (duas
-// janelas abertas) nunca ficam com o mesmo nome.
-std::filesystem::path reservarNomeExportacao(const std::filesystem::path& pasta,
-                                             const orbe::DataHora& momento) {
-    char carimbo[32];
-    std::snprintf(carimbo, sizeof carimbo, "Relatorio_%04d%02d%02d_%02d%02d%02d", momento.data.ano,
-                  momento.data.mes, momento.data.dia, momento.hora, momento.minuto, momento.segundo);
+// "aaaammdd_hhmmss", para nomes de arquivo.
+std::string carimbo(const orbe::DataHora& momento) {
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%04d%02d%02d_%02d%02d%02d", momento.data.ano, momento.data.mes,
+                  momento.data.dia, momento.hora, momento.minuto, momento.segundo);
+    return texto;
+}
+
+// Cada pasta que a janela abre para ver é nova: NOME.xlsx, com _2, _3... quando o nome já
+// existe. O arquivo nasce vazio e exclusivo: duas janelas ao mesmo tempo nunca ficam com o
+// mesmo nome.
+std::filesystem::path reservarNomeLivre(const std::filesystem::path& pasta, const std::string& nome) {
     for (int n = 1;; ++n) {
-        const std::string sufixo = n == 1 ? std::string() : "_" + std::to_string(n);
-        const std::filesystem::path destino = pasta / (carimbo + sufixo + ".xlsx");
+        const std::string sufixo = n == 1 ? std::string() : orbe::concatenar({"_", std::to_string(n)});
+        const std::filesystem::path destino = pasta / orbe::concatenar({nome, sufixo, ".xlsx"});
         const std::error_code erro = orbe::sistema::criarArquivoVazio(destino);
         if (!erro) return destino;
         if (erro != std::errc::file_exists) throw orbe::Erro(orbe::sistema::mensagemFalhaGravacao(destino, erro));
@@ -157,7 +162,7 @@ std::optional<std::string> falhaDe(const std::function<void()>& comando) {
     try {
         comando();
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return orbe::mensagemDaExcecao(e);
     }
     return std::nullopt;
 }
@@ -331,6 +336,7 @@ void TfrmValidacao::criarMenuGrade() {
                                           [this] { btnPDFClick(grid); });
     exportar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     novoItemMenuGrade(QStringLiteral("Visualizar relatório"), [this] { gridDblClick(grid); });
+    novoItemMenuGrade(QStringLiteral("Abrir planilha marcada"), [this] { abrirPlanilhaMarcada(); });
 
     // Nas células e nos títulos, como o duplo clique.
     for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{
@@ -443,7 +449,7 @@ std::string TfrmValidacao::lerOuPerguntarCodigo() {
         lido = orbe::lerCodigoAeroporto(ambiente_.pastaPrograma);
     } catch (const std::exception& e) {
         // vrt.dll existe mas não pode ser lido: sem código, e sem perguntar de novo por cima.
-        mensagemErro(e.what());
+        mensagemErro(orbe::mensagemDaExcecao(e));
         return {};
     }
     if (lido) return *lido;
@@ -459,7 +465,7 @@ std::string TfrmValidacao::perguntarCodigo() {
         return orbe::gravarCodigoAeroporto(ambiente_.pastaPrograma, respostaWin1252);
     } catch (const std::exception& e) {
         // A pasta não aceita o arquivo: o código vale nesta sessão e a próxima pergunta de novo.
-        mensagemErro(e.what());
+        mensagemErro(orbe::mensagemDaExcecao(e));
         return codigoDaResposta(respostaWin1252);
     }
 }
@@ -492,8 +498,9 @@ void TfrmValidacao::MaskEdit1Exit(QObject*) {
 
 void TfrmValidacao::preencherGrid() {
     comCaixaDeErro([this] {
-        if (orbe::preencherGrid(grade_, ambiente_.pastaPrograma, codigo_, textoMes()))
-            gradeAlterada();
+        if (!orbe::preencherGrid(grade_, ambiente_.pastaPrograma, codigo_, textoMes())) return;
+        gradeAlterada();
+        criticasExecucao_.reset();  // a grade já não mostra a última execução
     });
 }
 
@@ -516,10 +523,17 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
     // Clicar aqui com o ano incompleto no mês só mostra a recusa; a execução não começa.
     if (MaskEdit1->recusaPendente()) return;
     MarcaExecucao marca(emExecucao_);
+    criticasExecucao_.reset();
     comCaixaDeErro([this] {
         orbe::ExecucaoValidacao execucao(*this, ambiente_.pastaPrograma, ambiente_.relogio,
                                          ambiente_.abridorPasta);
+        // As críticas ficam guardadas para a planilha marcada; sem temporário, a validação
+        // corre do mesmo jeito e só a planilha marcada fica sem elas.
+        std::unique_ptr<orbe::CriticasDaExecucao> criticas;
+        if (!falhaDe([&] { criticas = std::make_unique<orbe::CriticasDaExecucao>(true); }))
+            execucao.observar(criticas.get());
         execucao.executar();
+        criticasExecucao_ = std::move(criticas);
     });
     cursorOcupado(false);
 }
@@ -549,7 +563,7 @@ void TfrmValidacao::exportarGrade() {
     orbe::planilha::PastaExportacao pasta;
     orbe::copiarGradeParaPlanilha(grade_, pasta);
     const std::filesystem::path destino =
-        reservarNomeExportacao(pastaExportacao(), ambiente_.relogio.agora());
+        reservarNomeLivre(pastaExportacao(), "Relatorio_" + carimbo(ambiente_.relogio.agora()));
     try {
         pasta.salvar(destino);
     } catch (...) {
@@ -560,6 +574,37 @@ void TfrmValidacao::exportarGrade() {
     // Se nada a abrir, a caixa diz qual é o arquivo: ele fica gravado, para abri-lo por outro caminho.
     if (const std::optional<std::string> falha = falhaDe([&] { abrirNoAmbiente(destino); }))
         throw orbe::Erro("Não foi possível abrir a planilha exportada \"" + orbe::sistema::utf8DoCaminho(destino) + "\".\n" + *falha);
+}
+
+void TfrmValidacao::abrirPlanilhaMarcada() {
+    if (emExecucao_) return;
+    if (!criticasExecucao_ || !criticasExecucao_->conclusao()) {
+        mensagemInformacao(orbe::win1252DeUtf8(
+            "A planilha marcada mostra as críticas de uma validação feita nesta janela: clique em Executar e "
+            "abra-a depois."));
+        return;
+    }
+    std::optional<std::string> falha;
+    {
+        CursorOcupadoNoComando ocupado(*this);
+        falha = falhaDe([this] { gravarEAbrirPlanilhaMarcada(); });
+    }
+    if (falha) mensagemErro(*falha);
+}
+
+void TfrmValidacao::gravarEAbrirPlanilhaMarcada() {
+    const std::filesystem::path& planilha = criticasExecucao_->conclusao()->planilha;
+    const std::filesystem::path destino = reservarNomeLivre(
+        pastaExportacao(), planilha.stem().string() + "_marcada_" + carimbo(ambiente_.relogio.agora()));
+    try {
+        orbe::gravarPlanilhaMarcada(*criticasExecucao_, destino);
+    } catch (...) {
+        std::error_code ignorado;
+        std::filesystem::remove(destino, ignorado);
+        throw;
+    }
+    if (const std::optional<std::string> falha = falhaDe([&] { abrirNoAmbiente(destino); }))
+        throw orbe::Erro("Não foi possível abrir a planilha marcada \"" + destino.string() + "\".\n" + *falha);
 }
 
 std::filesystem::path TfrmValidacao::pastaExportacao() const {

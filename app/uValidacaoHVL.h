@@ -11,6 +11,7 @@
 #include "app/dialogos.h"
 #include "base/data_hora.h"
 #include "results/grade_resultados.h"
+#include "run/criticas_execucao.h"
 #include "run/execucao_validacao.h"
 #include "run/janela_validacao.h"
 
@@ -126,6 +127,9 @@ private:
     std::string perguntarCodigo();
     void aplicarColunas();
     void exportarGrade();
+    // A planilha marcada da última execução, gravada na pasta temporária e aberta.
+    void abrirPlanilhaMarcada();
+    void gravarEAbrirPlanilhaMarcada();
     std::filesystem::path pastaExportacao() const;
     // Lança quando nenhum programa abre o arquivo.
     void abrirNoAmbiente(const std::filesystem::path& caminho);
@@ -136,6 +140,8 @@ private:
     orbe::GradeResultados grade_;
     ModeloGrade* modelo_;
     QMenu* menuGrade_ = nullptr;
+    // As críticas da última execução, enquanto a grade as mostra (nulo depois de outro conteúdo).
+    std::unique_ptr<orbe::CriticasDaExecucao> criticasExecucao_;
     std::string codigo_;  // o código do aeroporto, em windows-1252, como lido de vrt.dll
     std::string logo_;    // os bytes JPEG de Image1
     int ierros_ = 0;

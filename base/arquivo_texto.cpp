@@ -12,72 +12,13 @@ namespace orbe {
 
 namespace {
 
-constexpr std::string_view kMarcaUtf8 = "\xEF\xBB\xBF";
-constexpr std::string_view kMarcaUtf16LE = "\xFF\xFE";
-constexpr std::string_view kMarcaUtf16BE = "\xFE\xFF";
-
-std::u16string unidadesUtf16(std::string_view bytes, bool bigEndian) {
-    std::u16string unidades;
-    unidades.reserve(bytes.size() / 2 + 1);
-    std::size_t i = 0;
-    for (; i + 1 < bytes.size(); i += 2) {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        unidades += static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
-    }
-    // Um byte solto no fim não forma caractere: vira "?" como qualquer unidade inválida.
-    if (i < bytes.size()) unidades += char16_t{0xDC00};
-    return unidades;
-}
-
-// Separa as linhas de pedaços sucessivos: uma linha (ou um CR LF) pode vir partida entre dois.
-class SeparadorLinhas {
-public:
-    explicit SeparadorLinhas(const std::function<void(std::string_view)>& aoLer) : aoLer_(aoLer) {}
-
-    void acrescentar(std::string_view pedaco) {
-        std::size_t i = 0;
-        if (crAntes_ && !pedaco.empty() && pedaco[0] == '\n') i = 1;
-        crAntes_ = false;
-        while (i < pedaco.size()) {
-            std::size_t fim = i;
-            while (fim < pedaco.size() && pedaco[fim] != '\r' && pedaco[fim] != '\n') ++fim;
-            if (fim == pedaco.size()) {
-                linha_.append(pedaco.substr(i));
-                return;
-            }
-            entregar(pedaco.substr(i, fim - i));
-            if (pedaco[fim] == '\r') {
-                if (fim + 1 == pedaco.size()) crAntes_ = true;
-                else if (pedaco[fim + 1] == '\n') ++fim;
-            }
-            i = fim + 1;
-        }
-    }
-
-    void terminar() {
-        if (!linha_.empty()) aoLer_(linha_);
-        linha_.clear();
-    }
-
-private:
-    void entregar(std::string_view fimDaLinha) {
-        if (linha_.empty()) return aoLer_(fimDaLinha);
-        linha_.append(fimDaLinha);
-        aoLer_(linha_);
-        linha_.clear();
-    }
-
-    const std::function<void(std::string_view)>& aoLer_;
-    std::string linha_;  // começo de uma linha partida entre pedaços
-    bool crAntes_ = false;
-};
+constexpr std::size_t kMarcaMaior = 3;  // a marca UTF-8; as de UTF-16 têm dois bytes
 
 // Texto windows-1252 já decodificado, separado em linhas.
 std::vector<std::string> separarLinhas(std::string_view texto) {
     std::vector<std::string> linhas;
-    const std::function<void(std::string_view)> guardar = [&linhas](std::string_view l) { linhas.emplace_back(l); };
-    SeparadorLinhas separador(guardar);
+    const SeparadorCru::AoLer guardar = [&linhas](std::string_view l, std::uint64_t) { linhas.emplace_back(l); };
+    SeparadorCru separador(Codificacao::Win1252, 0, guardar);
     separador.acrescentar(texto);
     separador.terminar();
     return linhas;
@@ -126,23 +67,14 @@ struct TextoDecodificado {
 
 TextoDecodificado decodificarTexto(std::string bytes) {
     TextoDecodificado r;
-    if (bytes.starts_with(kMarcaUtf8)) {
-        r.codificacao = Codificacao::Utf8ComMarca;
-        r.texto = win1252DeUtf8(std::string_view(bytes).substr(kMarcaUtf8.size()));
-    } else if (bytes.starts_with(kMarcaUtf16LE)) {
-        r.codificacao = Codificacao::Utf16LE;
-        r.texto = win1252DeUtf16(unidadesUtf16(std::string_view(bytes).substr(2), false));
-    } else if (bytes.starts_with(kMarcaUtf16BE)) {
-        r.codificacao = Codificacao::Utf16BE;
-        r.texto = win1252DeUtf16(unidadesUtf16(std::string_view(bytes).substr(2), true));
-    } else {
+    const MarcaTexto marca = marcaDoInicio(bytes);
+    r.codificacao = marca.codificacao;
+    if (marca.codificacao == Codificacao::Win1252) {
         r.texto = std::move(bytes);  // windows-1252: os próprios bytes, sem cópia
+    } else {
+        decodificarLinha(marca.codificacao, std::string_view(bytes).substr(marca.tamanho), r.texto);
     }
     return r;
-}
-
-[[noreturn]] void falharLeitura(const std::filesystem::path& caminho, std::error_code erro) {
-    throw Erro(sistema::mensagemFalhaLeitura(caminho, erro));
 }
 
 }  // namespace
@@ -152,25 +84,22 @@ ArquivoTexto decodificarLinhas(std::string_view bytes) {
     return {separarLinhas(t.texto), t.codificacao};
 }
 
-ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho) {
-    TextoDecodificado t = decodificarTexto(lerArquivoInteiro(caminho));
+ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho, std::uint64_t limite) {
+    TextoDecodificado t = decodificarTexto(lerArquivoInteiro(caminho, limite));
     return {separarLinhas(t.texto), t.codificacao};
 }
-
-namespace {
 
 std::string_view marcaDe(Codificacao codificacao) {
     switch (codificacao) {
         case Codificacao::Win1252: break;
-        case Codificacao::Utf8ComMarca: return kMarcaUtf8;
-        case Codificacao::Utf16LE: return kMarcaUtf16LE;
-        case Codificacao::Utf16BE: return kMarcaUtf16BE;
+        case Codificacao::Utf8ComMarca: return "\xEF\xBB\xBF";
+        case Codificacao::Utf16LE: return "\xFF\xFE";
+        case Codificacao::Utf16BE: return "\xFE\xFF";
     }
     return {};
 }
 
-// Um trecho de linhas inteiras em windows-1252, na codificação do arquivo (sem a marca).
-std::string_view codificarTrecho(const std::string& win1252, Codificacao codificacao, std::string& saida) {
+std::string_view codificarTrecho(std::string_view win1252, Codificacao codificacao, std::string& saida) {
     switch (codificacao) {
         case Codificacao::Win1252: return win1252;
         case Codificacao::Utf8ComMarca: saida = utf8DeWin1252(win1252); return saida;
@@ -182,6 +111,8 @@ std::string_view codificarTrecho(const std::string& win1252, Codificacao codific
     }
     return win1252;
 }
+
+namespace {
 
 // Entrega as linhas codificadas em trechos de cerca de 64 KiB: o arquivo inteiro nunca
 // fica na memória ao lado das linhas.
@@ -228,33 +159,38 @@ void gravarArquivoAtomico(const std::filesystem::path& caminho,
 }
 
 Codificacao paraCadaLinha(const std::filesystem::path& caminho,
-                          const std::function<void(std::string_view linha)>& aoLer) {
-    SeparadorLinhas separador(aoLer);
-    bool primeiro = true, comMarca = false;
-    std::string inteiro;  // só para os arquivos com marca, decodificados de uma vez
-    const auto erro = sistema::lerEmPedacos(caminho, [&](std::string_view pedaco) {
-        if (primeiro) {
-            primeiro = false;
-            comMarca = pedaco.starts_with(kMarcaUtf8) || pedaco.starts_with(kMarcaUtf16LE) ||
-                       pedaco.starts_with(kMarcaUtf16BE);
-        }
-        if (comMarca) inteiro += pedaco;
-        else separador.acrescentar(pedaco);
-    });
-    if (erro) falharLeitura(caminho, erro);
-    if (!comMarca) {
-        separador.terminar();
-        return Codificacao::Win1252;
-    }
-    const TextoDecodificado texto = decodificarTexto(std::move(inteiro));
-    separador.acrescentar(texto.texto);
-    separador.terminar();
-    return texto.codificacao;
+                          const std::function<void(std::string_view linha)>& aoLer, std::uint64_t limite) {
+    Codificacao codificacao = Codificacao::Win1252;
+    std::string decodificada;
+    const SeparadorCru::AoLer porLinha = [&](std::string_view crua, std::uint64_t) {
+        aoLer(decodificarLinha(codificacao, crua, decodificada));
+    };
+    std::optional<SeparadorCru> separador;
+    std::string inicio;  // os primeiros bytes, até saber se há marca
+    auto comecar = [&](std::string_view bytes) {
+        const MarcaTexto marca = marcaDoInicio(bytes);
+        codificacao = marca.codificacao;
+        separador.emplace(codificacao, 0, porLinha);
+        separador->acrescentar(bytes.substr(marca.tamanho));
+    };
+    const auto erro = sistema::lerEmPedacos(
+        caminho,
+        [&](std::string_view pedaco) {
+            if (separador) return separador->acrescentar(pedaco);
+            if (inicio.empty() && pedaco.size() >= kMarcaMaior) return comecar(pedaco);
+            inicio += pedaco;
+            if (inicio.size() >= kMarcaMaior) comecar(inicio);
+        },
+        limite);
+    if (erro) falharLeitura(caminho, erro, limite);
+    if (!separador) comecar(inicio);
+    separador->terminar();
+    return codificacao;
 }
 
-std::string lerArquivoInteiro(const std::filesystem::path& caminho) {
+std::string lerArquivoInteiro(const std::filesystem::path& caminho, std::uint64_t limite) {
     std::string conteudo;
-    if (const auto erro = sistema::lerConteudo(caminho, conteudo)) falharLeitura(caminho, erro);
+    if (const auto erro = sistema::lerConteudo(caminho, conteudo, limite)) falharLeitura(caminho, erro, limite);
     return conteudo;
 }
 

@@ -5,17 +5,18 @@
 // Escrita: CR LF após cada linha, windows-1252 sem marca, ou a codificação e a marca de
 // outro arquivo; sempre por arquivo temporário na mesma pasta renomeado sobre o destino.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/linhas_texto.h"
 #include "base/sistema.h"
 
 namespace orbe {
-
-enum class Codificacao { Win1252, Utf8ComMarca, Utf16LE, Utf16BE };
 
 struct ArquivoTexto {
     std::vector<std::string> linhas;
@@ -25,18 +26,31 @@ struct ArquivoTexto {
 // Decodifica bytes já lidos (útil para testes e para quem já tem o conteúdo).
 ArquivoTexto decodificarLinhas(std::string_view bytes);
 
-// Cada linha do arquivo, em ordem, como lerArquivoTexto as daria: sem marca (windows-1252)
-// o arquivo é lido aos pedaços e nunca fica inteiro na memória. Devolve a codificação;
-// lança orbe::Erro nomeando o arquivo e o motivo. A vista vale só durante a chamada.
+// O maior tamanho aceito para uma lista de referência (vrt1.dll a vrt4.dll) e para vrt.dll:
+// muito acima de qualquer lista de verdade (poucos KiB), e longe de tomar a memória.
+inline constexpr std::uint64_t kLimiteLista = 16u << 20;
+
+// Cada linha do arquivo, em ordem, como lerArquivoTexto as daria: o arquivo é lido aos
+// pedaços e nunca fica inteiro na memória (com marca também). Devolve a codificação;
+// lança orbe::Erro nomeando o arquivo e o motivo (também quando passa de `limite` bytes, ou
+// não é um arquivo comum). A vista vale só durante a chamada.
 Codificacao paraCadaLinha(const std::filesystem::path& caminho,
-                          const std::function<void(std::string_view linha)>& aoLer);
+                          const std::function<void(std::string_view linha)>& aoLer,
+                          std::uint64_t limite = sistema::kSemLimite);
 
 // Lança orbe::Erro nomeando o arquivo e o motivo quando não consegue ler.
-ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho);
+ArquivoTexto lerArquivoTexto(const std::filesystem::path& caminho, std::uint64_t limite = sistema::kSemLimite);
 
 // Codifica as linhas (windows-1252) como o arquivo será gravado.
 std::string codificarLinhas(const std::vector<std::string>& linhas,
                             Codificacao codificacao = Codificacao::Win1252);
+
+// A marca de ordem de bytes que abre um arquivo na codificação (vazia em windows-1252).
+std::string_view marcaDe(Codificacao codificacao);
+
+// Um trecho de linhas inteiras (já com CR LF) em windows-1252, na codificação pedida, sem a
+// marca: a própria vista em windows-1252, ou convertido em `saida`.
+std::string_view codificarTrecho(std::string_view win1252, Codificacao codificacao, std::string& saida);
 
 // Grava o arquivo inteiro de forma atômica; lança orbe::Erro se não conseguir,
 // deixando intacto o arquivo anterior.
@@ -54,6 +68,6 @@ void gravarArquivoAtomico(const std::filesystem::path& caminho,
                           const std::function<void(const sistema::EscreverParte&)>& produzir);
 
 // Lê o arquivo inteiro; lança orbe::Erro nomeando o arquivo e o motivo.
-std::string lerArquivoInteiro(const std::filesystem::path& caminho);
+std::string lerArquivoInteiro(const std::filesystem::path& caminho, std::uint64_t limite = sistema::kSemLimite);
 
 }  // namespace orbe

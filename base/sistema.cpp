@@ -56,6 +56,10 @@ public:
     }
     int get() const { return fd_; }
     bool valido() const { return fd_ >= 0; }
+    void assumir(int fd) {
+        fechar();
+        fd_ = fd;
+    }
     // Devolve o erro do close: em alguns sistemas de arquivos é ali que a gravação falha.
     std::error_code fechar() {
         if (fd_ < 0) return {};
@@ -540,24 +544,31 @@ TravaExclusiva& TravaExclusiva::operator=(TravaExclusiva&& outra) noexcept {
 
 namespace {
 
-int abrirParaLer(const std::filesystem::path& caminho) {
-    return ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-}
-
-// O tamanho de um arquivo comum aberto (0 para os outros); pasta é erro.
-std::error_code conferirLeitura(const Descritor& fd, std::size_t& tamanho) {
-    if (!fd.valido()) return erroAtual();
-    tamanho = 0;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::is_a_directory);
-        if (S_ISREG(st.st_mode)) tamanho = static_cast<std::size_t>(st.st_size);
+// Abre sem esperar e confere no próprio descritor que é um arquivo comum; depois volta ao
+// modo que espera (num arquivo comum não faz diferença, mas quem lê não conta com isso).
+// O tamanho que o sistema dá ao arquivo vai para `tamanho`.
+std::error_code abrirParaLer(const std::filesystem::path& caminho, Descritor& fd, std::uint64_t& tamanho) {
+    fd.assumir(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valido()) {
+        const std::error_code erro = erroAtual();
+        // Um soquete não se abre (ENXIO): é especial como os outros.
+        struct stat st {};
+        if (::stat(caminho.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return recusaPeloTipo(st.st_mode);
+        return erro;
     }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return erroAtual();
+    if (const auto recusa = recusaPeloTipo(st.st_mode)) return recusa;
+    const int modo = ::fcntl(fd.get(), F_GETFL);
+    if (modo < 0 || ::fcntl(fd.get(), F_SETFL, modo & ~O_NONBLOCK) != 0) return erroAtual();
+    tamanho = static_cast<std::uint64_t>(st.st_size);
     return {};
 }
 
-std::error_code lerPedacos(int fd, const std::function<void(std::string_view)>& aoLer) {
+// Os pedaços até o fim; passar de `limite` bytes (o arquivo cresceu durante a leitura) para com erro.
+std::error_code lerPedacos(int fd, const std::function<void(std::string_view)>& aoLer, std::uint64_t limite) {
     char bloco[65536];
+    std::uint64_t lidos = 0;
     while (true) {
         const ssize_t n = ::read(fd, bloco, sizeof bloco);
         if (n == 0) return {};
@@ -565,30 +576,64 @@ std::error_code lerPedacos(int fd, const std::function<void(std::string_view)>& 
             if (errno == EINTR) continue;
             return erroAtual();
         }
+        lidos += static_cast<std::uint64_t>(n);
+        if (lidos > limite) return std::make_error_code(std::errc::file_too_large);
         aoLer(std::string_view(bloco, static_cast<std::size_t>(n)));
     }
 }
 
 }  // namespace
 
-std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida) {
+bool ehArquivoEspecial(std::error_code erro) {
+    return erro == FalhaArquivo::soquete || erro == FalhaArquivo::canal || erro == FalhaArquivo::dispositivo;
+}
+
+std::error_code conferirArquivoComum(const std::filesystem::path& caminho) {
+    Descritor fd(-1);
+    std::uint64_t tamanho = 0;
+    return abrirParaLer(caminho, fd, tamanho);
+}
+
+std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida, std::uint64_t limite) {
     saida.clear();
-    Descritor fd(abrirParaLer(caminho));
-    std::size_t tamanho = 0;
-    if (const auto erro = conferirLeitura(fd, tamanho)) return erro;
-    saida.reserve(tamanho);
-    const auto erro = lerPedacos(fd.get(), [&saida](std::string_view pedaco) { saida += pedaco; });
-    if (erro) saida.clear();
+    Descritor fd(-1);
+    std::uint64_t tamanho = 0;
+    if (const auto erro = abrirParaLer(caminho, fd, tamanho)) return erro;
+    if (tamanho > limite) return std::make_error_code(std::errc::file_too_large);
+    saida.reserve(static_cast<std::size_t>(tamanho));
+    const auto erro = lerPedacos(fd.get(), [&saida](std::string_view pedaco) { saida += pedaco; }, limite);
+    if (erro) std::string().swap(saida);
     return erro;
 }
 
 std::error_code lerEmPedacos(const std::filesystem::path& caminho,
-                             const std::function<void(std::string_view pedaco)>& aoLer) {
-    Descritor fd(abrirParaLer(caminho));
-    std::size_t tamanho = 0;
-    if (const auto erro = conferirLeitura(fd, tamanho)) return erro;
-    return lerPedacos(fd.get(), aoLer);
+                             const std::function<void(std::string_view pedaco)>& aoLer, std::uint64_t limite) {
+    Descritor fd(-1);
+    std::uint64_t tamanho = 0;
+    if (const auto erro = abrirParaLer(caminho, fd, tamanho)) return erro;
+    if (tamanho > limite) return std::make_error_code(std::errc::file_too_large);
+    return lerPedacos(fd.get(), aoLer, limite);
 }
+
+std::size_t ArquivoLeitura::lerEm(std::uint64_t posicao, char* destino, std::size_t n, std::error_code& erro) const {
+    std::size_t lidos = 0;
+    if (!estado_) {
+        erro = std::make_error_code(std::errc::bad_file_descriptor);
+        return 0;
+    }
+    while (lidos < n) {
+        const ssize_t r = ::pread(estado_->fd.get(), destino + lidos, n - lidos, static_cast<off_t>(posicao + lidos));
+        if (r == 0) break;
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            erro = erroAtual();
+            break;
+        }
+        lidos += static_cast<std::size_t>(r);
+    }
+    return lidos;
+}
+
 
 bool iniciarPrograma(const std::string& programa, const std::filesystem::path& argumento) {
     AtributosSpawn atributos;

@@ -80,6 +80,8 @@ public:
     std::error_code identidade(Identidade& saida) const;
     // Todos os bytes, do primeiro ao último, aos pedaços (até 64 KiB cada).
     std::error_code lerDoInicio(const std::function<void(std::string_view pedaco)>& aoLer) const;
+    // Até `n` bytes a partir de `posicao` (menos no fim do arquivo); o erro do sistema em `erro`.
+    std::size_t lerEm(std::uint64_t posicao, char* destino, std::size_t n, std::error_code& erro) const;
 
 private:
     struct Estado;
@@ -147,11 +149,25 @@ private:
     std::unique_ptr<Estado> estado_;
 };
 
-// Lê o arquivo inteiro em saida.
-std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida);
+// Só arquivos comuns são lidos: a abertura não espera (um FIFO sem escritor não prende a
+// leitura) e o descritor aberto é conferido; FIFO, dispositivo ou soquete dão
+// FalhaArquivo::canal, dispositivo ou soquete. Este erro é um deles?
+bool ehArquivoEspecial(std::error_code erro);
+// Abre para ler e confere: vazio para um arquivo comum, senão o erro (pasta, especial, ...).
+std::error_code conferirArquivoComum(const std::filesystem::path& caminho);
+
+// Sem limite de tamanho na leitura.
+inline constexpr std::uint64_t kSemLimite = UINT64_MAX;
+
+// Lê o arquivo inteiro em saida; um arquivo com mais de `limite` bytes dá file_too_large.
+std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida,
+                            std::uint64_t limite = kSemLimite);
 // O mesmo aos pedaços (até 64 KiB cada), sem guardar o arquivo inteiro.
 std::error_code lerEmPedacos(const std::filesystem::path& caminho,
-                             const std::function<void(std::string_view pedaco)>& aoLer);
+                             const std::function<void(std::string_view pedaco)>& aoLer,
+                             std::uint64_t limite = kSemLimite);
+
+
 
 // Entrega o arquivo ao programa do ambiente gráfico (xdg-open; no Windows ShellExecuteW),
 // sem shell; não espera.

@@ -2,6 +2,8 @@
 // pesquisas classe V de 1 000, 100 000 e 1 000 000 de linhas, sem falhas e com 1% das células
 // recusadas, ao lado de dois processos de referência medidos na mesma iteração sobre a mesma
 // pasta: o piso (inflate + expat vazio das partes lidas) e a camada de planilhas sozinha.
+// E o que a planilha marcada (--marcar) e o JSON (--json) somam à execução, com 10% das
+// entrevistas com falha.
 // Cada figura sai como razão sobre o piso (tempo de CPU do processo filho, usuário + sistema),
 // com o pico de memória de cada processo (ru_maxrss do wait4).
 
@@ -80,16 +82,20 @@ struct Pesquisa {
     double falhas = -1;
 };
 
-Pesquisa pesquisa(int linhas, int falhasPorMil) {
+// porLinha: a proporção é de entrevistas com falha (1 a 3 células cada), e não de células.
+Pesquisa pesquisa(int linhas, int falhasPorMil, bool porLinha = false) {
     fs::create_directories(ORBE_BENCH_DADOS);
-    const std::string nome = "pesquisa_v_" + std::to_string(linhas) + "_falhas_" + std::to_string(falhasPorMil);
+    const std::string nome = "pesquisa_v_" + std::to_string(linhas) + (porLinha ? "_linhas_com_falha_" : "_falhas_") +
+                             std::to_string(falhasPorMil);
     Pesquisa p{fs::path(ORBE_BENCH_DADOS) / (nome + ".xlsx"), -1};
     const fs::path contagem = fs::path(ORBE_BENCH_DADOS) / (nome + ".falhas");
     std::error_code ec;
     if (!fs::exists(p.arquivo, ec) || !fs::exists(contagem, ec)) {
         const fs::path temporario = p.arquivo.string() + ".gerando";
-        Processo g = rodar({ORBE_GERAR, temporario.string(), std::to_string(linhas), std::to_string(falhasPorMil)},
-                           contagem.c_str());
+        std::vector<std::string> gerar = {ORBE_GERAR, temporario.string(), std::to_string(linhas),
+                                          std::to_string(falhasPorMil)};
+        if (porLinha) gerar.emplace_back("linhas");
+        Processo g = rodar(gerar, contagem.c_str());
         if (g.saida != 0) return p;
         fs::rename(temporario, p.arquivo);
     }
@@ -123,7 +129,8 @@ double tamanhoMiB(const fs::path& arquivo) {
     return ec ? 0 : static_cast<double>(n) / (1024.0 * 1024.0);
 }
 
-// range(0): linhas; range(1): células com falha por mil (0 ou 10).
+// range(0): linhas; range(1): células com falha por mil (0, 10, ou 1000: toda célula que uma
+// regra pode recusar, 47 críticas por linha).
 void BM_Execucao(benchmark::State& estado) {
     const int linhas = static_cast<int>(estado.range(0));
     const int falhasPorMil = static_cast<int>(estado.range(1));
@@ -163,9 +170,10 @@ void BM_Execucao(benchmark::State& estado) {
     c["pico_piso_MiB"] = piso.picoMiB;
     c["pico_leitor_MiB"] = leitor.picoMiB;
     c["pico_MiB"] = execucao.picoMiB;
-    // Meta de memória: 32 MiB + 2x a tabela de textos descompactada + as críticas gravadas.
-    const double criticasMiB = tamanhoMiB(pasta / "SBGR202003.vrt");
-    c["meta_pico_MiB"] = 32 + 2 * tamanhoParteMiB(p.arquivo, "xl/sharedStrings.xml") + criticasMiB;
+    // Meta de memória: 32 MiB + 2x a tabela de textos descompactada; as críticas vão para o
+    // disco à medida que saem e não contam.
+    c["meta_pico_MiB"] = 32 + 2 * tamanhoParteMiB(p.arquivo, "xl/sharedStrings.xml");
+    c["criticas_MiB"] = tamanhoMiB(pasta / "SBGR202003.vrt");
     std::ifstream arquivoCriticas(pasta / "SBGR202003.vrt");
     std::string linha;
     for (int i = 0; i < 5 && std::getline(arquivoCriticas, linha); ++i) {
@@ -186,10 +194,72 @@ void grandes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"linhas", "falhas_por_mil"});
     for (int linhas : {100000, 1000000})
         for (int falhas : {0, 10}) b->Args({linhas, falhas});
+    b->Args({100000, 1000});
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+}
+
+// O que --marcar e --json custam sobre a mesma execução: os três processos na mesma iteração,
+// sobre a mesma pasta. range(0): linhas; range(1): entrevistas com falha por mil.
+void BM_PlanilhaMarcadaEJson(benchmark::State& estado) {
+    const int linhas = static_cast<int>(estado.range(0));
+    const Pesquisa p = pesquisa(linhas, static_cast<int>(estado.range(1)), true);
+    if (p.falhas < 0) {
+        estado.SkipWithError("o gerador da pesquisa falhou");
+        return;
+    }
+    const fs::path pasta = pastaPrograma(p.arquivo);
+    const fs::path marcada = pasta / "marcada.xlsx";
+    const fs::path json = pasta / "saida.json";
+    const std::vector<std::string> validar = {ORBE_VALIDAR, "--pasta", pasta.string(), "--mes", "03/2020",
+                                              "--sobrescrever", p.arquivo.string()};
+    auto com = [&](std::vector<std::string> extras) {
+        std::vector<std::string> a = validar;
+        a.insert(a.end() - 1, extras.begin(), extras.end());
+        return a;
+    };
+    Processo simples, marcar, comJson;
+    double somaSimples = 0, somaMarcar = 0, somaJson = 0, somaSimplesReal = 0, somaMarcarReal = 0;
+    for (auto _ : estado) {
+        simples = rodar(validar);
+        marcar = rodar(com({"--marcar", marcada.string()}));
+        comJson = rodar(com({"--json"}), json.c_str());
+        for (const Processo* q : {&simples, &marcar, &comJson})
+            if (q->saida != 0 && q->saida != 1) {
+                estado.SkipWithError(("orbe-validar saiu com " + std::to_string(q->saida)).c_str());
+                return;
+            }
+        somaSimples += simples.cpu;
+        somaMarcar += marcar.cpu;
+        somaJson += comJson.cpu;
+        somaSimplesReal += simples.real;
+        somaMarcarReal += marcar.real;
+        estado.SetIterationTime(marcar.cpu);
+    }
+    const auto n = static_cast<double>(estado.iterations());
+    auto& c = estado.counters;
+    c["validar_s"] = somaSimples / n;
+    c["marcar_s"] = somaMarcar / n;
+    c["marcada_so_s"] = (somaMarcar - somaSimples) / n;
+    c["marcar_sobre_validar"] = somaMarcar / somaSimples;
+    c["marcar_real_sobre_validar"] = somaMarcarReal / somaSimplesReal;
+    c["json_sobre_validar"] = somaJson / somaSimples;
+    c["pico_validar_MiB"] = simples.picoMiB;
+    c["pico_marcar_MiB"] = marcar.picoMiB;
+    c["pico_json_MiB"] = comJson.picoMiB;
+    c["marcada_MiB"] = tamanhoMiB(marcada);
+    c["json_MiB"] = tamanhoMiB(json);
+    c["criticas"] = p.falhas;
+}
+
+void marcadas(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"linhas", "linhas_com_falha_por_mil"});
+    b->Args({1000, 100});
+    b->Args({100000, 100});
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 }
 
 BENCHMARK(BM_Execucao)->Apply(repeticoes);
 BENCHMARK(BM_Execucao)->Apply(grandes);
+BENCHMARK(BM_PlanilhaMarcadaEJson)->Apply(marcadas);
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Gera uma pesquisa classe V de SBGR, março de 2020, como a grava um programa de escritório:
 // textos na tabela de textos compartilhados, datas e horas como números com formato.
-// Uso: orbe-gerar-pesquisa DESTINO.xlsx ENTREVISTAS FALHAS_POR_MIL
-// Com FALHAS_POR_MIL = 0 nenhuma célula é recusada; com 10, 1% das células o são.
+// Uso: orbe-gerar-pesquisa DESTINO.xlsx ENTREVISTAS FALHAS_POR_MIL [linhas]
+// Com FALHAS_POR_MIL = 0 nenhuma célula é recusada; com 10, 1% das células o são; com 1000,
+// toda célula que uma regra pode recusar o é (47 por linha: nome e contato do passageiro
+// não têm recusa). Com "linhas", a proporção é de entrevistas: cada entrevista sorteada tem
+// de uma a três células recusadas.
 // Imprime na saída o número de células com falha (as críticas que a validação deve dar).
 
+#include "base/texto_util.h"
 #include "bench/gerador_pesquisa.h"
 
 #include <zip.h>
@@ -136,6 +140,32 @@ std::optional<Celula> celulaComFalha(int i, int c) {
     }
 }
 
+// Toda célula que a validação pode recusar, recusada (a pesquisa de 1000 por mil); vazio nas
+// duas que nenhuma regra recusa (nome e contato do passageiro).
+std::optional<Celula> celulaSempreRecusada(int i, int c) {
+    if (c < kNotas) return numero(c + 1 >= 29 ? 12 : 6);
+    switch (c - kNotas + 1) {
+        case 1: return texto("SBXX");
+        case 2:
+        case 3: return numero(43922, 1);  // abril
+        case 4: return texto("99:99");
+        case 5: return Celula{};  // local em branco
+        case 6: return texto("A");
+        case 7:
+        case 8: return std::nullopt;
+        case 9: return texto("X");
+        case 10:
+        case 11:
+        case 17: return numero(99);
+        case 12: return texto("X");
+        case 13: return texto(orbe::concatenar({"V", std::to_string(i % 10)}));
+        case 14: return texto("XYZ");
+        case 15: return texto("X");
+        case 16: return texto("Pernambuco");
+        default: return texto("X");
+    }
+}
+
 void escaparXml(std::string& saida, std::string_view texto) {
     for (char ch : texto) {
         if (ch == '&') saida += "&amp;";
@@ -179,8 +209,25 @@ private:
     std::size_t usos_ = 0;
 };
 
+// Por linha: a entrevista i tem falha com a chance pedida, em 1 a 3 colunas que podem tê-la.
+std::array<bool, kColunas> colunasComFalha(int i, int falhasPorMil) {
+    std::array<bool, kColunas> falha{};
+    const std::uint32_t h = misturar(static_cast<std::uint64_t>(i) * 0x9e3779b97f4a7c15ull + 17);
+    if (static_cast<int>(h % 1000) >= falhasPorMil) return falha;
+    const int quantas = 1 + static_cast<int>((h >> 10) % 3);
+    int escolhidas = 0;
+    // Passo 5 (primo com 49): todas as colunas entram na volta.
+    for (int k = 0, c = static_cast<int>((h >> 12) % kColunas); k < kColunas && escolhidas < quantas;
+         ++k, c = (c + 5) % kColunas) {
+        if (!celulaComFalha(i, c)) continue;
+        falha[static_cast<std::size_t>(c)] = true;
+        ++escolhidas;
+    }
+    return falha;
+}
+
 std::size_t gravarPartes(const std::string& planilhaTmp, const std::string& textosTmp, int entrevistas,
-                         int falhasPorMil, std::size_t& textosUnicos, std::size_t& usosTextos) {
+                         int falhasPorMil, bool porLinha, std::size_t& textosUnicos, std::size_t& usosTextos) {
     Arquivo planilha(std::fopen(planilhaTmp.c_str(), "wb"));
     Arquivo textos(std::fopen(textosTmp.c_str(), "wb"));
     if (!planilha || !textos) throw std::runtime_error("não foi possível gravar os temporários");
@@ -197,17 +244,27 @@ std::size_t gravarPartes(const std::string& planilhaTmp, const std::string& text
     for (int i = 0; i <= entrevistas; ++i) {
         std::string l = std::to_string(i + 1);
         linha = "<row r=\"" + l + "\" spans=\"1:49\">";
+        const std::array<bool, kColunas> daLinha = porLinha && i > 0 ? colunasComFalha(i, falhasPorMil)
+                                                                      : std::array<bool, kColunas>{};
         for (int c = 0; c < kColunas; ++c) {
             Celula v;
             if (i == 0) {
                 v = texto(orbe::itensNota(5, static_cast<std::uint8_t>(c + 1)).str());
             } else {
                 v = celulaCorreta(i, c);
-                std::uint32_t sorteio = misturar((static_cast<std::uint64_t>(i) << 8) ^ 0x5bd1e995u ^
-                                                 static_cast<std::uint64_t>(c));
-                // Só 36 das 49 colunas levam falha: a chance nelas sobe para dar a proporção pedida.
-                auto f = celulaComFalha(i, c);
-                if (f && static_cast<int>(sorteio % 36000) < falhasPorMil * kColunas) {
+                std::optional<Celula> f;
+                if (falhasPorMil >= 1000) {
+                    f = celulaSempreRecusada(i, c);
+                } else {
+                    std::uint32_t sorteio = misturar((static_cast<std::uint64_t>(i) << 8) ^ 0x5bd1e995u ^
+                                                     static_cast<std::uint64_t>(c));
+                    // Só 36 das 49 colunas levam falha: a chance nelas sobe para dar a proporção pedida.
+                    f = celulaComFalha(i, c);
+                    const bool falha = porLinha ? daLinha[static_cast<std::size_t>(c)]
+                                                : static_cast<int>(sorteio % 36000) < falhasPorMil * kColunas;
+                    if (f && !falha) f.reset();
+                }
+                if (f) {
                     v = std::move(*f);
                     ++falhas;
                 }
@@ -241,12 +298,12 @@ std::size_t gravarPartes(const std::string& planilhaTmp, const std::string& text
     return falhas;
 }
 
-void gerar(const fs::path& destino, int entrevistas, int falhasPorMil) {
+void gerar(const fs::path& destino, int entrevistas, int falhasPorMil, bool porLinha) {
     const std::string planilhaTmp = destino.string() + ".sheet1.xml";
     const std::string corpoTmp = destino.string() + ".sst.corpo";
     const std::string textosTmp = destino.string() + ".sharedStrings.xml";
     std::size_t unicos = 0, usos = 0;
-    std::size_t falhas = gravarPartes(planilhaTmp, corpoTmp, entrevistas, falhasPorMil, unicos, usos);
+    std::size_t falhas = gravarPartes(planilhaTmp, corpoTmp, entrevistas, falhasPorMil, porLinha, unicos, usos);
     {
         // A tabela leva count e uniqueCount no início, como a gravam os programas de escritório.
         Arquivo textos(std::fopen(textosTmp.c_str(), "wb"));
@@ -272,12 +329,13 @@ void gerar(const fs::path& destino, int entrevistas, int falhasPorMil) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "Uso: %s DESTINO.xlsx ENTREVISTAS FALHAS_POR_MIL\n", argv[0]);
+    const bool porLinha = argc == 5 && std::string_view(argv[4]) == "linhas";
+    if (argc != 4 && !porLinha) {
+        std::fprintf(stderr, "Uso: %s DESTINO.xlsx ENTREVISTAS FALHAS_POR_MIL [linhas]\n", argv[0]);
         return 64;
     }
     try {
-        gerar(argv[1], std::atoi(argv[2]), std::atoi(argv[3]));
+        gerar(argv[1], std::atoi(argv[2]), std::atoi(argv[3]), porLinha);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

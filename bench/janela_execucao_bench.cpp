@@ -1,4 +1,5 @@
-// A janela com uma execução de 100 000 linhas e 10% das células recusadas (~490 000 críticas):
+// A janela com uma execução de 100 000 linhas e 10% das células recusadas (~490 000 críticas),
+// ou com toda célula que uma regra recusa recusada (4,7 milhões de críticas):
 // a passada pela planilha, o laço das linhas, do fim do laço ao relatório gravado (arquivo de
 // críticas, leitura de volta na grade, recarga do modelo, relatório) e daí à janela pintada,
 // e depois rolar até o fim com pintura. Tempos de relógio, uma execução por iteração; o pico de
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 using namespace orbe::bench;
 
 constexpr int kLinhas = 100'000;
-constexpr int kFalhasPorMil = 100;
 
 // Soma as fases de cada iteração para a média nos contadores.
 struct SomaFases {
@@ -108,11 +108,12 @@ std::string conferir(const JanelaMedida& janela, const DialogosMedida& dialogos,
 }
 
 // range(0): 1 numa janela nova a cada execução (a grade começa vazia); 0 na mesma janela,
-// que a cada execução esvazia as críticas da anterior.
+// que a cada execução esvazia as críticas da anterior. range(1): células com falha por mil
+// (100, ou 1000: toda célula que uma regra pode recusar).
 void BM_ExecucaoNaJanela(benchmark::State& estado) {
     const bool janelaNova = estado.range(0) == 1;
-    const PesquisaGerada pesquisa =
-        pesquisaComFalhas(ORBE_BENCH_DADOS, ORBE_GERAR, kLinhas, kFalhasPorMil);
+    const int falhasPorMil = static_cast<int>(estado.range(1));
+    const PesquisaGerada pesquisa = pesquisaComFalhas(ORBE_BENCH_DADOS, ORBE_GERAR, kLinhas, falhasPorMil);
     if (pesquisa.falhas < 0) {
         estado.SkipWithError("o gerador da pesquisa falhou");
         return;
@@ -167,9 +168,11 @@ void BM_ExecucaoNaJanela(benchmark::State& estado) {
     estado.counters["memoria_depois_MiB"] = memoriaAtualMiB();
 }
 BENCHMARK(BM_ExecucaoNaJanela)
-    ->ArgName("janela_nova")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"janela_nova", "falhas_por_mil"})
+    ->Args({1, 100})
+    ->Args({0, 100})
+    ->Args({1, 1000})
+    ->Args({0, 1000})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

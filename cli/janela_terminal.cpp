@@ -10,12 +10,13 @@ namespace orbe {
 JanelaTerminal::JanelaTerminal(Opcoes opcoes, std::ostream& erros)
     : opcoes_(std::move(opcoes)), erros_(erros) {}
 
-void JanelaTerminal::escrever(const char* tipo, const std::string& textoUtf8) {
+void JanelaTerminal::escrever(const char* tipo, const std::string& textoUtf8, const char* resposta) {
+    ultima_ = Mensagem{tipo, textoUtf8};
     // Uma linha por caixa: quebras dentro da mensagem viram brancos.
     std::string linha = textoUtf8;
     for (char& c : linha)
         if (c == '\r' || c == '\n') c = ' ';
-    erros_ << tipo << ": " << linha << '\n' << std::flush;
+    erros_ << tipo << ": " << linha << resposta << '\n' << std::flush;
 }
 
 void JanelaTerminal::mensagemInformacao(const std::string& texto) {
@@ -23,8 +24,7 @@ void JanelaTerminal::mensagemInformacao(const std::string& texto) {
 }
 
 bool JanelaTerminal::mensagemConfirmacao(const std::string& texto) {
-    escrever("confirmação", utf8DeWin1252(texto) +
-                                (opcoes_.sobrescrever ? " [OK: --sobrescrever]" : " [Cancelar]"));
+    escrever("confirmação", utf8DeWin1252(texto), opcoes_.sobrescrever ? " [OK: --sobrescrever]" : " [Cancelar]");
     return opcoes_.sobrescrever;
 }
 

@@ -3,6 +3,7 @@
 // linha cada, com o tipo na frente, em UTF-8; a confirmação só é OK com --sobrescrever.
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -41,6 +42,8 @@ public:
     void rotuloProgresso(const std::string&) override {}
     void processarEventos() override {}
 
+    // Sem grade na tela: as críticas ficam só no arquivo e no relatório.
+    bool mostraGrade() const override { return false; }
     GradeResultados& grade() override { return grade_; }
     void gradeAlterada() override {}
     void gradeVisivel(bool) override {}
@@ -54,8 +57,16 @@ public:
     void abrirArquivo(const std::filesystem::path& caminho) override;
     const std::filesystem::path& relatorio() const { return relatorio_; }
 
+    // A última caixa mostrada (o tipo como na linha da saída de erro; o texto em UTF-8, sem a
+    // resposta dada): a que encerrou a execução, quando ela parou antes do fim.
+    struct Mensagem {
+        std::string tipo;
+        std::string textoUtf8;
+    };
+    const std::optional<Mensagem>& ultimaMensagem() const { return ultima_; }
+
 private:
-    void escrever(const char* tipo, const std::string& textoUtf8);
+    void escrever(const char* tipo, const std::string& textoUtf8, const char* resposta = "");
 
     Opcoes opcoes_;
     std::ostream& erros_;
@@ -64,6 +75,7 @@ private:
     int maximo_ = 0;
     int posicao_ = 0;
     std::filesystem::path relatorio_;
+    std::optional<Mensagem> ultima_;
 };
 
 }  // namespace orbe

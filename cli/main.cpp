@@ -13,9 +13,12 @@
 #include "cli/janela_terminal.h"
 #include "cli/logotipo.h"
 #include "cli/opcoes_linha_comando.h"
+#include "cli/saida_padrao.h"
 #include "results/arquivo_criticas.h"
 #include "run/arquivo_aeroporto.h"
+#include "run/criticas_execucao.h"
 #include "run/execucao_validacao.h"
+#include "run/planilha_marcada_execucao.h"
 
 namespace {
 
@@ -42,7 +45,30 @@ std::optional<std::string> obterCodigoAeroporto(const std::filesystem::path& pas
     return orbe::gravarCodigoAeroporto(pasta, orbe::win1252DeUtf8(*opcoes.aeroportoUtf8));
 }
 
+// Onde sai o que a execução não conseguiu: a saída de erro e, com --json, o documento.
+class SaidaDeErro {
+public:
+    explicit SaidaDeErro(bool json) : json_(json) {}
+    int falhar(const char* tipo, const std::string& mensagemUtf8, const std::string& linhaErro, int codigo) const {
+        std::cerr << linhaErro << '\n';
+        if (json_) orbe::escreverJsonErro(std::cout, tipo, mensagemUtf8);
+        return codigo;
+    }
+
+private:
+    bool json_;
+};
+
+// A planilha marcada não pode tomar o lugar da planilha validada: ela é lida enquanto a cópia
+// é gravada, e o original do usuário se perderia.
+bool mesmoArquivo(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code erro;
+    if (std::filesystem::equivalent(a, b, erro)) return true;
+    return std::filesystem::weakly_canonical(a, erro) == std::filesystem::weakly_canonical(b, erro);
+}
+
 int validar(const orbe::OpcoesLinhaComando& opcoes) {
+    const SaidaDeErro falha(opcoes.json);
     const std::filesystem::path pasta = orbe::pastaDoPrograma(opcoes.pasta);
     try {
         orbe::conferirPastaDoPrograma(pasta);
@@ -55,13 +81,12 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     try {
         codigo = obterCodigoAeroporto(pasta, opcoes);
     } catch (const orbe::Erro& e) {
-        std::cerr << "erro: " << e.what() << '\n';
-        return kSaidaEncerrada;
+        return falha.falhar("erro", e.what(), std::string("erro: ") + e.what(), kSaidaEncerrada);
     }
     if (!codigo) {
-        std::cerr << "orbe-validar: " << orbe::sistema::utf8DoCaminho(pasta / "vrt.dll")
-                  << " não existe; informe o código ICAO do aeroporto com --aeroporto CODIGO.\n";
-        return kSaidaUso;
+        const std::string mensagem = orbe::sistema::utf8DoCaminho(pasta / "vrt.dll") +
+                                     " não existe; informe o código ICAO do aeroporto com --aeroporto CODIGO.";
+        return falha.falhar("uso", mensagem, "orbe-validar: " + mensagem, kSaidaUso);
     }
 
     orbe::JanelaTerminal::Opcoes daJanela;
@@ -72,12 +97,41 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     daJanela.sobrescrever = opcoes.sobrescrever;
     daJanela.abrir = opcoes.abrir;
     daJanela.bytesLogo = orbe::bytesLogotipo();
+    if (opcoes.marcar && mesmoArquivo(*opcoes.marcar, daJanela.planilha)) {
+        const std::string mensagem = "--marcar não pode gravar sobre a própria planilha validada (" +
+                                     orbe::sistema::utf8DoCaminho(*opcoes.marcar) + ").";
+        return falha.falhar("uso", mensagem, "orbe-validar: " + mensagem, kSaidaUso);
+    }
     orbe::JanelaTerminal janela(std::move(daJanela), std::cerr);
 
+    // Cada crítica só é guardada quando alguém vai percorrê-las; a contagem por campo, sempre.
+    orbe::CriticasDaExecucao criticas(opcoes.json || opcoes.marcar.has_value());
     orbe::RelogioDoSistema relogio;
     orbe::ExecucaoValidacao execucao(janela, pasta, relogio);
-    const orbe::ResultadoExecucao resultado = execucao.executar();
+    execucao.observar(&criticas);
+    orbe::ResultadoExecucao resultado = execucao.executar();
 
+    const bool concluida = resultado != orbe::ResultadoExecucao::Encerrada;
+    if (concluida && opcoes.marcar) {
+        try {
+            orbe::gravarPlanilhaMarcada(criticas, *opcoes.marcar);
+        } catch (const std::exception& e) {
+            janela.mensagemErro(orbe::mensagemDaExcecao(e));
+            resultado = orbe::ResultadoExecucao::Encerrada;
+        }
+    }
+
+    if (opcoes.json) {
+        if (resultado != orbe::ResultadoExecucao::Encerrada) {
+            orbe::escreverJsonConcluida(std::cout, {*codigo, janela.textoMes(), janela.relatorio()}, criticas);
+        } else if (const auto& ultima = janela.ultimaMensagem()) {
+            orbe::escreverJsonErro(std::cout, ultima->tipo, ultima->textoUtf8);
+        } else {
+            orbe::escreverJsonErro(std::cout, "erro", "A execução parou antes do fim.");
+        }
+        return codigoSaida(resultado);
+    }
+    if (concluida && criticas.quantidade() > 0) std::cout << orbe::tabelaCriticasPorCampo(criticas.porCampo());
     std::cout << "Erros: " << janela.ierros() << "; relatório: "
               << (janela.relatorio().empty() ? std::string("nenhum") : orbe::sistema::utf8DoCaminho(janela.relatorio())) << '\n';
     return codigoSaida(resultado);
@@ -86,13 +140,16 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // As mensagens são UTF-8: o console do Windows precisa saber disso para mostrar os acentos.
+    // As mensagens são UTF-8: o console do Windows precisa saber disso para mostrar os acentos;
+    // e lá os argumentos vêm da linha de comando em UTF-16, não do argv na página ANSI.
     const orbe::sistema::ConsoleUtf8 console;
+    const std::vector<std::string> argumentos = orbe::sistema::argumentosDoPrograma(argc, argv);
     orbe::OpcoesLinhaComando opcoes;
     try {
-        opcoes = orbe::lerLinhaComando(orbe::sistema::argumentosDoPrograma(argc, argv));
+        opcoes = orbe::lerLinhaComando(argumentos);
     } catch (const orbe::Erro& e) {
         std::cerr << "orbe-validar: " << e.what() << "\n\n" << orbe::textoUso();
+        if (orbe::pedeJson(argumentos)) orbe::escreverJsonErro(std::cout, "uso", e.what());
         return kSaidaUso;
     }
     if (opcoes.ajuda) {
@@ -102,7 +159,6 @@ int main(int argc, char** argv) {
     try {
         return validar(opcoes);
     } catch (const std::exception& e) {
-        std::cerr << "erro: " << e.what() << '\n';
-        return kSaidaEncerrada;
+        return SaidaDeErro(opcoes.json).falhar("erro", orbe::mensagemDaExcecao(e), std::string("erro: ") + orbe::mensagemDaExcecao(e), kSaidaEncerrada);
     }
 }

@@ -7,7 +7,8 @@ namespace orbe {
 
 const char* textoUso() {
     return "Uso: orbe-validar [--pasta DIR] [--mes MM/AAAA] [--aeroporto CODIGO] [--sobrescrever] "
-           "[--abrir] PLANILHA\n"
+           "[--abrir]\n"
+           "                    [--marcar SAIDA.xlsx] [--json] PLANILHA\n"
            "\n"
            "Valida a planilha da pesquisa de satisfação como o botão Executar da janela.\n"
            "  --pasta DIR          pasta do programa (listas e arquivos gerados); sem ela, a do executável\n"
@@ -16,6 +17,8 @@ const char* textoUso() {
            "  --aeroporto CODIGO   código ICAO gravado em vrt.dll quando o arquivo não existe\n"
            "  --sobrescrever       responde OK a \"Arquivo encontrado na base de dados. Deseja continuar?\"\n"
            "  --abrir              abre o relatório no navegador ao terminar\n"
+           "  --marcar SAIDA.xlsx  grava também uma cópia da planilha com as células criticadas marcadas\n"
+           "  --json               escreve na saída padrão um documento JSON no lugar das linhas\n"
            "  --help               mostra este texto\n"
            "\n"
            "Saída: 0 concluída sem críticas; 1 concluída com críticas; 2 parou antes do fim;\n"
@@ -28,6 +31,14 @@ namespace {
 void conferirMes(const std::string& mes) {
     if (mes.size() != 7 || mes[2] != '/')
         throw Erro("--mes deve ter sete caracteres, como 03/2020 (recebido: \"" + mes + "\").");
+}
+
+// A planilha marcada é sempre .xlsx: outra extensão enganaria o programa que a abrir.
+void conferirMarcada(const std::string& caminho) {
+    std::string extensao = sistema::utf8DoCaminho(sistema::caminhoDeUtf8(caminho).extension());
+    for (char& c : extensao) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extensao != ".xlsx")
+        throw Erro("--marcar grava uma pasta .xlsx; o nome deve terminar em .xlsx (recebido: \"" + caminho + "\").");
 }
 
 }  // namespace
@@ -54,6 +65,12 @@ OpcoesLinhaComando lerLinhaComando(const std::vector<std::string>& argumentos) {
             opcoes.sobrescrever = true;
         } else if (a == "--abrir") {
             opcoes.abrir = true;
+        } else if (a == "--marcar") {
+            const std::string destino = valor();
+            conferirMarcada(destino);
+            opcoes.marcar = sistema::caminhoDeUtf8(destino);
+        } else if (a == "--json") {
+            opcoes.json = true;
         } else if (a.size() > 1 && a[0] == '-') {
             throw Erro("Opção desconhecida: " + a + ".");
         } else if (planilha) {
@@ -66,6 +83,12 @@ OpcoesLinhaComando lerLinhaComando(const std::vector<std::string>& argumentos) {
     if (!planilha) throw Erro("Falta a planilha a validar.");
     opcoes.planilha = sistema::caminhoDeUtf8(*planilha);
     return opcoes;
+}
+
+bool pedeJson(const std::vector<std::string>& argumentos) {
+    for (const std::string& a : argumentos)
+        if (a == "--json") return true;
+    return false;
 }
 
 }  // namespace orbe

@@ -1,6 +1,7 @@
 #pragma once
 // A linha de comando de orbe-validar:
-//   orbe-validar [--pasta DIR] [--mes MM/AAAA] [--aeroporto CODIGO] [--sobrescrever] [--abrir] PLANILHA
+//   orbe-validar [--pasta DIR] [--mes MM/AAAA] [--aeroporto CODIGO] [--sobrescrever] [--abrir]
+//                [--marcar SAIDA.xlsx] [--json] PLANILHA
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,8 @@ struct OpcoesLinhaComando {
     std::optional<std::string> aeroportoUtf8;  // resposta à pergunta da primeira vez
     bool sobrescrever = false;
     bool abrir = false;
+    std::optional<std::filesystem::path> marcar;  // a planilha marcada a gravar (.xlsx)
+    bool json = false;                            // um documento JSON no lugar das linhas
     bool ajuda = false;
     std::filesystem::path planilha;
 };
@@ -22,6 +25,10 @@ struct OpcoesLinhaComando {
 // Os argumentos chegam em UTF-8 (sistema::argumentosDoPrograma).
 // Lança orbe::Erro com a mensagem para o usuário quando a linha não serve.
 OpcoesLinhaComando lerLinhaComando(const std::vector<std::string>& argumentos);
+
+// Verdadeiro quando --json está entre os argumentos, mesmo numa linha que não serve: o erro
+// de uso também sai em JSON.
+bool pedeJson(const std::vector<std::string>& argumentos);
 
 const char* textoUso();
 

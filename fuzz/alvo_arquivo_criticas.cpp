@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/arquivo_texto.h"
 #include "base/erro.h"
 #include "fuzz/consumidor_bytes.h"
 #include "fuzz/pasta_fuzz.h"
@@ -66,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
             if (grade.quantidadeLinhas() < 2) achado("grade preenchida com menos de duas linhas");
             for (int l = 1; l < grade.quantidadeLinhas(); ++l)
                 if (l > 1 && grade.celula(l, 0).empty()) achado("linha de crítica sem número de ordem");
+            // A leitura pelo índice dá a mesma grade que escrever cada texto lido inteiro.
+            orbe::GradeResultados escrita = antes;
+            const auto caminho = orbe::nomeArquivoCriticas(pasta.caminho(), codigo, mes);
+            orbe::preencherGradeDeLinhas(escrita, orbe::lerArquivoTexto(caminho).linhas, caminho);
+            if (!iguais(grade, escrita)) achado("grade pelo índice diferente da escrita texto a texto");
         }
     } catch (const orbe::Erro&) {
         if (!iguais(grade, antes)) achado("erro de leitura deixou a grade mudada");

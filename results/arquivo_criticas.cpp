@@ -76,10 +76,7 @@ std::filesystem::path nomeArquivoCriticas(const std::filesystem::path& pastaProg
     return arquivoNaPasta(pastaPrograma, nome, codigoAeroporto);
 }
 
-std::string linhaCritica(const RegistroCritica& registro) {
-    std::string linha;
-    linha.reserve(registro.data.size() + registro.hora.size() + registro.pesquisador.size() +
-                  registro.linha.size() + registro.campo.size() + registro.analise.size() + 5);
+void acrescentarLinhaCritica(std::string& linha, const RegistroCritica& registro) {
     auto campo = [&linha](const std::string& texto, bool ultimo) {
         const std::size_t inicio = linha.size();
         linha += texto;
@@ -93,6 +90,13 @@ std::string linhaCritica(const RegistroCritica& registro) {
     campo(registro.linha, false);
     campo(registro.campo, false);
     campo(registro.analise, true);
+}
+
+std::string linhaCritica(const RegistroCritica& registro) {
+    std::string linha;
+    linha.reserve(registro.data.size() + registro.hora.size() + registro.pesquisador.size() +
+                  registro.linha.size() + registro.campo.size() + registro.analise.size() + 5);
+    acrescentarLinhaCritica(linha, registro);
     return linha;
 }
 
@@ -116,23 +120,47 @@ const std::array<std::string, GradeResultados::kColunasVisiveis>& titulosGrade()
     return titulos;
 }
 
-// Um registro na linha k, a partir da coluna 1; do quinto ";" em diante tudo vai para a
-// coluna 6, para que um ";" dentro da análise não empurre texto para a coluna oculta.
+// Um registro na linha k, a partir da coluna 1, até a coluna que ele alcança.
 void dividirRegistro(GradeResultados& grade, int k, std::string_view linha) {
-    constexpr int kUltimaColuna = GradeResultados::kColunasVisiveis - 1;
-    int coluna = 1;
-    for (; coluna < kUltimaColuna; ++coluna) {
-        const std::size_t fim = linha.find(';');
-        if (fim == std::string_view::npos) break;
-        grade.definirCelula(k, coluna, linha.substr(0, fim));
-        linha.remove_prefix(fim + 1);
-    }
-    grade.definirCelula(k, coluna, linha);
+    std::array<std::string_view, 6> campos;
+    const int alcance = dividirRegistroCritica(linha, campos);
+    for (int c = 1; c <= alcance; ++c) grade.definirCelula(k, c, campos[static_cast<std::size_t>(c - 1)]);
 }
 
-}  // namespace
+int linhasFinais(int linhasArquivo) { return linhasArquivo >= 6 ? linhasArquivo - 4 : 2; }
 
-namespace {
+// Antes do primeiro registro: a grade cresce de uma vez; títulos na linha 0 e a linha 1 limpa.
+void comecarGrade(GradeResultados& grade, int linhasArquivo) {
+    const int previstas = linhasFinais(linhasArquivo);
+    if (grade.quantidadeLinhas() < previstas) grade.definirQuantidadeLinhas(previstas);
+    const auto& titulos = titulosGrade();
+    for (int c = 0; c < GradeResultados::kColunasVisiveis; ++c)
+        grade.definirCelula(0, c, titulos[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < GradeResultados::kColunas; ++c) grade.definirCelula(1, c, "");
+}
+
+// Depois do último: as linhas que sobrarem saem, e o cabeçalho vai para a coluna oculta.
+void concluirGrade(GradeResultados& grade, int linhasArquivo,
+                   const std::array<std::string, kLinhasCabecalhoCriticas>& cabecalho) {
+    grade.definirQuantidadeLinhas(linhasFinais(linhasArquivo));
+    for (int i = 0; i < kLinhasCabecalhoCriticas; ++i)
+        grade.definirCelula(i, GradeResultados::kColunaCabecalho, cabecalho[static_cast<std::size_t>(i)]);
+}
+
+[[noreturn]] void arquivoInvalido(const std::filesystem::path& caminhoArquivo) {
+    throw Erro("Arquivo de críticas inválido: " + caminhoArquivo.string());
+}
+
+// Um registro com menos de cinco ";" não alcança a coluna 6.
+bool registroCurto(std::string_view registro) {
+    std::size_t i = 0;
+    for (int separadores = 0; separadores < 5; ++separadores) {
+        i = registro.find(';', i);
+        if (i == std::string_view::npos) return true;
+        ++i;
+    }
+    return false;
+}
 
 // A grade enche linha a linha, na ordem do arquivo: as cinco primeiras (o cabeçalho) ficam
 // guardadas até o fim, cada registro vai direto para a sua linha da grade. Nada é escrito na
@@ -157,26 +185,15 @@ public:
     }
 
     void concluir(const std::filesystem::path& caminhoArquivo) {
-        if (lidas_ < kLinhasCabecalhoCriticas)
-            throw Erro("Arquivo de críticas inválido: " + sistema::utf8DoCaminho(caminhoArquivo));
+        if (lidas_ < kLinhasCabecalhoCriticas) arquivoInvalido(caminhoArquivo);
         if (!comecou_) comecar();
-        grade_.definirQuantidadeLinhas(linhasFinais(lidas_));  // as linhas que sobrarem saem
-        for (int i = 0; i < kLinhasCabecalhoCriticas; ++i)
-            grade_.definirCelula(i, GradeResultados::kColunaCabecalho, cabecalho_[static_cast<std::size_t>(i)]);
+        concluirGrade(grade_, lidas_, cabecalho_);
     }
 
 private:
-    static int linhasFinais(int linhasArquivo) { return linhasArquivo >= 6 ? linhasArquivo - 4 : 2; }
-
-    // Cresce antes de escrever; títulos na linha 0 e a linha 1 limpa.
     void comecar() {
         comecou_ = true;
-        const int previstas = linhasFinais(linhasPrevistas_);
-        if (grade_.quantidadeLinhas() < previstas) grade_.definirQuantidadeLinhas(previstas);
-        const auto& titulos = titulosGrade();
-        for (int c = 0; c < GradeResultados::kColunasVisiveis; ++c)
-            grade_.definirCelula(0, c, titulos[static_cast<std::size_t>(c)]);
-        for (int c = 0; c < GradeResultados::kColunas; ++c) grade_.definirCelula(1, c, "");
+        comecarGrade(grade_, linhasPrevistas_);
     }
 
     GradeResultados& grade_;
@@ -201,12 +218,20 @@ bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPro
     std::filesystem::path caminho = nomeArquivoCriticas(pastaPrograma, codigoAeroporto, textoMes);
     std::error_code erro;
     if (!std::filesystem::exists(caminho, erro)) return false;
-    // Duas passadas pelo arquivo, sem guardá-lo: contar as linhas e encher a grade.
-    int linhas = 0;
-    paraCadaLinha(caminho, [&linhas](std::string_view) { ++linhas; });
-    PreenchimentoGrade preenchimento(grade, linhas);
-    paraCadaLinha(caminho, [&preenchimento](std::string_view l) { preenchimento.linha(l); });
-    preenchimento.concluir(caminho);
+    // Uma passada pelo arquivo guarda o cabeçalho, onde começa cada grupo de linhas e quais
+    // registros são curtos; os textos ficam no disco, e a grade os lê quando pedidos.
+    std::array<std::string, kLinhasCabecalhoCriticas> cabecalho;
+    std::vector<int> curtos;
+    int lidas = 0;
+    auto arquivo = std::make_shared<const LinhasIndexadas>(caminho, [&](std::string_view linha) {
+        if (lidas < kLinhasCabecalhoCriticas) cabecalho[static_cast<std::size_t>(lidas)] = linha;
+        else if (registroCurto(linha)) curtos.push_back(lidas - (kLinhasCabecalhoCriticas - 1));
+        ++lidas;
+    });
+    if (lidas < kLinhasCabecalhoCriticas) arquivoInvalido(caminho);
+    comecarGrade(grade, lidas);
+    grade.mostrarRegistros(std::move(arquivo), kLinhasCabecalhoCriticas, lidas - kLinhasCabecalhoCriticas, curtos);
+    concluirGrade(grade, lidas, cabecalho);
     return true;
 }
 

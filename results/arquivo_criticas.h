@@ -44,6 +44,8 @@ struct RegistroCritica {
     std::string analise;
 };
 std::string linhaCritica(const RegistroCritica& registro);
+// O mesmo registro acrescentado ao fim de `saida`, sem um texto à parte.
+void acrescentarLinhaCritica(std::string& saida, const RegistroCritica& registro);
 
 // As cinco linhas de cabeçalho do arquivo (código, momento, linhas, mês, erros).
 inline constexpr int kLinhasCabecalhoCriticas = 5;

@@ -8,6 +8,7 @@
 #include "base/erro.h"
 #include "base/regional.h"
 #include "results/arquivo_criticas.h"
+#include "results/grade_resultados.h"
 
 namespace orbe {
 
@@ -29,6 +30,25 @@ struct TextosRelatorio {
     std::string semPermissao = win1252DeUtf8("Você não tem permissão para executar esta ação!");
 };
 
+// O texto com & < > " trocados por entidades, ao fim de `saida`; o caso comum (nada a
+// escapar) vai de uma vez.
+void acrescentarEscapado(std::string& saida, std::string_view texto) {
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        std::size_t j = i;
+        while (j < texto.size() && texto[j] != '&' && texto[j] != '<' && texto[j] != '>' && texto[j] != '"') ++j;
+        saida.append(texto.substr(i, j - i));
+        if (j == texto.size()) break;
+        switch (texto[j]) {
+            case '&': saida += "&amp;"; break;
+            case '<': saida += "&lt;"; break;
+            case '>': saida += "&gt;"; break;
+            default: saida += "&quot;"; break;
+        }
+        i = j + 1;
+    }
+}
+
 const TextosRelatorio& textos() {
     static const TextosRelatorio t;
     return t;
@@ -48,11 +68,13 @@ public:
         if (saida_ && texto_.size() >= kBloco) descarregar();
     }
     void emplace_back(std::string_view linha) { push_back(linha); }
-    // Reservar de uma vez evita que o texto, ao dobrar, exista duas vezes na memória.
-    void reservarMais(std::size_t bytes) {
-        if (!saida_) texto_.reserve(texto_.size() + bytes);
+    // O valor escapado para HTML e o resto da linha, sem textos à parte.
+    void linhaEscapada(std::string_view valor, std::string_view resto) {
+        acrescentarEscapado(texto_, valor);
+        texto_ += resto;
+        texto_ += "\r\n";
+        if (saida_ && texto_.size() >= kBloco) descarregar();
     }
-    std::size_t tamanho() const { return texto_.size(); }
     void descarregar() {
         if (!saida_ || texto_.empty()) return;
         (*saida_)(texto_);
@@ -107,61 +129,30 @@ void linhaCodigo(Linhas& l, std::string_view codigo) {
     l.push_back("</tr>");
 }
 
-// Um bloco da tabela; celula(c) dá o texto já escapado da coluna c.
-template <typename Celula>
-void linhasBlocoCritica(Linhas& l, const Celula& celula) {
+// Um bloco da tabela, com as colunas 1 a 6 da crítica.
+void linhasBlocoCritica(Linhas& l, const CamposCritica& campos) {
     l.push_back("<tr>");
     l.push_back("<td width=\"330\">Data da Pesquisa: ");
-    l.push_back(celula(1) + "<br>");
+    l.linhaEscapada(campos[0], "<br>");
     l.push_back(textos().horario);
-    l.push_back(celula(2) + "<br>");
+    l.linhaEscapada(campos[1], "<br>");
     l.push_back("Nome do Pesquisador: ");
-    l.push_back(celula(3) + "<br>");
+    l.linhaEscapada(campos[2], "<br>");
     l.push_back(textos().numeroLinha);
-    l.push_back(celula(4) + "</td>");
+    l.linhaEscapada(campos[3], "</td>");
     l.push_back("<td width=\"130\"><center>");
-    l.push_back(celula(5) + "</center></td>");
+    l.linhaEscapada(campos[4], "</center></td>");
     l.push_back("<td width=\"300\">");
-    l.push_back(celula(6) + "</td>");
+    l.linhaEscapada(campos[5], "</td>");
     l.push_back("</tr>");
 }
 
-std::size_t tamanhoEscapado(std::string_view texto) {
-    std::size_t n = 0;
-    for (char c : texto) {
-        switch (c) {
-            case '&': n += 5; break;
-            case '<':
-            case '>': n += 4; break;
-            case '"': n += 6; break;
-            default: n += 1;
-        }
-    }
-    return n;
-}
-
-// O tamanho exato que a tabela terá: o de um bloco com as células vazias, mais as células.
-std::size_t tamanhoTabelaCriticas(const GradeResultados& grade) {
-    Linhas vazio;
-    linhasBlocoCritica(vazio, [](int) { return std::string(); });
-    const std::size_t fixoPorBloco = vazio.tamanho();
-    std::size_t total = 0;
-    for (int r = 1; r < grade.quantidadeLinhas(); ++r) {
-        total += fixoPorBloco;
-        for (int c = 1; c <= 6; ++c) total += tamanhoEscapado(grade.celula(r, c));
-    }
-    return total;
-}
-
-void linhasTabelaCriticas(Linhas& l, const GradeResultados& grade) {
+void linhasTabelaCriticas(Linhas& l, const FonteCriticas& criticas) {
     l.push_back("<td width=\"330\">REGISTRO</td>");
     l.push_back("<td width=\"130\">CAMPO</td>");
     l.push_back(textos().critica);
     l.push_back("</tr>");
-    // O fechamento da página (menos de 1 KiB) também cabe na reserva.
-    l.reservarMais(tamanhoTabelaCriticas(grade) + 1024);
-    for (int r = 1; r < grade.quantidadeLinhas(); ++r)
-        linhasBlocoCritica(l, [&](int c) { return escaparHtml(grade.celula(r, c)); });
+    criticas([&](const CamposCritica& campos) { linhasBlocoCritica(l, campos); });
 }
 
 void linhasFechamento(Linhas& l, Data hoje) {
@@ -197,20 +188,8 @@ std::string semBarras(std::string_view texto) {
 }  // namespace
 
 std::string escaparHtml(std::string_view texto) {
-    std::size_t i = 0;
-    while (i < texto.size() && texto[i] != '&' && texto[i] != '<' && texto[i] != '>' && texto[i] != '"') ++i;
-    if (i == texto.size()) return std::string(texto);  // o caso comum: nada a escapar
-    std::string s(texto.substr(0, i));
-    s.reserve(texto.size() + 16);
-    for (char c : texto.substr(i)) {
-        switch (c) {
-            case '&': s += "&amp;"; break;
-            case '<': s += "&lt;"; break;
-            case '>': s += "&gt;"; break;
-            case '"': s += "&quot;"; break;
-            default: s += c;
-        }
-    }
+    std::string s;
+    acrescentarEscapado(s, texto);
     return s;
 }
 
@@ -229,9 +208,34 @@ bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view byt
     }
 }
 
+FonteCriticas criticasDaGrade(const GradeResultados& grade) {
+    return [&grade](const AoLerCritica& aoLer) {
+        for (int r = 1; r < grade.quantidadeLinhas(); ++r) {
+            CamposCritica campos;
+            for (int c = 1; c <= 6; ++c) campos[static_cast<std::size_t>(c - 1)] = grade.celula(r, c);
+            aoLer(campos);
+        }
+    };
+}
+
+FonteCriticas criticasDoArquivo(const std::filesystem::path& arquivoCriticas) {
+    return [arquivoCriticas](const AoLerCritica& aoLer) {
+        int lidas = 0;
+        paraCadaLinha(arquivoCriticas, [&](std::string_view linha) {
+            if (lidas++ < kLinhasCabecalhoCriticas) return;
+            // Como na grade: cada campo até 255 caracteres, e as colunas que um registro curto
+            // não alcança vazias.
+            CamposCritica campos;
+            dividirRegistroCritica(linha, campos);
+            for (std::string_view& campo : campos) campo = campo.substr(0, ShortString::kMaximo);
+            aoLer(campos);
+        });
+    };
+}
+
 namespace {
 
-void montarPaginaExecucao(Linhas& l, const DadosRelatorioExecucao& dados, const GradeResultados& grade) {
+void montarPaginaExecucao(Linhas& l, const DadosRelatorioExecucao& dados, const FonteCriticas& criticas) {
     linhasCabecalho(l, Cabecalho{&textos().tituloExecucao, "VELMAR - KOL", dados.codigoAeroporto,
                                  dados.textoMes, regional::formatarDataHora(dados.momento),
                                  regional::formatarMilhar(dados.quantidadeLinhas),
@@ -242,31 +246,30 @@ void montarPaginaExecucao(Linhas& l, const DadosRelatorioExecucao& dados, const 
         l.push_back(textos().foiGerado);
         linhaCodigo(l, dados.codigoValidacao);
     } else {
-        linhasTabelaCriticas(l, grade);
+        linhasTabelaCriticas(l, criticas);
     }
     linhasFechamento(l, dados.hoje);
 }
 
-}  // namespace
-
-std::string paginaRelatorioExecucao(const DadosRelatorioExecucao& dados, const GradeResultados& grade) {
-    Linhas l;
-    montarPaginaExecucao(l, dados, grade);
-    return std::move(l).texto();
+// As duas contagens da coluna oculta, conferidas antes de qualquer gravação.
+struct ContagensGrade {
+    std::int64_t registros = 0;
+    std::int64_t erros = 0;
+};
+ContagensGrade contagensDaGrade(const GradeResultados& grade) {
+    return {contagemDaGrade(grade, 2, "quantidade de registros"), contagemDaGrade(grade, 4, "quantidade de erros")};
 }
 
-std::string paginaRelatorioVisualizacao(const GradeResultados& grade, std::string_view codigoAeroporto,
-                                        Data hoje) {
+void montarPaginaVisualizacao(Linhas& l, const GradeResultados& grade, std::string_view codigoAeroporto, Data hoje,
+                              const ContagensGrade& contagens) {
     constexpr int kColuna = GradeResultados::kColunaCabecalho;
-    std::int64_t registros = contagemDaGrade(grade, 2, "quantidade de registros");
-    std::int64_t erros = contagemDaGrade(grade, 4, "quantidade de erros");
-    Linhas l;
     linhasCabecalho(l, Cabecalho{&textos().tituloVisualizacao, "VELMAR", std::string(codigoAeroporto),
                                  std::string(grade.celula(3, kColuna)),
                                  std::string(grade.celula(1, kColuna)),
-                                 regional::formatarMilhar(registros), regional::formatarMilhar(erros)});
+                                 regional::formatarMilhar(contagens.registros),
+                                 regional::formatarMilhar(contagens.erros)});
     if (grade.celula(1, 0) == "1") {
-        linhasTabelaCriticas(l, grade);
+        linhasTabelaCriticas(l, criticasDaGrade(grade));
     } else {
         l.push_back("<td>&nbsp<p>&nbsp<p>Nenhum erro foi detectado no arquivo");
         l.push_back(",");
@@ -274,49 +277,59 @@ std::string paginaRelatorioVisualizacao(const GradeResultados& grade, std::strin
         linhaCodigo(l, grade.celula(0, kColuna));
     }
     linhasFechamento(l, hoje);
+}
+
+// Apaga um relatório anterior e grava a página aos poucos: com milhões de críticas ela passa
+// de um gigabyte, e nunca existe inteira na memória.
+void gravarPaginaAosPoucos(const std::filesystem::path& caminho, const std::function<void(Linhas&)>& montar) {
+    // O relatório anterior é substituído pela gravação, não apagado antes: um destino que não
+    // aceita a página (somente leitura, uma pasta no lugar) fica como está.
+    gravarArquivoAtomico(caminho, [&](const sistema::EscreverParte& escrever) {
+        Linhas l(escrever);
+        montar(l);
+        l.descarregar();
+    });
+}
+
+}  // namespace
+
+std::string paginaRelatorioExecucao(const DadosRelatorioExecucao& dados, const GradeResultados& grade) {
+    Linhas l;
+    montarPaginaExecucao(l, dados, criticasDaGrade(grade));
     return std::move(l).texto();
 }
 
-void gravarRelatorio(const std::filesystem::path& caminho, std::string_view pagina) {
-    // O relatório anterior é substituído pela gravação, não apagado antes: um destino que não
-    // aceita a página (somente leitura, uma pasta no lugar) fica como está.
-    gravarArquivoAtomico(caminho, pagina);
+std::string paginaRelatorioVisualizacao(const GradeResultados& grade, std::string_view codigoAeroporto,
+                                        Data hoje) {
+    const ContagensGrade contagens = contagensDaGrade(grade);
+    Linhas l;
+    montarPaginaVisualizacao(l, grade, codigoAeroporto, hoje, contagens);
+    return std::move(l).texto();
 }
 
 std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaPrograma,
-                                        const DadosRelatorioExecucao& dados,
-                                        const GradeResultados& grade, std::string_view bytesLogo,
-                                        const AbridorRelatorio& abrir) {
+                                        const DadosRelatorioExecucao& dados, const FonteCriticas& criticas,
+                                        std::string_view bytesLogo, const AbridorRelatorio& abrir) {
     gravarLogo(pastaPrograma, bytesLogo);  // sem logotipo a página só fica sem a figura
     std::filesystem::path caminho = nomeRelatorio(pastaPrograma, dados.codigoAeroporto, dados.textoMes);
-    // A página vai para o disco aos poucos: com centenas de milhares de críticas ela passaria
-    // de cem megabytes ao lado da grade.
-    gravarArquivoAtomico(caminho, [&](const sistema::EscreverParte& escrever) {
-        Linhas l(escrever);
-        montarPaginaExecucao(l, dados, grade);
-        l.descarregar();
-    });
+    gravarPaginaAosPoucos(caminho, [&](Linhas& l) { montarPaginaExecucao(l, dados, criticas); });
     if (abrir) abrir(caminho);
     return caminho;
 }
-
-const std::string& mensagemSemPermissao() { return textos().semPermissao; }
-
-}  // namespace orbe
-
-namespace orbe {
 
 std::optional<std::filesystem::path> relatorioVisualizacao(
     const GradeResultados& grade, const std::filesystem::path& pastaPrograma,
     std::string_view codigoAeroporto, std::string_view bytesLogo, Data hoje,
     const AbridorRelatorio& abrir) {
     if (!gravarLogo(pastaPrograma, bytesLogo)) return std::nullopt;
-    std::string pagina = paginaRelatorioVisualizacao(grade, codigoAeroporto, hoje);
+    const ContagensGrade contagens = contagensDaGrade(grade);  // contagem inválida: nada gravado
     std::string mes(grade.celula(3, GradeResultados::kColunaCabecalho));
     std::filesystem::path caminho = nomeRelatorio(pastaPrograma, codigoAeroporto, mes);
-    gravarRelatorio(caminho, pagina);
+    gravarPaginaAosPoucos(caminho, [&](Linhas& l) { montarPaginaVisualizacao(l, grade, codigoAeroporto, hoje, contagens); });
     if (abrir) abrir(caminho);
     return caminho;
 }
+
+const std::string& mensagemSemPermissao() { return textos().semPermissao; }
 
 }  // namespace orbe

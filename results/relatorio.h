@@ -4,6 +4,7 @@
 // (refeita da grade pelo duplo clique). Valores vindos da execução, da grade ou do arquivo
 // de críticas são escapados para HTML; os textos fixos vão como estão.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,18 @@ struct DadosRelatorioExecucao {
     Data hoje;
 };
 
+// As críticas que a tabela do relatório lista, em ordem, cada uma com as colunas 1 a 6 da
+// grade (até 255 caracteres cada): a fonte chama aoLer uma vez por crítica.
+using CamposCritica = std::array<std::string_view, 6>;
+using AoLerCritica = std::function<void(const CamposCritica& campos)>;
+using FonteCriticas = std::function<void(const AoLerCritica& aoLer)>;
+
+// As linhas 1 em diante da grade.
+FonteCriticas criticasDaGrade(const GradeResultados& grade);
+// Os registros do arquivo de críticas lidos aos pedaços, como a grade esvaziada os mostraria
+// depois de lê-lo; lança orbe::Erro nomeando o arquivo quando não se lê.
+FonteCriticas criticasDoArquivo(const std::filesystem::path& arquivoCriticas);
+
 // A página da execução como será gravada (windows-1252, CR LF após cada linha); com
 // críticas, os blocos vêm das linhas 1 em diante da grade.
 std::string paginaRelatorioExecucao(const DadosRelatorioExecucao& dados, const GradeResultados& grade);
@@ -47,22 +60,20 @@ std::string paginaRelatorioExecucao(const DadosRelatorioExecucao& dados, const G
 std::string paginaRelatorioVisualizacao(const GradeResultados& grade, std::string_view codigoAeroporto,
                                         Data hoje);
 
-// Grava a página no lugar de um relatório anterior; lança orbe::Erro se não conseguir.
-void gravarRelatorio(const std::filesystem::path& caminho, std::string_view pagina);
-
 using AbridorRelatorio = std::function<void(const std::filesystem::path&)>;
 
-// Variante da execução, inteira: logotipo (falha ignorada), página, abertura.
-// Devolve o caminho do relatório; lança orbe::Erro quando a página não pode ser gravada.
+// Variante da execução, inteira: logotipo (falha ignorada), página gravada aos pedaços,
+// abertura. Devolve o caminho do relatório; lança orbe::Erro quando a página não pode ser
+// gravada.
 std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaPrograma,
                                         const DadosRelatorioExecucao& dados,
-                                        const GradeResultados& grade,
+                                        const FonteCriticas& criticas,
                                         std::string_view bytesLogo,
                                         const AbridorRelatorio& abrir);
 
 // Variante de visualização (gridDblClick). Sem permissão para gravar o logotipo devolve
 // vazio, e a janela mostra mensagemSemPermissao() numa caixa de informação; nada mais
-// acontece. Senão grava a página, abre-a e devolve o caminho. Lança orbe::Erro para contagem
+// acontece. Senão grava a página aos poucos, abre-a e devolve o caminho. Lança orbe::Erro para contagem
 // inválida no cabeçalho da grade, código impróprio ou página que não pode ser gravada.
 std::optional<std::filesystem::path> relatorioVisualizacao(
     const GradeResultados& grade, const std::filesystem::path& pastaPrograma,

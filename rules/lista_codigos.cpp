@@ -57,12 +57,15 @@ void ListaCodigos::carregar(const sistema::Identidade& identidade) {
     // A identidade é tomada antes da leitura: se o arquivo mudar no meio, a próxima
     // consulta vê outra identidade e lê de novo.
     carregada_.reset();
-    ArquivoTexto texto = lerArquivoTexto(arquivo_);
+    // Linha a linha, com limite de tamanho: um arquivo enorme (ou uma ligação para um
+    // dispositivo) não toma a memória; só os códigos distintos ficam.
     std::unordered_set<std::uint32_t> novos;
-    novos.reserve(texto.linhas.size());
-    for (const std::string& linha : texto.linhas) {
-        if (auto chave = chaveDoCodigo(codigoDaLinha(linha, forma_))) novos.insert(*chave);
-    }
+    paraCadaLinha(
+        arquivo_,
+        [&](std::string_view linha) {
+            if (auto chave = chaveDoCodigo(codigoDaLinha(linha, forma_))) novos.insert(*chave);
+        },
+        kLimiteLista);
     codigos_ = std::move(novos);
     carregada_ = identidade;
 }

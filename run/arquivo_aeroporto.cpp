@@ -16,8 +16,15 @@ std::optional<std::string> lerCodigoAeroporto(const std::filesystem::path& pasta
     std::filesystem::path caminho = caminhoArquivoAeroporto(pastaPrograma);
     std::error_code erro;
     if (!std::filesystem::exists(caminho, erro)) return std::nullopt;
-    ArquivoTexto arquivo = lerArquivoTexto(caminho);
-    return arquivo.linhas.empty() ? std::string() : arquivo.linhas.front();
+    // Só a primeira linha fica; o resto é lido só para o limite de tamanho valer.
+    std::optional<std::string> primeira;
+    paraCadaLinha(
+        caminho,
+        [&primeira](std::string_view linha) {
+            if (!primeira) primeira.emplace(linha);
+        },
+        kLimiteLista);
+    return primeira.value_or(std::string());
 }
 
 std::string gravarCodigoAeroporto(const std::filesystem::path& pastaPrograma,

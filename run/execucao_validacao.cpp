@@ -1,5 +1,7 @@
 #include "run/execucao_validacao.h"
 
+#include <array>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
 #include "results/codigo_validacao.h"
+#include "results/gravacao_criticas.h"
 #include "results/relatorio.h"
 #include "rules/boHVL_C.h"
 #include "rules/layout_classes.h"
@@ -85,8 +88,8 @@ std::string mensagemSoArquivoDeTrava(const std::filesystem::path& planilha, cons
 class Execucao {
 public:
     Execucao(JanelaValidacao& janela, const std::filesystem::path& pasta, const Relogio& relogio,
-             const ExecucaoValidacao::AbridorPasta& abridor)
-        : janela_(janela), pasta_(pasta), relogio_(relogio), abridor_(abridor) {}
+             const ExecucaoValidacao::AbridorPasta& abridor, ObservadorExecucao* observador)
+        : janela_(janela), pasta_(pasta), relogio_(relogio), abridor_(abridor), observador_(observador) {}
 
     ResultadoExecucao executar();
 
@@ -104,9 +107,11 @@ private:
     const std::filesystem::path& pasta_;
     const Relogio& relogio_;
     const ExecucaoValidacao::AbridorPasta& abridor_;
+    ObservadorExecucao* observador_;
 
     std::optional<TboHVLConcessionaria> regras_;
-    std::vector<std::string> linhas_;
+    std::optional<GravacaoCriticas> criticas_;
+    std::array<std::string, kLinhasCabecalhoCriticas> cabecalho_;  // as cinco primeiras linhas do arquivo
     Codificacao codificacao_ = Codificacao::Win1252;
     std::string codigo_;
     std::string textoMes_;
@@ -127,10 +132,7 @@ private:
 
 void Execucao::esvaziarGrade() {
     // Até uma linha e uma coluna além das visíveis: a coluna oculta do cabeçalho também.
-    GradeResultados& grade = janela_.grade();
-    const int linhas = grade.quantidadeLinhas();
-    for (int r = 1; r <= linhas; ++r)
-        for (int c = 0; c <= GradeResultados::kColunasVisiveis; ++c) grade.definirCelula(r, c, "");
+    janela_.grade().esvaziarLinhas();
     janela_.gradeAlterada();
 }
 
@@ -161,10 +163,10 @@ bool Execucao::preparar() {
         janela_.mensagemInformacao(semClassificacao);
         return false;
     }
-    ArquivoTexto lista = lerArquivoTexto(classificacao);
-    codificacao_ = lista.codificacao;
     codigo_ = janela_.codigoAeroporto();
-    classe_ = classeDoAeroporto(lista.linhas, codigo_);
+    const ClassificacaoLida lida = lerClassificacao(classificacao, codigo_);
+    codificacao_ = lida.codificacao;
+    classe_ = lida.classe;
     colunas_ = layout::quantidadeColunas(classe_);
     if (colunas_ == 0) {
         janela_.mensagemInformacao(naoClassificado);
@@ -237,10 +239,12 @@ ResultadoExecucao Execucao::executar() {
     // Os leitores abrem pelo caminho: tem de ser o mesmo arquivo que está aberto aqui.
     conferirPlanilhaInalterada(true);
     ocupado.mostrarProgresso();
+    criticas_.emplace(arquivoCriticas_, codificacao_);
     VerificacaoPlanilha verificacao(*pasta, *regras_, janela_,
                                     {classe_, colunas_, codigo_, ShortString(parteMes_ + parteAno_),
                                      horaPlanilha_.data},
-                                    linhas_, ierros_);
+                                    *criticas_, ierros_);
+    verificacao.observar(observador_);
     anteciparCopiaCsv(*pasta);
     // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
     bool copiaAntecipada = true;
@@ -252,11 +256,8 @@ ResultadoExecucao Execucao::executar() {
         }
     });
 
-    linhas_.push_back("");
-    linhas_.push_back(regional::formatarDataHora(relogio_.agora()));
-    linhas_.push_back(regional::formatarMilhar(quantidadeLinhas_));
-    linhas_.push_back(textoMes_);
-    linhas_.push_back("");
+    cabecalho_ = {"", regional::formatarDataHora(relogio_.agora()), regional::formatarMilhar(quantidadeLinhas_),
+                  textoMes_, ""};
     ierros_ = 0;
     janela_.definirIerros(0);
 
@@ -306,7 +307,7 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
         // para uma regravação durante o cálculo não passar.
         codigoValidacao = chaveRecibo(*planilhaAberta_, caminhoPlanilha_).str();
         conferirPlanilhaInalterada(true);
-        linhas_[0] = codigoValidacao;
+        cabecalho_[0] = codigoValidacao;
     }
     std::filesystem::path ultimoCsv;
     if (ierros_ == 0) ultimoCsv = salvarCopiasCsv(*pasta, copias);
@@ -314,14 +315,13 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     pasta.reset();
     ocupado.esconderProgresso();
     if (ierros_ == 0) conferirPlanilhaInalterada(false);
-    linhas_[4] = std::to_string(ierros_);
-    gravarArquivoCriticas(arquivoCriticas_, linhas_, codificacao_);
-    std::vector<std::string>().swap(linhas_);  // gravadas: a grade e o relatório vêm do arquivo
+    cabecalho_[4] = std::to_string(ierros_);
+    criticas_->concluir(cabecalho_);
     ocupado.devolverCursor();
 
-    GradeResultados& grade = janela_.grade();
-    if (ierros_ > 0) {
-        preencherGrid(grade, pasta_, codigo_, textoMes_);
+    // A grade e o relatório vêm do arquivo gravado; a linha de comando não mostra a grade.
+    if (ierros_ > 0 && janela_.mostraGrade()) {
+        preencherGrid(janela_.grade(), pasta_, codigo_, textoMes_);
         janela_.gradeAlterada();
         janela_.gradeVisivel(true);
     }
@@ -335,9 +335,17 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     dados.ultimoCsv = ultimoCsv.empty() ? std::string() : paraWin1252(ultimoCsv);
     dados.codigoValidacao = codigoValidacao;
     dados.hoje = dados.momento.data;
-    relatorioExecucao(pasta_, dados, grade, janela_.bytesLogo(),
+    relatorioExecucao(pasta_, dados, criticasDoArquivo(arquivoCriticas_), janela_.bytesLogo(),
                       [this](const std::filesystem::path& caminho) { janela_.abrirArquivo(caminho); });
+    if (observador_)
+        observador_->concluida({caminhoPlanilha_, quantidadeLinhas_, colunas_, ierros_, codigoValidacao});
     return ierros_ == 0 ? ResultadoExecucao::ConcluidaSemCriticas : ResultadoExecucao::ConcluidaComCriticas;
+}
+
+// Montada depois que a falta de memória desfez a execução: a memória dela já voltou.
+std::string mensagemSemMemoria(const std::filesystem::path& planilha) {
+    return "Memória insuficiente para validar a pasta de trabalho \"" + planilha.string() +
+           "\": feche outros programas e tente de novo.";
 }
 
 }  // namespace
@@ -348,10 +356,12 @@ ExecucaoValidacao::ExecucaoValidacao(JanelaValidacao& janela, std::filesystem::p
 
 ResultadoExecucao ExecucaoValidacao::executar() {
     try {
-        Execucao execucao(janela_, pasta_, relogio_, abridor_);
+        Execucao execucao(janela_, pasta_, relogio_, abridor_, observador_);
         return execucao.executar();
     } catch (const Erro& e) {
         janela_.mensagemErro(e.what());
+    } catch (const std::bad_alloc&) {
+        janela_.mensagemErro(mensagemSemMemoria(janela_.caminhoPlanilha()));
     } catch (const std::exception& e) {
         janela_.mensagemErro(std::string("Erro inesperado: ") + e.what());
     }

@@ -8,6 +8,7 @@
 
 #include "base/data_hora.h"
 #include "run/janela_validacao.h"
+#include "run/observador_execucao.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe {
@@ -32,11 +33,15 @@ public:
     // O resultado pode ser ignorado pela janela.
     ResultadoExecucao executar();
 
+    // As críticas e o fim das próximas execuções também vão ao observador (nulo: nenhum).
+    void observar(ObservadorExecucao* observador) { observador_ = observador; }
+
 private:
     JanelaValidacao& janela_;
     std::filesystem::path pasta_;
     const Relogio& relogio_;
     AbridorPasta abridor_;
+    ObservadorExecucao* observador_ = nullptr;
 };
 
 }  // namespace orbe

@@ -44,6 +44,8 @@ public:
     virtual void processarEventos() = 0;
 
     // A grade de resultados e a sua visibilidade; avisar depois de mudar o conteúdo.
+    // Quem não mostra a grade (a linha de comando) a recebe sem as críticas da execução.
+    virtual bool mostraGrade() const { return true; }
     virtual GradeResultados& grade() = 0;
     virtual void gradeAlterada() = 0;
     virtual void gradeVisivel(bool visivel) = 0;

@@ -1,5 +1,6 @@
 #include "run/verificacao_planilha.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/codigo_pagina.h"
@@ -16,6 +17,9 @@ namespace {
 
 using layout::ColunaFixa;
 
+// Uma linha dá no máximo uma crítica por coluna: a contagem de cada linha cabe num byte.
+static_assert(std::ranges::max(layout::kColunasPorClasse) <= 255);
+
 std::string nomeCatalogo(int classe, int posicao) {
     return itensNota(static_cast<std::uint8_t>(classe), static_cast<std::uint8_t>(posicao)).str();
 }
@@ -25,12 +29,12 @@ std::string nomeCatalogo(int classe, int posicao) {
 VerificacaoPlanilha::VerificacaoPlanilha(planilha::PastaTrabalho& pasta,
                                          const TboHVLConcessionaria& regras,
                                          JanelaValidacao& janela, Parametros parametros,
-                                         std::vector<std::string>& linhasCriticas, int& ierros)
+                                         GravacaoCriticas& criticas, int& ierros)
     : pasta_(pasta),
       regras_(regras),
       janela_(janela),
       p_(std::move(parametros)),
-      linhas_(linhasCriticas),
+      criticas_(criticas),
       ierros_(ierros),
       colunaConexao_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::conexao_pax)),
       colunaData_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::dia_entrevista)),
@@ -46,13 +50,29 @@ void VerificacaoPlanilha::contarErro() {
     janela_.definirIerros(ierros_);
 }
 
+void VerificacaoPlanilha::avisarObservador(int linha, int posicao, std::string_view valor,
+                                           const RegistroCritica& registro) {
+    CriticaObservada critica;
+    critica.linha = linha;
+    critica.coluna = posicao;
+    critica.campo = registro.campo;
+    critica.valor = valor;
+    critica.analise = registro.analise;
+    critica.data = registro.data;
+    critica.hora = registro.hora;
+    critica.pesquisador = registro.pesquisador;
+    observador_->critica(critica);
+}
+
 void VerificacaoPlanilha::verificarCabecalho() {
     static const std::string analise = win1252DeUtf8("Cabeçalho não está de acordo com a norma vigente.");
     const std::string data = regional::formatarData(p_.dataPlanilha);
     for (int p = 1; p <= p_.quantidadeColunas; ++p) {
         std::string texto = textoCelula(1, p);
         if (minusculasAZ(texto) == minusculasAZ(nomeCatalogo(p_.classe, p))) continue;
-        linhas_.push_back(linhaCritica({data, "", "", "1", maiusculasAZ(texto), analise}));
+        const RegistroCritica registro{data, "", "", "1", maiusculasAZ(texto), analise};
+        criticas_.acrescentarDoCabecalho(linhaCritica(registro));
+        if (observador_) avisarObservador(1, p, texto, registro);
         contarErro();
     }
 }
@@ -113,7 +133,7 @@ TSubVoHVL VerificacaoPlanilha::validarCelula(int linha, int posicao) {
 
 // Data, hora, pesquisador e número são os mesmos em todas as críticas de uma linha: lidos
 // na primeira delas. O nome do campo, um por posição, na primeira vez que a posição falha.
-std::string VerificacaoPlanilha::linhaDeCritica(int linha, int posicao, const TSubVoHVL& resultado) {
+const RegistroCritica& VerificacaoPlanilha::registroDeCritica(int linha, int posicao, const TSubVoHVL& resultado) {
     RegistroCritica& registro = registroDaLinha_;
     if (linha != linhaDoRegistro_) {
         linhaDoRegistro_ = -1;  // uma leitura que falhe no meio não deixa o registro pela metade
@@ -128,12 +148,14 @@ std::string VerificacaoPlanilha::linhaDeCritica(int linha, int posicao, const TS
     std::string& campo = camposCatalogo_[static_cast<std::size_t>(posicao)];
     if (campo.empty()) campo = maiusculasAZ(nomeCatalogo(p_.classe, posicao));
     registro.campo = campo;
-    registro.analise = resultado.getMensagem().str();
-    return linhaCritica(registro);
+    registro.analise.assign(resultado.getMensagem().view());
+    // A pasta ainda está na linha: o valor lido é o da célula criticada.
+    if (observador_) avisarObservador(linha, posicao, pasta_.texto(linha, posicao), registro);
+    return registro;
 }
 
 void VerificacaoPlanilha::registrarCritica(int linha, int posicao, const TSubVoHVL& resultado) {
-    linhas_.push_back(linhaDeCritica(linha, posicao, resultado));
+    criticas_.acrescentar(registroDeCritica(linha, posicao, resultado));
     contarErro();
 }
 
@@ -149,12 +171,14 @@ void VerificacaoPlanilha::adiantarLinha(int linha) {
     if (!classeSuportada() || erroAdiantado_ || linha != ultimaAdiantada_ + 1) return;
     ultimaAdiantada_ = linha;
     regras_.novaLinha();
+    criticasPorLinha_.push_back(0);
     try {
         for (int p = 1; p <= p_.quantidadeColunas; ++p) {
             TSubVoHVL resultado = validarCelula(linha, p);
             if (resultado.getSucesso()) continue;
-            criticasAdiantadas_.push_back(linhaDeCritica(linha, p, resultado));
-            linhaDaCritica_.push_back(linha);
+            criticas_.acrescentar(registroDeCritica(linha, p, resultado));
+            ++criticasPorLinha_.back();
+            algumaAdiantada_ = true;
         }
     } catch (...) {
         // O erro só vale quando o laço chegar a esta linha: a contagem e o cabeçalho vêm antes.
@@ -162,12 +186,10 @@ void VerificacaoPlanilha::adiantarLinha(int linha) {
     }
 }
 
+// As críticas da linha já estão gravadas: só a contagem, com as mesmas chamadas à janela.
 void VerificacaoPlanilha::entregarAdiantada(int linha) {
-    while (proximaAdiantada_ < linhaDaCritica_.size() && linhaDaCritica_[proximaAdiantada_] == linha) {
-        linhas_.push_back(std::move(criticasAdiantadas_[proximaAdiantada_]));
-        ++proximaAdiantada_;
-        contarErro();
-    }
+    const int criticas = criticasPorLinha_[static_cast<std::size_t>(linha - 2)];
+    for (int k = 0; k < criticas; ++k) contarErro();
     if (erroAdiantado_ && linha == ultimaAdiantada_) std::rethrow_exception(erroAdiantado_);
 }
 
@@ -187,8 +209,7 @@ bool VerificacaoPlanilha::verificarLinhas(int quantidadeLinhas) {
         else verificarLinha(r);
         janela_.definirProgressoPosicao(r);
     }
-    std::vector<std::string>().swap(criticasAdiantadas_);
-    std::vector<int>().swap(linhaDaCritica_);
+    std::vector<std::uint8_t>().swap(criticasPorLinha_);
     return true;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // As duas passadas da execução sobre a primeira planilha: a conferência do cabeçalho com o
 // catálogo da classe e o laço das linhas de entrevista, célula a célula, pela regra da
-// coluna. Cada recusa vira um registro de crítica nas linhas do arquivo de críticas e soma
-// um em ierros.
+// coluna. Cada recusa vira um registro de crítica, que vai logo para a gravação do arquivo de
+// críticas, e soma um em ierros.
 
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "base/data_hora.h"
 #include "base/short_string.h"
 #include "results/arquivo_criticas.h"
+#include "results/gravacao_criticas.h"
 #include "rules/boHVL_C.h"
+#include "run/observador_execucao.h"
 #include "run/janela_validacao.h"
 #include "sheet/pasta_trabalho.h"
 
@@ -29,8 +32,8 @@ public:
     };
 
     VerificacaoPlanilha(planilha::PastaTrabalho& pasta, const TboHVLConcessionaria& regras,
-                        JanelaValidacao& janela, Parametros parametros,
-                        std::vector<std::string>& linhasCriticas, int& ierros);
+                        JanelaValidacao& janela, Parametros parametros, GravacaoCriticas& criticas,
+                        int& ierros);
 
     // Todas as posições, em ordem; cada cabeçalho diferente do catálogo é uma crítica.
     void verificarCabecalho();
@@ -41,39 +44,42 @@ public:
     // delas guardou) entram agora, na mesma ordem e com as mesmas chamadas à janela.
     bool verificarLinhas(int quantidadeLinhas);
 
-    // Valida a linha em que a pasta está, durante a contagem, sem falar com a janela:
-    // as críticas e um eventual erro ficam guardados para verificarLinhas. Só linhas
-    // seguidas a partir da 2; depois de um erro, nenhuma mais.
+    // Valida a linha em que a pasta está, durante a contagem, sem falar com a janela: as
+    // críticas já vão para a gravação, e quantas são (e um eventual erro) fica guardado para
+    // verificarLinhas. Só linhas seguidas a partir da 2; depois de um erro, nenhuma mais.
     void adiantarLinha(int linha);
 
     // Verdadeiro quando uma linha adiantada já tem crítica ou erro: a pasta não sairá limpa.
-    bool adiantadasComFalha() const { return !criticasAdiantadas_.empty() || erroAdiantado_; }
+    bool adiantadasComFalha() const { return algumaAdiantada_ || erroAdiantado_; }
+
+    // Cada crítica também vai ao observador, quando ela é encontrada (nulo: nenhum).
+    void observar(ObservadorExecucao* observador) { observador_ = observador; }
 
 private:
     TSubVoHVL validarCelula(int linha, int posicao);
     TSubVoHVL validarColunaFixa(int posicao, const ShortString& texto);
     bool emConexao(int linha);
-    std::string linhaDeCritica(int linha, int posicao, const TSubVoHVL& resultado);
+    const RegistroCritica& registroDeCritica(int linha, int posicao, const TSubVoHVL& resultado);
     void registrarCritica(int linha, int posicao, const TSubVoHVL& resultado);
     void verificarLinha(int linha);
     void entregarAdiantada(int linha);
     bool classeSuportada() const { return p_.classe >= 4 && p_.classe <= 7; }
     void contarErro();
+    void avisarObservador(int linha, int posicao, std::string_view valor, const RegistroCritica& registro);
     std::string textoCelula(int linha, int coluna);
 
     planilha::PastaTrabalho& pasta_;
     const TboHVLConcessionaria& regras_;
     JanelaValidacao& janela_;
     Parametros p_;
-    std::vector<std::string>& linhas_;
+    GravacaoCriticas& criticas_;
     int& ierros_;
     int colunaConexao_, colunaData_, colunaHora_, colunaPesquisador_;
 
-    // O que a contagem adiantou: as críticas com a linha de cada uma, a última linha
-    // validada e o erro que a interrompeu.
-    std::vector<std::string> criticasAdiantadas_;
-    std::vector<int> linhaDaCritica_;
-    std::size_t proximaAdiantada_ = 0;
+    // O que a contagem adiantou: quantas críticas cada linha deu (a partir da 2; uma linha
+    // não dá mais críticas que colunas), a última linha validada e o erro que a interrompeu.
+    std::vector<std::uint8_t> criticasPorLinha_;
+    bool algumaAdiantada_ = false;
     int ultimaAdiantada_ = 1;
     std::exception_ptr erroAdiantado_;
 
@@ -85,6 +91,8 @@ private:
     RegistroCritica registroDaLinha_;
     int linhaDoRegistro_ = -1;
     std::array<std::string, 256> camposCatalogo_;
+
+    ObservadorExecucao* observador_ = nullptr;
 };
 
 }  // namespace orbe

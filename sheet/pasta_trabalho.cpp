@@ -11,6 +11,7 @@
 #include "base/data_hora.h"
 #include "base/erro.h"
 #include "base/regional.h"
+#include "base/sistema.h"
 #include "sheet/ods_pasta.h"
 #include "sheet/xls_arquivo_composto.h"
 #include "sheet/xls_pasta.h"
@@ -172,6 +173,9 @@ std::unique_ptr<PastaTrabalho> abrirPastaTrabalho(const std::filesystem::path& c
         throw Erro(mensagemNaoEPastaTrabalho(caminho, "o caminho é uma pasta"));
     if (!std::filesystem::exists(caminho, erro))
         throw Erro(mensagemNaoEPastaTrabalho(caminho, "o arquivo não existe"));
+    // Um FIFO prenderia a leitura para sempre, e um dispositivo não tem fim.
+    if (const auto especial = sistema::conferirArquivoComum(caminho); sistema::ehArquivoEspecial(especial))
+        throw Erro(mensagemNaoEPastaTrabalho(caminho, sistema::motivoEmPortugues(especial)));
     switch (tipoPeloConteudo(caminho)) {
         case TipoConteudo::Zip: return abrirPeloZip(caminho);
         case TipoConteudo::Composto: return abrirPeloComposto(caminho);

@@ -1,6 +1,6 @@
 #pragma once
-// Apoio dos testes da janela: pasta do programa temporária, relógio fixo, uma pasta de
-// trabalho falsa e a janela montada com diálogos roteirizados.
+// Apoio dos testes da janela: relógio fixo, uma pasta de trabalho falsa e a janela montada
+// com diálogos roteirizados.
 
 #include <filesystem>
 #include <functional>
@@ -13,19 +13,18 @@
 #include "base/data_hora.h"
 #include "dialogos_roteiro.h"
 #include "sheet/pasta_trabalho.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 
-// Pasta única apagada no fim.
-class PastaTemporaria {
-public:
-    PastaTemporaria();
-    ~PastaTemporaria();
-    PastaTemporaria(const PastaTemporaria&) = delete;
-    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
-    const std::filesystem::path& caminho() const { return caminho_; }
+// Os testes da janela ficam no espaço global; a pasta e os arquivos vêm de tests/apoio/.
+using orbe::teste::escreverBytes;
+using orbe::teste::lerBytes;
+using orbe::teste::PastaTemporaria;
 
-private:
-    std::filesystem::path caminho_;
-};
+// Nome antigo de escreverBytes, ainda usado por testes de ramos em andamento.
+inline void gravarBytes(const std::filesystem::path& caminho, const std::string& bytes) {
+    escreverBytes(caminho, bytes);
+}
 
 class RelogioFixo : public orbe::Relogio {
 public:
@@ -48,9 +47,6 @@ private:
     std::string textoCabecalho_;
     int colunas_;
 };
-
-std::string lerBytes(const std::filesystem::path& caminho);
-void gravarBytes(const std::filesystem::path& caminho, const std::string& bytes);
 
 // Arquivo de críticas de SBXX 03/2020 com as críticas dadas (linhas de seis campos).
 void gravarArquivoCriticasSbxx(const std::filesystem::path& pasta,

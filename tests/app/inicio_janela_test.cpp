@@ -65,7 +65,7 @@ class ArquivoExistente : public ::testing::TestWithParam<CasoArquivoExistente> {
 
 TEST_P(ArquivoExistente, PrimeiraLinhaSemMudarMaiusculas) {
     JanelaDeTeste t;
-    gravarBytes(t.pastaPrograma() / "vrt.dll", GetParam().conteudo);
+    escreverBytes(t.pastaPrograma() / "vrt.dll", GetParam().conteudo);
     t.criar(/*semCodigo=*/true);
     t.janela->definirIerros(7);
     t.janela->gradeVisivel(true);

@@ -1,4 +1,5 @@
-// O menu de contexto da grade (exportar, visualizar) e o atalho Ctrl+E da exportação.
+// O menu de contexto da grade (exportar, visualizar, planilha marcada) e o atalho Ctrl+E da
+// exportação.
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -14,6 +15,8 @@
 #include "app/edicao_mes.h"
 #include "apoio_janela.h"
 #include "base/erro.h"
+#include "rules/catalogos_itens.h"
+#include "sheet/exportacao.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace {
@@ -63,13 +66,14 @@ protected:
 
 const QString kExportar = QStringLiteral("Exportar para planilha…");
 const QString kVisualizar = QStringLiteral("Visualizar relatório");
+const QString kMarcada = QStringLiteral("Abrir planilha marcada");
 
 TEST_F(MenuGrade, NasCelulasENosTitulosComOAtalhoDaExportacao) {
     for (QWidget* alvo : {t.janela->grid->viewport(), t.janela->grid->horizontalHeader()->viewport(),
                           t.janela->grid->verticalHeader()->viewport()}) {
         QMenu* menu = abrirMenu(alvo);
         ASSERT_NE(menu, nullptr) << alvo->parent()->metaObject()->className();
-        EXPECT_EQ(textos(menu), (QStringList{kExportar, kVisualizar}));
+        EXPECT_EQ(textos(menu), (QStringList{kExportar, kVisualizar, kMarcada}));
         EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
         menu->close();
     }
@@ -170,8 +174,8 @@ TEST_F(MenuGrade, DuranteAExecucaoNemMenuNemAtalho) {
     };
     t.criar();
     t.mostrar();
-    gravarBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
-    gravarBytes(t.pastaPrograma() / "pesquisa.xlsx", "falsa");
+    escreverBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
+    escreverBytes(t.pastaPrograma() / "pesquisa.xlsx", "falsa");
     t.janela->edArquivo->setText(QString::fromStdString((t.pastaPrograma() / "pesquisa.xlsx").string()));
     t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
     t.janela->gradeVisivel(true);
@@ -180,6 +184,74 @@ TEST_F(MenuGrade, DuranteAExecucaoNemMenuNemAtalho) {
     ASSERT_TRUE(aberturaPedida);
     EXPECT_EQ(menu, nullptr);
     EXPECT_TRUE(t.abertos.empty());
+}
+
+// Uma validação de verdade na janela: a pesquisa só tem o cabeçalho da classe V, com o terceiro
+// nome trocado (uma crítica). O arquivo de críticas do SetUp é sobrescrito.
+fs::path validarCabecalhoTrocado(JanelaDeTeste& t) {
+    gravarBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
+    orbe::planilha::PastaExportacao pesquisa;
+    for (int p = 1; p <= 49; ++p)
+        pesquisa.escrever(1, p, p == 3 ? std::string("ITEM_X") : orbe::itensNota(5, static_cast<std::uint8_t>(p)).str());
+    const fs::path arquivo = t.pastaPrograma() / "pesquisa.xlsx";
+    pesquisa.salvar(arquivo);
+    t.janela->edArquivo->setText(QString::fromStdString(arquivo.string()));
+    t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
+    t.dialogos.respostasConfirmacao = {true};
+    t.janela->btnExecutar->click();
+    QApplication::processEvents();
+    return t.pastaPrograma() / "SBXXhvl032020.html";
+}
+
+TEST_F(MenuGrade, PlanilhaMarcadaDaValidacaoVaiParaAPastaTemporariaEAbre) {
+    const fs::path relatorioExecucao = validarCabecalhoTrocado(t);
+    ASSERT_EQ(t.abertos, std::vector<fs::path>{relatorioExecucao});
+    QMenu* menu = abrirMenu(t.janela->grid->viewport());
+    ASSERT_NE(menu, nullptr);
+    escolher(menu, kMarcada);
+    ASSERT_EQ(t.abertos.size(), 2u);
+    const fs::path marcada = t.abertos[1];
+    EXPECT_EQ(marcada.parent_path(), t.pastaExportacao());
+    EXPECT_EQ(marcada.filename(), "pesquisa_marcada_20200320_103015.xlsx");
+    auto pasta = orbe::planilha::abrirPastaTrabalho(marcada);
+    ASSERT_EQ(pasta->quantidadePlanilhas(), 3);
+    EXPECT_EQ(pasta->nomePlanilha(3), "Resumo");
+    EXPECT_EQ(std::string(pasta->texto(1, 3)), "ITEM_X");
+    EXPECT_EQ(std::string(pasta->texto(1, 4)), "item_11");
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Erro) + t.dialogos.quantas(Tipo::Informacao), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // De novo no mesmo segundo: outro nome, o primeiro fica como estava.
+    escolher(abrirMenu(t.janela->grid->viewport()), kMarcada);
+    ASSERT_EQ(t.abertos.size(), 3u);
+    EXPECT_EQ(t.abertos[2].filename(), "pesquisa_marcada_20200320_103015_2.xlsx");
+}
+
+TEST_F(MenuGrade, PlanilhaMarcadaSoDeUmaValidacaoQueAGradeAindaMostra) {
+    // A grade do SetUp veio do arquivo de críticas: não há validação para marcar.
+    escolher(abrirMenu(t.janela->grid->viewport()), kMarcada);
+    EXPECT_TRUE(t.abertos.empty());
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Informacao), 1);
+    EXPECT_TRUE(t.dialogos.textos(Tipo::Informacao)[0].contains(QStringLiteral("Executar")));
+
+    // Depois de validar, a grade lida de novo do arquivo (a saída do mês) já não é a validação.
+    validarCabecalhoTrocado(t);
+    t.janela->preencherGrid();
+    escolher(abrirMenu(t.janela->grid->viewport()), kMarcada);
+    EXPECT_EQ(t.abertos.size(), 1u);  // só o relatório da execução
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Informacao), 2);
+
+    // A planilha mudou depois da validação: a caixa de erro diz por quê, nada se abre.
+    validarCabecalhoTrocado(t);
+    gravarBytes(t.pastaPrograma() / "pesquisa.xlsx", "outra coisa");
+    escolher(abrirMenu(t.janela->grid->viewport()), kMarcada);
+    EXPECT_EQ(t.abertos.size(), 2u);  // os dois relatórios
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
+    EXPECT_TRUE(t.dialogos.textos(Tipo::Erro)[0].contains(QStringLiteral("mudou depois da validação")));
+    EXPECT_FALSE(t.dialogos.mostradas.back().comCursorOcupado);
+    int naPastaTemporaria = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(t.pastaExportacao())) ++naPastaTemporaria;
+    EXPECT_EQ(naPastaTemporaria, 0);  // o nome reservado não fica para trás
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "app/edicao_mes.h"
 #include "apoio_janela.h"
 #include "sheet/pasta_trabalho.h"
@@ -85,8 +87,8 @@ TEST_F(SaidaDoMes, SemArquivoDoMesAGradeNaoMuda) {
 
 // Pasta do programa pronta para uma execução de SBXX, classe V, março de 2020.
 void prepararExecucao(JanelaDeTeste& t) {
-    gravarBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
-    gravarBytes(t.pastaPrograma() / "pesquisa.xlsx", "falsa");
+    escreverBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
+    escreverBytes(t.pastaPrograma() / "pesquisa.xlsx", "falsa");
 }
 
 void preencherCampos(JanelaDeTeste& t) {
@@ -159,6 +161,25 @@ TEST(Executar, ExecucaoComCriticasMostraAGradeComAsLinhas) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(t.janela->ProgressBar1->isVisible());
     EXPECT_FALSE(t.janela->Label4->isVisible());
+    EXPECT_FALSE(t.janela->emExecucao());
+}
+
+TEST(Executar, FaltaDeMemoriaVaiParaACaixaDeErroEmPortugues) {
+    JanelaDeTeste t;
+    t.abridorPasta = [](const fs::path&) -> std::unique_ptr<orbe::planilha::PastaTrabalho> {
+        throw std::bad_alloc();
+    };
+    prepararExecucao(t);
+    t.criar();
+    t.mostrar();
+    preencherCampos(t);
+    t.janela->btnExecutar->click();
+
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
+    const QString texto = t.dialogos.mostradas.back().texto;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Memória insuficiente para validar a pasta de trabalho"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("bad_alloc"))) << texto.toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(t.janela->emExecucao());
 }
 
@@ -344,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Exportacao, SemPastaDadaVaiParaATemporariaDoUsuario) {
     PastaTemporaria pasta;
-    gravarBytes(pasta.caminho() / "vrt.dll", "SBXX\r\n");
+    escreverBytes(pasta.caminho() / "vrt.dll", "SBXX\r\n");
     DialogosRoteiro dialogos;
     RelogioFixo relogio;
     std::vector<fs::path> abertos;
@@ -362,7 +383,7 @@ TEST(Exportacao, CadaUsoGravaOutraPastaEFalhaVaiParaACaixaDeErro) {
     gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1});
     // O nome do momento já foi tomado (outra exportação, outra janela): fica intacto.
     const fs::path tomado = t.pastaExportacao() / "Relatorio_20200320_103015.xlsx";
-    gravarBytes(tomado, "de outra");
+    escreverBytes(tomado, "de outra");
     t.criar();
     t.mostrar();
     t.janela->btnPDFClick(nullptr);

@@ -7,9 +7,14 @@
 
 #include "base/arquivo_texto.h"
 #include "base/erro.h"
-#include "pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/erro_esperado.h"
+#include "tests/apoio/pasta_temporaria.h"
 
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 using namespace orbe;
 using Linhas = std::vector<std::string>;
@@ -106,20 +111,9 @@ TEST(ArquivoTexto, GravaELeDeVolta) {
 TEST(ArquivoTexto, LeituraQueFalhaNomeiaOArquivoEOMotivo) {
     teste::PastaTemporaria pasta;
     const auto ausente = pasta / "vrt4.dll";
-    try {
-        lerArquivoTexto(ausente);
-        FAIL() << "devia lançar";
-    } catch (const Erro& e) {
-        const std::string msg = e.what();
-        EXPECT_NE(msg.find(ausente.string()), std::string::npos) << msg;
-        EXPECT_NE(msg.find("não encontrado"), std::string::npos) << msg;
-    }
-    try {
-        lerArquivoInteiro(pasta.caminho());
-        FAIL() << "devia lançar";
-    } catch (const Erro& e) {
-        EXPECT_NE(std::string(e.what()).find("pasta"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG(lerArquivoTexto(ausente), AllOf(HasSubstr(ausente.string()), HasSubstr("não encontrado")));
+    EXPECT_THROW_MSG(lerArquivoInteiro(pasta.caminho()),
+                     AllOf(HasSubstr(pasta.caminho().string()), HasSubstr("o caminho é uma pasta")));
 }
 
 TEST(GravarArquivoAtomico, FalhaDeixaOArquivoAnteriorIntactoESemTemporario) {
@@ -131,18 +125,13 @@ TEST(GravarArquivoAtomico, FalhaDeixaOArquivoAnteriorIntactoESemTemporario) {
     const auto pastaOcupada = pasta / "ocupada";
     std::filesystem::create_directory(pastaOcupada);
     teste::escreverBytes(pastaOcupada / "dentro", "x");
-    EXPECT_THROW(gravarArquivoAtomico(pastaOcupada, "novo"), Erro);
+    EXPECT_THROW_MSG(gravarArquivoAtomico(pastaOcupada, "novo"),
+                     AllOf(HasSubstr(pastaOcupada.string()), HasSubstr("o caminho é uma pasta")));
 
     // Pai que é um arquivo comum: nem o temporário pode ser criado.
     const auto impossivel = destino / "filho.txt";
-    try {
-        gravarArquivoAtomico(impossivel, "novo");
-        FAIL() << "devia lançar";
-    } catch (const Erro& e) {
-        const std::string msg = e.what();
-        EXPECT_NE(msg.find(sistema::utf8DoCaminho(impossivel)), std::string::npos) << msg;
-        EXPECT_NE(msg.find("não é uma pasta"), std::string::npos) << msg;
-    }
+    EXPECT_THROW_MSG(gravarArquivoAtomico(impossivel, "novo"),
+                     AllOf(HasSubstr(sistema::utf8DoCaminho(impossivel)), HasSubstr("não é uma pasta")));
 
     EXPECT_EQ(lerArquivoInteiro(destino), "anterior");
     std::vector<std::string> nomes;
@@ -261,8 +250,43 @@ TEST(ParaCadaLinha, MesmasLinhasDaLeituraInteira) {
         EXPECT_EQ(lidas, inteiro.linhas);
         EXPECT_EQ(codificacao, inteiro.codificacao);
     }
-    EXPECT_THROW(paraCadaLinha(pasta / "ausente.vrt", [](std::string_view) {}), Erro);
-    EXPECT_THROW(paraCadaLinha(pasta.caminho(), [](std::string_view) {}), Erro);
+    EXPECT_THROW_MSG(paraCadaLinha(pasta / "ausente.vrt", [](std::string_view) {}),
+                     AllOf(HasSubstr((pasta / "ausente.vrt").string()), HasSubstr("não encontrado")));
+    EXPECT_THROW_MSG(paraCadaLinha(pasta.caminho(), [](std::string_view) {}),
+                     AllOf(HasSubstr(pasta.caminho().string()), HasSubstr("o caminho é uma pasta")));
+}
+
+// O limite de tamanho conta os bytes do arquivo: até ele a leitura vale, um byte além é recusado
+// com o nome do arquivo e o limite, na leitura inteira e na aos pedaços.
+TEST(ParaCadaLinha, LimiteDeTamanhoNomeiaOArquivoEOLimite) {
+    teste::PastaTemporaria pasta;
+    const auto arquivo = pasta / "vrt1.dll";
+    teste::escreverBytes(arquivo, "GLO Gol\r\n");  // 9 bytes
+    Linhas lidas;
+    paraCadaLinha(arquivo, [&](std::string_view l) { lidas.emplace_back(l); }, 9);
+    EXPECT_EQ(lidas, Linhas{"GLO Gol"});
+    EXPECT_EQ(lerArquivoTexto(arquivo, 9).linhas, Linhas{"GLO Gol"});
+    const std::string esperado = "Não foi possível ler o arquivo \"" + arquivo.string() +
+                                 "\": passa de 8 bytes, o maior tamanho aceito para este arquivo.";
+    try {
+        paraCadaLinha(arquivo, [](std::string_view) {}, 8);
+        FAIL() << "aceitou";
+    } catch (const Erro& e) {
+        EXPECT_EQ(std::string(e.what()), esperado);
+    }
+    try {
+        lerArquivoTexto(arquivo, 8);
+        FAIL() << "aceitou";
+    } catch (const Erro& e) {
+        EXPECT_EQ(std::string(e.what()), esperado);
+    }
+    teste::escreverBytes(arquivo, std::string((16u << 20) + 1, 'x'));
+    try {
+        lerArquivoTexto(arquivo, kLimiteLista);
+        FAIL() << "aceitou";
+    } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find("passa de 16 MiB"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

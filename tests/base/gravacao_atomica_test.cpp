@@ -12,7 +12,9 @@
 #include "base/arquivo_texto.h"
 #include "base/erro.h"
 #include "base/gravacao_atomica.h"
-#include "pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/erro_esperado.h"
+#include "tests/apoio/pasta_temporaria.h"
 
 namespace {
 
@@ -162,13 +164,8 @@ TEST(GravacaoAtomica, DestinoQueNaoAceitaGravacaoFicaComoEstava) {
         const auto destino = pasta / "vrt.dll";
         caso.preparar(destino);
         const auto antes = nomesNaPasta(pasta.caminho());
-        try {
-            gravarArquivoTexto(destino, {"SBKP"});
-            ADD_FAILURE() << "gravou";
-        } catch (const Erro& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Não foi possível gravar o arquivo \"" + destino.string() + "\": " + caso.motivo + ".");
-        }
+        EXPECT_THROW_MSG(gravarArquivoTexto(destino, {"SBKP"}),
+                         "Não foi possível gravar o arquivo \"" + destino.string() + "\": " + caso.motivo + ".");
         EXPECT_EQ(nomesNaPasta(pasta.caminho()), antes);
         if (fs::is_regular_file(destino)) {
             EXPECT_EQ(lerArquivoInteiro(destino), "SBGR\r\n");

@@ -1,25 +1,5 @@
 #pragma once
-// Pasta temporária própria de cada teste, apagada ao fim.
+// Caminho antigo, mantido para os testes que ainda o incluem: o apoio mora em tests/apoio/.
 
-#include <filesystem>
-#include <string_view>
-
-namespace orbe::teste {
-
-class PastaTemporaria {
-public:
-    PastaTemporaria();
-    PastaTemporaria(const PastaTemporaria&) = delete;
-    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
-    ~PastaTemporaria();
-
-    const std::filesystem::path& caminho() const { return caminho_; }
-    std::filesystem::path operator/(std::string_view nome) const { return caminho_ / nome; }
-
-private:
-    std::filesystem::path caminho_;
-};
-
-void escreverBytes(const std::filesystem::path& caminho, std::string_view bytes);
-
-}  // namespace orbe::teste
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"

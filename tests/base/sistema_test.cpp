@@ -23,9 +23,14 @@
 #include "base/erro.h"
 #include "base/pasta_programa.h"
 #include "base/sistema.h"
-#include "pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/erro_esperado.h"
+#include "tests/apoio/pasta_temporaria.h"
 
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 using namespace orbe;
 namespace fs = std::filesystem;
@@ -326,7 +331,8 @@ TEST(Sistema, HoraDeGravacaoEmUtcComMilissegundos) {
     // 15/03/2020 10:30:45,123 UTC
     definirHoraModificacao(arquivo, 1584268245, 123456789);
     EXPECT_EQ(sistema::horaGravacaoUtc(arquivo), (DataHora{{2020, 3, 15}, 10, 30, 45, 123}));
-    EXPECT_THROW(sistema::horaGravacaoUtc(pasta / "ausente"), Erro);
+    EXPECT_THROW_MSG(sistema::horaGravacaoUtc(pasta / "ausente"),
+                     AllOf(HasSubstr((pasta / "ausente").string()), HasSubstr("não encontrado")));
 }
 
 TEST(Sistema, IdentidadeMudaComOConteudo) {

@@ -1,6 +1,7 @@
 // orbe-validar de ponta a ponta: o executável construído, sobre .xlsx montados no teste.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -8,11 +9,15 @@
 #include <fstream>
 #include <functional>
 
-#include "../base/pasta_temporaria.h"
-#include "../run/apoio_execucao.h"
-#include "../run/planilha_xlsx_teste.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/execucao.h"
+#include "tests/apoio/planilha_xlsx.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
+#include "base/regional.h"
+#include "results/arquivo_criticas.h"
+#include "sheet/pasta_trabalho.h"
 
 namespace orbe::teste {
 namespace {
@@ -38,7 +43,10 @@ public:
 
     Saida rodar(const std::vector<std::string>& argumentos) {
         std::string comando = entreAspas(ORBE_VALIDAR);
-        for (const std::string& a : argumentos) comando += " " + entreAspas(a);
+        for (const std::string& a : argumentos) {
+            comando += ' ';
+            comando += entreAspas(a);
+        }
         comando += " >" + entreAspas((saidas / "out").string()) + " 2>" + entreAspas((saidas / "err").string()) +
                    " </dev/null";
         int estado = std::system(comando.c_str());
@@ -176,7 +184,7 @@ TEST_F(OrbeValidarTeste, ComCriticasSaiUm) {
     Saida s = validar();
     EXPECT_EQ(s.codigo, 1);
     EXPECT_EQ(s.erros, "");
-    EXPECT_EQ(s.padrao, resumo(1));
+    EXPECT_EQ(s.padrao, "Críticas por campo:\n  GENERO  1\n" + resumo(1));
     std::vector<std::string> linhas = lerArquivoTexto(pasta / "SBGR202003.vrt").linhas;
     ASSERT_EQ(linhas.size(), 6u);
     EXPECT_EQ(utf8DeWin1252(linhas[5]), "15/03/2020;09:30;Maria Souza;3;GENERO;Valor [Z] não esperado para sexo.");
@@ -266,6 +274,168 @@ TEST_F(OrbeValidarTeste, MilLinhasContadasComPontoDeMilhar) {
     EXPECT_EQ(linhas.at(4), "1");
     EXPECT_NE(linhas.at(5).find(";1.234;IDADE;"), std::string::npos);
     EXPECT_NE(lerBytes(pasta / "SBGRhvl032020.html").find("\r\n1.234</b></li>\r\n"), std::string::npos);
+}
+
+// ---- A tabela por campo, o JSON e a planilha marcada ----
+
+std::string& em(std::vector<std::string>& linha, const char* coluna) {
+    return linha.at(static_cast<std::size_t>(posicao(5, coluna) - 1));
+}
+
+TEST_F(OrbeValidarTeste, TabelaPorCampoMaiorPrimeiroAntesDaLinhaDeResumo) {
+    comCodigo("SBGR\r\n");
+    std::vector<std::vector<std::string>> e(3, linhaValida(5));
+    em(e[0], "genero") = "Z";
+    em(e[1], "genero") = "Y";
+    em(e[2], "empresa_aerea") = "XYZ";
+    planilhaV(e);
+    Saida s = validar();
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.padrao, "Críticas por campo:\n"
+                        "  GENERO         2\n"
+                        "  EMPRESA_AEREA  1\n" +
+                            resumo(3));
+}
+
+using Json = nlohmann::json;
+
+// Os textos do JSON voltam ao arquivo de críticas pelo mesmo registro que a execução grava.
+std::string registroDoJson(const Json& c) {
+    auto w = [&](const char* nome) { return win1252DeUtf8(c.at(nome).get<std::string>()); };
+    return linhaCritica({w("data"), w("hora"), w("pesquisador"), regional::formatarMilhar(c.at("linha").get<int>()),
+                         w("campo"), w("critica")});
+}
+
+TEST_F(OrbeValidarTeste, JsonTemAsCriticasDoArquivoComAspasQuebrasEAcentos) {
+    comCodigo("SBGR\r\n");
+    std::vector<std::string> cab = cabecalhoClasse(5);
+    cab[1] = "Itém \"9\"";
+    std::vector<std::vector<std::string>> e(3, linhaValida(5));
+    em(e[0], "nome_pesq") = "José \"Zé\"\nD'Ávila";
+    em(e[0], "genero") = "Z\"ã";
+    em(e[2], "empresa_aerea") = "X\\Y\tZ";
+    std::vector<std::vector<std::string>> linhas = {cab};
+    for (auto& l : e) linhas.push_back(l);
+    gravarXlsx(planilha, {{"Pesquisa", linhas}});
+
+    Saida s = validar({"--json"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.erros, "");
+    const Json doc = Json::parse(s.padrao);  // um documento só: nada antes nem depois
+    const std::vector<std::string> arquivo = lerArquivoTexto(pasta / "SBGR202003.vrt").linhas;
+    EXPECT_EQ(doc.at("aeroporto"), "SBGR");
+    EXPECT_EQ(doc.at("mes"), "03/2020");
+    EXPECT_EQ(doc.at("planilha"), planilha.string());
+    EXPECT_EQ(doc.at("linhas"), 4);
+    EXPECT_EQ(doc.at("erros"), 3);
+    EXPECT_TRUE(doc.at("codigoValidacao").is_null());
+    EXPECT_EQ(doc.at("relatorio"), (pasta / "SBGRhvl032020.html").string());
+
+    const Json& criticas = doc.at("criticas");
+    ASSERT_EQ(criticas.size() + kLinhasCabecalhoCriticas, arquivo.size());
+    for (std::size_t i = 0; i < criticas.size(); ++i)
+        EXPECT_EQ(registroDoJson(criticas[i]), arquivo[i + kLinhasCabecalhoCriticas]) << i;
+    EXPECT_EQ(criticas[0].at("celula"), "B1");
+    EXPECT_EQ(criticas[0].at("valor"), "Itém \"9\"");
+    EXPECT_EQ(criticas[1].at("celula"), planilha::referenciaCelula(2, posicao(5, "genero")));
+    EXPECT_EQ(criticas[1].at("valor"), "Z\"ã");
+    EXPECT_EQ(criticas[1].at("pesquisador"), "José \"Zé\"\nD'Ávila");  // o arquivo tem um branco
+    EXPECT_EQ(criticas[2].at("valor"), "X\\Y\tZ");
+    EXPECT_EQ(doc.at("criticasPorCampo"), Json::parse(R"([{"campo":"EMPRESA_AEREA","criticas":1},
+        {"campo":"GENERO","criticas":1},{"campo":"ITéM \"9\"","criticas":1}])"));  // só a-z sobem
+}
+
+TEST_F(OrbeValidarTeste, JsonSemCriticasTrazOCodigoDeValidacao) {
+    comCodigo("SBGR\r\n");
+    planilhaV({linhaValida(5)});
+    Saida s = validar({"--json"});
+    EXPECT_EQ(s.codigo, 0);
+    const Json doc = Json::parse(s.padrao);
+    EXPECT_EQ(doc.at("codigoValidacao"), lerArquivoTexto(pasta / "SBGR202003.vrt").linhas.at(0));
+    EXPECT_EQ(doc.at("erros"), 0);
+    EXPECT_EQ(doc.at("linhas"), 2);
+    EXPECT_EQ(doc.at("criticas"), Json::array());
+    EXPECT_EQ(doc.at("criticasPorCampo"), Json::array());
+}
+
+TEST_F(OrbeValidarTeste, JsonDeUmFimAntecipadoEOErroComOTipoDaCaixa) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> argumentos;  // PASTA e PLANILHA trocados
+        std::function<void(OrbeValidarTeste&)> preparar;
+        int codigo;
+        const char* tipo;
+        std::string mensagem;  // começo
+    };
+    const std::vector<Caso> casos = {
+        {"confirmação cancelada", {"--pasta", "PASTA", "--mes", "03/2020", "--json", "PLANILHA"},
+         [](OrbeValidarTeste& t) { std::ofstream(t.pasta / "SBGR202003.vrt") << "anterior\r\n"; }, 2, "confirmação",
+         "Arquivo encontrado na base de dados. Deseja continuar?"},
+        {"sem mês", {"--pasta", "PASTA", "--json", "PLANILHA"}, {}, 2, "informação",
+         "Período de referência do arquivo não preenchido."},
+        {"planilha que não existe", {"--pasta", "PASTA", "--mes", "03/2020", "--json", "PASTA/nao.xlsx"}, {}, 2, "erro",
+         "Não foi possível"},
+        {"linha de comando", {"--json", "--mes", "3/2020", "PLANILHA"}, {}, 64, "uso", "--mes deve ter"},
+        {"sem vrt.dll", {"--pasta", "PASTA", "--json", "PLANILHA"},
+         [](OrbeValidarTeste& t) { t.semCodigo(); }, 64, "uso", "PASTA/vrt.dll não existe"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        comCodigo("SBGR\r\n");
+        planilhaV({linhaValida(5)});
+        std::filesystem::remove(pasta / "SBGR202003.vrt");
+        if (caso.preparar) caso.preparar(*this);
+        std::vector<std::string> a = caso.argumentos;
+        std::string mensagem = caso.mensagem;
+        if (auto p = mensagem.find("PASTA"); p != std::string::npos) mensagem.replace(p, 5, pasta.caminho().string());
+        for (std::string& x : a) {
+            if (auto p = x.find("PASTA"); p != std::string::npos) x.replace(p, 5, pasta.caminho().string());
+            if (x == "PLANILHA") x = planilha.string();
+        }
+        Saida s = rodar(a);
+        EXPECT_EQ(s.codigo, caso.codigo);
+        const Json doc = Json::parse(s.padrao);
+        ASSERT_EQ(doc.size(), 1u);
+        EXPECT_EQ(doc.at("erro").size(), 2u);
+        EXPECT_EQ(doc.at("erro").at("tipo"), caso.tipo);
+        EXPECT_EQ(doc.at("erro").at("mensagem").get<std::string>().substr(0, mensagem.size()), mensagem);
+        EXPECT_FALSE(s.erros.empty());  // a saída de erro continua dizendo o que houve
+    }
+}
+
+TEST_F(OrbeValidarTeste, MarcarGravaACopiaERecusaDestinosQueNaoServem) {
+    comCodigo("SBGR\r\n");
+    std::vector<std::string> ruim = linhaValida(5);
+    em(ruim, "genero") = "Z";
+    planilhaV({linhaValida(5), ruim});
+    const std::string original = lerBytes(planilha);
+
+    Saida s = validar({"--marcar", (saidas / "marcada.xlsx").string()});
+    EXPECT_EQ(s.codigo, 1) << s.erros;
+    auto copia = planilha::abrirPastaTrabalho(saidas / "marcada.xlsx");
+    EXPECT_EQ(copia->quantidadePlanilhas(), 3);
+    EXPECT_EQ(std::string(copia->texto(3, posicao(5, "genero"))), "Z");
+
+    // Sobre a própria planilha (também por outro caminho) ou com outra extensão: nada roda.
+    const std::string outroCaminho = (pasta.caminho() / "." / planilha.filename()).string();
+    for (const std::string& destino : {planilha.string(), outroCaminho, (saidas / "m.xls").string()}) {
+        SCOPED_TRACE(destino);
+        std::filesystem::remove(pasta / "SBGR202003.vrt");
+        Saida recusada = validar({"--marcar", destino});
+        EXPECT_EQ(recusada.codigo, 64);
+        EXPECT_NE(recusada.erros.find("--marcar"), std::string::npos) << recusada.erros;
+        EXPECT_FALSE(std::filesystem::exists(pasta / "SBGR202003.vrt"));
+    }
+    EXPECT_EQ(lerBytes(planilha), original);
+
+    // A validação conclui e grava o que sempre grava; a cópia que não pôde ser gravada é um erro.
+    Saida semPasta = validar({"--sobrescrever", "--marcar", (saidas / "nao" / "m.xlsx").string()});
+    EXPECT_EQ(semPasta.codigo, 2);
+    EXPECT_NE(semPasta.erros.find("erro: Não foi possível gravar o arquivo \"" + (saidas / "nao" / "m.xlsx").string()),
+              std::string::npos)
+        << semPasta.erros;
+    EXPECT_EQ(semPasta.padrao.substr(semPasta.padrao.rfind("Erros:")), resumo(1));
+    EXPECT_TRUE(std::filesystem::exists(pasta / "SBGR202003.vrt"));
 }
 
 }  // namespace

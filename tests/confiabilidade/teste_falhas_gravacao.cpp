@@ -21,9 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "../base/pasta_temporaria.h"
-#include "../run/apoio_execucao.h"
-#include "../run/planilha_xlsx_teste.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/execucao.h"
+#include "tests/apoio/planilha_xlsx.h"
 #include "base/arquivo_texto.h"
 #include "montagens_proprias.h"
 #include "processo_filho.h"

@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "../base/pasta_temporaria.h"
-#include "../run/apoio_execucao.h"
-#include "../run/planilha_xlsx_teste.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/execucao.h"
+#include "tests/apoio/planilha_xlsx.h"
 #include "processo_filho.h"
 
 namespace orbe::teste {

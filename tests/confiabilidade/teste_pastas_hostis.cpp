@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "../base/pasta_temporaria.h"
-#include "../run/apoio_execucao.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/execucao.h"
 #include "base/erro.h"
 #include "processo_filho.h"
 #include "sheet/pasta_trabalho.h"

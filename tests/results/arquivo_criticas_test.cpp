@@ -4,14 +4,19 @@
 
 #include <fstream>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/erro_esperado.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
 
 namespace orbe::teste {
 namespace {
+
+using ::testing::HasSubstr;
 
 std::string w(std::string_view utf8) { return win1252DeUtf8(utf8); }
 
@@ -31,12 +36,8 @@ TEST(NomeArquivoCriticas, PrimeiroDiaDoMesPelaMascara) {
         if (c.dia) {
             EXPECT_EQ(primeiroDiaDoMes(c.mes), *c.dia);
         } else {
-            try {
-                primeiroDiaDoMes(c.mes);
-                ADD_FAILURE() << "aceitou";
-            } catch (const Erro& e) {
-                EXPECT_NE(std::string(e.what()).find("não é uma data válida"), std::string::npos);
-            }
+            EXPECT_THROW_MSG(primeiroDiaDoMes(c.mes),
+                             HasSubstr("não é uma data válida: o mês de referência deve ser mm/aaaa, como 03/2020."));
         }
     }
 }
@@ -52,14 +53,13 @@ TEST(NomeArquivoCriticas, PastaCodigoAnoMesVrt) {
 TEST(NomeArquivoCriticas, CodigoQueSairiaDaPastaEhRecusado) {
     for (const char* codigo : {"../SB", "S/GR", "SB\\X", "/tmp/x"}) {
         SCOPED_TRACE(codigo);
-        try {
-            nomeArquivoCriticas("/p", codigo, "02/2020");
-            ADD_FAILURE() << "aceitou";
-        } catch (const Erro& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + codigo + "\""), std::string::npos);
-        }
+        EXPECT_THROW_MSG(nomeArquivoCriticas("/p", codigo, "02/2020"),
+                         "O código do aeroporto \"" + std::string(codigo) +
+                             "\" não serve para nome de arquivo na pasta do programa (" + codigo + "202002.vrt).");
     }
-    for (const char* nome : {"", ".", ".."}) EXPECT_THROW(arquivoNaPasta("/p", nome, "X"), Erro);
+    for (const std::string nome : {"", ".", ".."})
+        EXPECT_THROW_MSG(arquivoNaPasta("/p", nome, "X"),
+                         "O código do aeroporto \"X\" não serve para nome de arquivo na pasta do programa (" + nome + ").");
     EXPECT_EQ(arquivoNaPasta("/p", "..csv", "X"), std::filesystem::path("/p/..csv"));
 }
 
@@ -142,12 +142,8 @@ TEST(PreencherGrade, GradeMaiorEncolheEMenosDeCincoLinhasEErro) {
     EXPECT_EQ(g.celula(1, 6), "6");
 
     GradeResultados antes = g;
-    try {
-        preencherGradeDeLinhas(g, {"a", "b", "c", "d"}, "/p/SBXX202003.vrt");
-        ADD_FAILURE() << "aceitou";
-    } catch (const Erro& e) {
-        EXPECT_EQ(std::string(e.what()), "Arquivo de críticas inválido: /p/SBXX202003.vrt");
-    }
+    EXPECT_THROW_MSG(preencherGradeDeLinhas(g, {"a", "b", "c", "d"}, "/p/SBXX202003.vrt"),
+                     "Arquivo de críticas inválido: /p/SBXX202003.vrt");
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 8; ++c) EXPECT_EQ(g.celula(r, c), antes.celula(r, c));
 }
@@ -159,7 +155,8 @@ TEST(PreencherGrid, MesNaoDigitadoOuSemArquivoNaoMudaNada) {
     EXPECT_FALSE(preencherGrid(g, pasta.caminho(), "SBXX", "  /    "));
     EXPECT_FALSE(preencherGrid(g, pasta.caminho(), "SBXX", "03/2020"));
     EXPECT_EQ(g.celula(1, 1), "fica");
-    EXPECT_THROW(preencherGrid(g, pasta.caminho(), "SBXX", "13/2020"), Erro);
+    EXPECT_THROW_MSG(preencherGrid(g, pasta.caminho(), "SBXX", "13/2020"),
+                     "\"01/13/2020\" não é uma data válida: o mês de referência deve ser mm/aaaa, como 03/2020.");
     EXPECT_EQ(g.celula(1, 1), "fica");
 }
 
@@ -180,11 +177,107 @@ TEST(PreencherGrid, ArquivoCurtoInformaOCaminho) {
     PastaTemporaria pasta;
     escreverBytes(pasta / "SBXX202003.vrt", "so\r\nduas\r\n");
     GradeResultados g;
-    try {
-        preencherGrid(g, pasta.caminho(), "SBXX", "03/2020");
-        ADD_FAILURE() << "aceitou";
-    } catch (const Erro& e) {
-        EXPECT_EQ(std::string(e.what()), "Arquivo de críticas inválido: " + (pasta / "SBXX202003.vrt").string());
+    EXPECT_THROW_MSG(preencherGrid(g, pasta.caminho(), "SBXX", "03/2020"),
+                     "Arquivo de críticas inválido: " + (pasta / "SBXX202003.vrt").string());
+}
+
+// Cada célula igual, até além do fim (a coluna oculta do cabeçalho existe sempre).
+void conferirIguais(const GradeResultados& lida, const GradeResultados& esperada) {
+    ASSERT_EQ(lida.quantidadeLinhas(), esperada.quantidadeLinhas());
+    for (int l = 0; l < esperada.quantidadeLinhas() + 3; ++l)
+        for (int c = 0; c < GradeResultados::kColunas + 1; ++c)
+            ASSERT_EQ(lida.celula(l, c), esperada.celula(l, c)) << "linha " << l << ", coluna " << c;
+}
+
+GradeResultados gradeMarcada(int linhas) {
+    GradeResultados g;
+    g.definirQuantidadeLinhas(linhas);
+    for (int l = 0; l < linhas; ++l)
+        for (int c = 0; c < GradeResultados::kColunas; ++c)
+            g.definirCelula(l, c, concatenar({"m", std::to_string(l), ".", std::to_string(c)}));
+    return g;
+}
+
+// A grade que lê o arquivo pelo índice (preencherGrid) fica igual à que recebe cada texto
+// (preencherGradeDeLinhas sobre as linhas lidas), partindo da mesma grade: nova, marcada,
+// maior ou menor que o arquivo, ou já mostrando outro arquivo com escritas por cima; e segue
+// igual depois de escritas, encolher, crescer e cópias.
+TEST(PreencherGrid, PeloIndiceIgualAEscreverCadaTexto) {
+    PastaTemporaria pasta;
+    const auto caminho = pasta / "SBXX202003.vrt";
+    const std::string cab = "C\r\n05/04/2020 10:20:30\r\n1.234\r\n03/2020\r\n9\r\n";
+    std::string muitos = cab;
+    for (int i = 0; i < 700; ++i)
+        muitos += concatenar({"d", std::to_string(i), ";h;p;", std::to_string(i), ";C;a", i % 9 == 4 ? "" : ";x;y",
+                              i % 50 == 7 ? "\r\ncurto;" : "", i % 61 == 30 ? "\r\n" : "", "\r\n"});
+    const struct {
+        const char* nome;
+        std::string bytes;
+    } arquivos[] = {
+        {"só o cabeçalho", cab},
+        {"registros curtos e vazios", cab + "a;b;c\r\n\r\nx;y;z;w\r\n1;2;3;4;5;6;7\r\n;;;;;\r\n"},
+        {"campos longos", cab + std::string(300, 'p') + ";" + std::string(280, 'q') + ";3;4;5;" + std::string(400, 'r')},
+        {"marca UTF-16", std::string("\xFF\xFE" "C\0\r\0\n\0" "d\0\r\0" "1\0\r\0" "m\0\r\0" "1\0\r\0" "a\0;\0\xE7\0", 28)},
+        {"muitos, com curtos no meio", muitos},
+    };
+    const auto anteriorComEscritas = [&] {
+        escreverBytes(pasta / "SBXX202004.vrt", muitos);
+        GradeResultados g = gradeMarcada(900);
+        EXPECT_TRUE(preencherGrid(g, pasta.caminho(), "SBXX", "04/2020"));
+        g.definirCelula(4, 2, "escrita numa linha do arquivo");
+        g.definirCelula(40, 7, "oculta");
+        g.definirQuantidadeLinhas(300);
+        return g;
+    };
+    for (const auto& arquivo : arquivos) {
+        for (int inicial = 0; inicial < 5; ++inicial) {
+            SCOPED_TRACE(std::string(arquivo.nome) + ", grade inicial " + std::to_string(inicial));
+            GradeResultados antes = inicial == 0 ? GradeResultados{}
+                                    : inicial == 1 ? gradeMarcada(3)
+                                    : inicial == 2 ? gradeMarcada(1000)
+                                    : inicial == 3 ? gradeMarcada(12)
+                                                   : anteriorComEscritas();
+            escreverBytes(caminho, arquivo.bytes);
+            GradeResultados pelaLeitura = antes;
+            preencherGradeDeLinhas(pelaLeitura, lerArquivoTexto(caminho).linhas, caminho);
+            GradeResultados peloIndice = antes;
+            ASSERT_TRUE(preencherGrid(peloIndice, pasta.caminho(), "SBXX", "03/2020"));
+            conferirIguais(peloIndice, pelaLeitura);
+
+            // A cópia lê por conta própria e não muda com a original.
+            const GradeResultados copia = peloIndice;
+            for (GradeResultados* g : {&pelaLeitura, &peloIndice}) {
+                g->definirCelula(2, 6, "nova análise");
+                g->definirCelula(1, 0, g->celula(2, 1));
+                g->definirQuantidadeLinhas(g->quantidadeLinhas() / 2 + 1);
+                g->definirQuantidadeLinhas(g->quantidadeLinhas() + 5);
+            }
+            conferirIguais(peloIndice, pelaLeitura);
+            GradeResultados deNovo = antes;
+            preencherGradeDeLinhas(deNovo, lerArquivoTexto(caminho).linhas, caminho);
+            conferirIguais(copia, deNovo);
+        }
+    }
+}
+
+// Esvaziar de uma vez é o mesmo que escrever "" em cada célula das linhas 1 a quantidadeLinhas
+// (a última fora da grade só alcança a coluna oculta do cabeçalho), também lendo do arquivo.
+TEST(GradeResultados, EsvaziarLinhasIgualAEscreverVazioEmCadaCelula) {
+    PastaTemporaria pasta;
+    escreverBytes(pasta / "SBXX202003.vrt", "C\r\nM\r\n3\r\n03/2020\r\n3\r\na;b;c;d;e;f\r\ng;h\r\ni;j;k;l;m;n\r\n");
+    GradeResultados doArquivo = gradeMarcada(6);
+    ASSERT_TRUE(preencherGrid(doArquivo, pasta.caminho(), "SBXX", "03/2020"));
+    for (int caso = 0; caso < 6; ++caso) {
+        SCOPED_TRACE(caso);
+        const int tamanhos[] = {1, 2, 3, 5, 8};
+        GradeResultados esperada = caso < 5 ? gradeMarcada(tamanhos[caso]) : doArquivo;
+        for (int i = 0; i < GradeResultados::kLinhasCabecalho; ++i)
+            esperada.definirCelula(i, GradeResultados::kColunaCabecalho, "cab" + std::to_string(i));
+        GradeResultados esvaziada = esperada;
+        for (int r = 1; r <= esperada.quantidadeLinhas(); ++r)
+            for (int c = 0; c < GradeResultados::kColunas; ++c) esperada.definirCelula(r, c, "");
+        esvaziada.esvaziarLinhas();
+        conferirIguais(esvaziada, esperada);
     }
 }
 

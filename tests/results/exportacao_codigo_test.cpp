@@ -4,7 +4,9 @@
 
 #include <map>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/erro_esperado.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "results/arquivo_criticas.h"
 #include "results/codigo_validacao.h"
 #include "base/erro.h"
@@ -12,6 +14,9 @@
 
 namespace orbe::teste {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 struct PlanilhaGravada {
     std::map<std::pair<int, int>, std::string> celulas;
@@ -47,7 +52,8 @@ TEST(CodigoValidacao, VinteDigitosDoMd5QueNaoDependemDaContagem) {
     EXPECT_EQ(chaveRecibo(regras, 1, pasta / "abc.xlsx"), "900150983CD24FB0D696");
     EXPECT_EQ(chaveRecibo(regras, 999, pasta / "abc.xlsx"), "900150983CD24FB0D696");
     EXPECT_NE(chaveRecibo(regras, 1, pasta / "abd.xlsx"), chaveRecibo(regras, 1, pasta / "abc.xlsx"));
-    EXPECT_THROW(chaveRecibo(regras, 1, pasta / "nao-existe.xlsx"), Erro);
+    EXPECT_THROW_MSG(chaveRecibo(regras, 1, pasta / "nao-existe.xlsx"),
+                     AllOf(HasSubstr((pasta / "nao-existe.xlsx").string()), HasSubstr("não encontrado")));
 }
 
 }  // namespace

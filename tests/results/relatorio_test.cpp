@@ -6,7 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/erro_esperado.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "results/arquivo_criticas.h"
@@ -14,6 +15,9 @@
 
 namespace orbe::teste {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 // As linhas da página (cada uma terminada por CR LF), em UTF-8.
 std::vector<std::string> emUtf8(const std::string& pagina) {
@@ -154,10 +158,13 @@ TEST(RelatorioVisualizacao, ContagemQueNaoENumeroEErroDeConversao) {
     for (const char* erros : {"", "dois", "1,5"}) {
         SCOPED_TRACE(erros);
         GradeResultados g = gradeDe({}, erros);
-        EXPECT_THROW(paginaRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5}), Erro);
+        EXPECT_THROW_MSG(paginaRelatorioVisualizacao(g, "SBXX", Data{2020, 3, 5}),
+                         "\"" + std::string(erros) +
+                             "\" não é um número inteiro válido (quantidade de erros guardada na grade).");
     }
     GradeResultados nunca;  // grade como a janela nasce: sem cabeçalho
-    EXPECT_THROW(paginaRelatorioVisualizacao(nunca, "SBXX", Data{2020, 3, 5}), Erro);
+    EXPECT_THROW_MSG(paginaRelatorioVisualizacao(nunca, "SBXX", Data{2020, 3, 5}),
+                     "\"\" não é um número inteiro válido (quantidade de registros guardada na grade).");
 }
 
 TEST(RelatorioVisualizacao, GravaLogoPaginaEAbre) {
@@ -196,39 +203,53 @@ TEST(RelatorioExecucao, LogoQueFalhaEIgnoradoPaginaQueFalhaEErro) {
     std::filesystem::create_directories(pasta / "orbe.jpg" / "ocupado");
     int aberturas = 0;
     auto abrir = [&](const std::filesystem::path&) { ++aberturas; };
-    EXPECT_EQ(relatorioExecucao(pasta.caminho(), dadosSemErro(), GradeResultados{}, "JPEG", abrir),
+    const GradeResultados vazia;
+    EXPECT_EQ(relatorioExecucao(pasta.caminho(), dadosSemErro(), criticasDaGrade(vazia), "JPEG", abrir),
               pasta / "SBXXhvl032020.html");
     EXPECT_EQ(aberturas, 1);
 
     std::filesystem::remove(pasta / "SBXXhvl032020.html");
     std::filesystem::create_directories(pasta / "SBXXhvl032020.html" / "ocupado");
-    EXPECT_THROW(relatorioExecucao(pasta.caminho(), dadosSemErro(), GradeResultados{}, "JPEG", abrir), Erro);
+    EXPECT_THROW_MSG(relatorioExecucao(pasta.caminho(), dadosSemErro(), criticasDaGrade(vazia), "JPEG", abrir),
+                     AllOf(HasSubstr((pasta / "SBXXhvl032020.html").string()), HasSubstr("o caminho é uma pasta")));
     EXPECT_EQ(aberturas, 1);
 }
 
-TEST(RelatorioExecucao, ArquivoGravadoAosPoucosIgualAPagina) {
-    // Páginas abaixo e bem acima de um bloco de gravação, com um valor a escapar no meio.
+// A página da execução vem do arquivo de críticas lido aos pedaços; a mesma página sai da
+// grade preenchida desse arquivo: abaixo e bem acima de um bloco de gravação, com valores a
+// escapar, campos de mais de 255 caracteres, ";" na análise, registros curtos e vazios.
+TEST(RelatorioExecucao, DoArquivoAosPoucosIgualAPaginaDaGrade) {
     for (int criticas : {1, 5000}) {
         SCOPED_TRACE(criticas);
         PastaTemporaria pasta;
         std::ofstream(pasta / "SBXXhvl032020.html", std::ios::binary) << "relatório antigo, mais longo que nada";
         DadosRelatorioExecucao d = dadosSemErro();
         d.ierros = criticas;
-        std::vector<std::string> registros;
-        for (int i = 0; i < criticas; ++i)
-            registros.push_back("15/03/2020;09:30;Ana;" + std::to_string(i + 2) + ";GENERO;Valor [" +
-                                (i == criticas / 2 ? "<&>" : "X") + "] não esperado para sexo.");
-        GradeResultados g = gradeDe(registros);
-        ASSERT_EQ(relatorioExecucao(pasta.caminho(), d, g, "JPEG", {}), pasta / "SBXXhvl032020.html");
+        std::vector<std::string> linhas = {"", "01/03/2020 08:00:00", "1.234", "03/2020", std::to_string(criticas)};
+        for (int i = 0; i < criticas; ++i) {
+            std::string r = "15/03/2020;09:30;Ana;" + std::to_string(i + 2) + ";GENERO;Valor [" +
+                            (i == criticas / 2 ? "<&>" : "X") + "] não esperado; para sexo.";
+            if (i % 7 == 3) r = std::string(300, 'p') + ";;" + std::string(400, 'a');
+            if (i % 11 == 5) r = "curto;\"só\"";
+            if (i % 13 == 6) r.clear();
+            linhas.push_back(win1252DeUtf8(r));
+        }
+        gravarArquivoCriticas(pasta / "SBXX202003.vrt", linhas);
+        ASSERT_EQ(relatorioExecucao(pasta.caminho(), d, criticasDoArquivo(pasta / "SBXX202003.vrt"), "JPEG", {}),
+                  pasta / "SBXXhvl032020.html");
         std::ifstream arquivo(pasta / "SBXXhvl032020.html", std::ios::binary);
         const std::string gravado((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+        GradeResultados g;
+        ASSERT_TRUE(preencherGrid(g, pasta.caminho(), "SBXX", "03/2020"));
         EXPECT_EQ(gravado, paginaRelatorioExecucao(d, g));
     }
 }
 
 TEST(NomeRelatorio, CodigoHvlMesSemBarra) {
     EXPECT_EQ(nomeRelatorio("/p", "SBXX", "02/2020"), std::filesystem::path("/p/SBXXhvl022020.html"));
-    EXPECT_THROW(nomeRelatorio("/p", "../x", "02/2020"), Erro);
+    EXPECT_THROW_MSG(nomeRelatorio("/p", "../x", "02/2020"),
+                     "O código do aeroporto \"../x\" não serve para nome de arquivo na pasta do programa "
+                     "(../xhvl022020.html).");
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 namespace orbe::teste {
 namespace {
 
+using ::testing::AllOf;
+
+using ::testing::HasSubstr;
+
 using R = ResultadoConsulta;
 
 // Texto de um byte por caractere (Latin-1) em UTF-16 com a marca no início.
@@ -133,12 +137,8 @@ TEST_F(Listas, ConferidaPorLinhaEdicaoValeNaLinhaSeguinte) {
 
 TEST_F(Listas, ListaQueNaoSeLeLancaErroComONome) {
     std::filesystem::create_directory(pasta.caminho() / "vrt1.dll");
-    try {
-        listas.procurar(ListaReferencia::Empresas, "GLO");
-        ADD_FAILURE() << "devia lançar";
-    } catch (const Erro& e) {
-        EXPECT_NE(std::string(e.what()).find("vrt1.dll"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG(listas.procurar(ListaReferencia::Empresas, "GLO"),
+                     AllOf(HasSubstr((pasta.caminho() / "vrt1.dll").string()), HasSubstr("o caminho é uma pasta")));
     // Depois de consertada, volta a valer sem ficar presa ao erro.
     pasta.apagar("vrt1.dll");
     pasta.gravar("vrt1.dll", "GLO\n");
@@ -149,12 +149,12 @@ TEST_F(Listas, ErroDeLeituraChegaPelasRegras) {
     std::filesystem::create_directory(pasta.caminho() / "vrt2.dll");
     std::filesystem::create_directory(pasta.caminho() / "vrt3.dll");
     TboHVLConcessionaria regras(pasta.caminho(), kHoje);
-    EXPECT_THROW(regras.validaNomeHVL("SP", 4), Erro);
-    EXPECT_THROW(regras.validaNomeHVL("ARG", 4), Erro);
+    EXPECT_THROW_MSG(regras.validaNomeHVL("SP", 4), HasSubstr((pasta.caminho() / "vrt2.dll").string()));
+    EXPECT_THROW_MSG(regras.validaNomeHVL("ARG", 4), HasSubstr((pasta.caminho() / "vrt3.dll").string()));
     // Destino de outro tamanho não abre lista nenhuma.
     EXPECT_FALSE(regras.validaNomeHVL("BRASIL", 4).getSucesso());
     std::filesystem::create_directory(pasta.caminho() / "vrt1.dll");
-    EXPECT_THROW(regras.validaEmpresaHVL("GLO"), Erro);
+    EXPECT_THROW_MSG(regras.validaEmpresaHVL("GLO"), HasSubstr((pasta.caminho() / "vrt1.dll").string()));
     EXPECT_FALSE(regras.validaEmpresaHVL("GL").getSucesso());
 }
 

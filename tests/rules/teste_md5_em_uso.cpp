@@ -17,6 +17,8 @@
 namespace orbe::teste {
 namespace {
 
+using ::testing::HasSubstr;
+
 class ArquivosDaPastaDeTrabalho : public ::testing::Test {
 protected:
     PastaTemporaria pasta;
@@ -49,12 +51,7 @@ TEST_F(ArquivosDaPastaDeTrabalho, Md5DeArquivoQueNaoSeLeLancaErroComONome) {
     for (const std::string nome : {"sumiu.xlsx", "pasta.xlsx"}) {
         SCOPED_TRACE(nome);
         if (nome == "pasta.xlsx") std::filesystem::create_directory(pasta.caminho() / nome);
-        try {
-            regras.MD5(pasta.caminho() / nome);
-            ADD_FAILURE() << "devia lançar";
-        } catch (const Erro& e) {
-            EXPECT_NE(std::string(e.what()).find(nome), std::string::npos) << e.what();
-        }
+        EXPECT_THROW_MSG(regras.MD5(pasta.caminho() / nome), HasSubstr((pasta.caminho() / nome).string()));
     }
 }
 

@@ -130,15 +130,10 @@ TEST_F(RegrasNota, ConexaoNotaAdmiteOuRecusa) {
 }
 
 TEST_F(RegrasNota, ConexaoNotaLancaErroQuandoNaoEInteiro) {
-    EXPECT_THROW(regras.conexaoNota("x", 4, 8, false), Erro);
-    EXPECT_THROW(regras.conexaoNota("3,5", 5, 1, false), Erro);
-    EXPECT_THROW(regras.conexaoNota(w("3´"), 7, 27, false), Erro);
-    try {
-        regras.conexaoNota(" abc ", 6, 10, false);
-        ADD_FAILURE() << "devia lançar";
-    } catch (const Erro& e) {
-        EXPECT_NE(std::string(e.what()).find("abc"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG(regras.conexaoNota("x", 4, 8, false), "'x' não é um valor inteiro válido");
+    EXPECT_THROW_MSG(regras.conexaoNota("3,5", 5, 1, false), "'3,5' não é um valor inteiro válido");
+    EXPECT_THROW_MSG(regras.conexaoNota(w("3´"), 7, 27, false), "'3´' não é um valor inteiro válido");
+    EXPECT_THROW_MSG(regras.conexaoNota(" abc ", 6, 10, false), "'abc' não é um valor inteiro válido");
 }
 
 TEST_F(RegrasNota, NotaGeral) {

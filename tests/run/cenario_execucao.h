@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "../base/pasta_temporaria.h"
-#include "apoio_execucao.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/execucao.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "run/execucao_validacao.h"

@@ -7,7 +7,8 @@
 #include <functional>
 #include <map>
 
-#include "../base/pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "cenario_execucao.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"

@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <set>
 
-#include "../base/pasta_temporaria.h"
-#include "apoio_execucao.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/execucao.h"
 #include "md5_teste.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "base/sistema.h"
-#include "planilha_xlsx_teste.h"
+#include "tests/apoio/planilha_xlsx.h"
 #include "run/execucao_validacao.h"
 #include "sheet/pasta_trabalho.h"
 

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <functional>
+#include <new>
 
 #include "base/erro.h"
 #include "cenario_execucao.h"
@@ -242,6 +243,25 @@ TEST(FimDaExecucao, FalhaAoAbrirAPastaDeTrabalho) {
     EXPECT_EQ(c.janela.mensagens()[0].tipo, "erro");
     EXPECT_FALSE(c.janela.cursorEspera);
     EXPECT_FALSE(c.janela.progressoMostrado);
+    EXPECT_TRUE(nadaGravado(c));
+}
+
+// Falta de memória em qualquer passo vira a caixa de erro em português, com o nome da pasta
+// de trabalho; nunca o texto cru da exceção.
+TEST(FimDaExecucao, FaltaDeMemoriaDaCaixaDeErroEmPortugues) {
+    Cenario c;
+    c.planilhaClasse(5, 1);
+    ExecucaoValidacao execucao(c.janela, c.pasta.caminho(), c.relogio,
+                               [](const std::filesystem::path&) -> std::unique_ptr<planilha::PastaTrabalho> {
+                                   throw std::bad_alloc();
+                               });
+    EXPECT_EQ(execucao.executar(), ResultadoExecucao::Encerrada);
+    ASSERT_EQ(c.janela.mensagens().size(), 1u);
+    const Evento caixa = c.janela.mensagens()[0];
+    EXPECT_EQ(caixa.tipo, "erro");
+    EXPECT_EQ(caixa.texto, "Memória insuficiente para validar a pasta de trabalho \"" + c.janela.planilha.string() +
+                               "\": feche outros programas e tente de novo.");
+    EXPECT_FALSE(c.janela.cursorEspera);
     EXPECT_TRUE(nadaGravado(c));
 }
 

@@ -9,7 +9,7 @@
 
 #include "base/sistema.h"
 #include "cenario_execucao.h"
-#include "planilha_xlsx_teste.h"
+#include "tests/apoio/planilha_xlsx.h"
 
 namespace orbe::teste {
 namespace {

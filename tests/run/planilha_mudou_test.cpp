@@ -8,12 +8,13 @@
 #include <fstream>
 #include <functional>
 
-#include "../base/pasta_temporaria.h"
-#include "apoio_execucao.h"
 #include "base/sistema.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/execucao.h"
 #include "md5_teste.h"
 #include "base/arquivo_texto.h"
-#include "planilha_xlsx_teste.h"
+#include "tests/apoio/planilha_xlsx.h"
 #include "run/execucao_validacao.h"
 #include "sheet/pasta_trabalho.h"
 

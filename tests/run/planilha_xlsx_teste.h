@@ -1,22 +1,4 @@
 #pragma once
-// Monta um .xlsx de verdade para os testes de ponta a ponta, com a libxlsxwriter.
-// Cada célula é um texto (UTF-8), salvo estes prefixos, só dos testes:
-//   "=n:3,5"        número (vírgula decimal)
-//   "=d:15/03/2020" data (formato dd/mm/yyyy)
-//   "=h:09:30"      hora (formato hh:mm)
+// Caminho antigo, mantido para os testes que ainda o incluem: o apoio mora em tests/apoio/.
 
-#include <filesystem>
-#include <string>
-#include <vector>
-
-namespace orbe::teste {
-
-struct PlanilhaXlsx {
-    std::string nome;
-    std::vector<std::vector<std::string>> linhas;  // linhas[0] é a linha 1
-};
-
-// Lança std::runtime_error se a libxlsxwriter não conseguir gravar.
-void gravarXlsx(const std::filesystem::path& caminho, const std::vector<PlanilhaXlsx>& planilhas);
-
-}  // namespace orbe::teste
+#include "tests/apoio/planilha_xlsx.h"

@@ -15,12 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string mensagemAoAbrir(const fs::path& caminho) {
-    try {
-        abrirPastaTrabalho(caminho);
-    } catch (const Erro& e) {
-        return e.what();
-    }
-    return "(abriu)";
+    return teste::mensagemDe([&] { abrirPastaTrabalho(caminho); });
 }
 
 std::string inicioEsperado(const fs::path& caminho) {

@@ -11,6 +11,12 @@
 namespace orbe::planilha {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Gt;
+using ::testing::HasSubstr;
+using ::testing::SizeIs;
+
+
 namespace fs = std::filesystem;
 
 struct Celula {
@@ -23,7 +29,7 @@ std::string csvDe(const std::vector<Celula>& celulas) {
     EscritorCsv escritor(tmp / "saida.csv");
     for (const auto& c : celulas) escritor.celula(c.linha, c.coluna, win1252DeUtf8(c.textoUtf8));
     escritor.concluir();
-    return teste::lerArquivo(tmp / "saida.csv");
+    return teste::lerBytes(tmp / "saida.csv");
 }
 
 struct CasoCsv {
@@ -65,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EscritorCsv, SubstituiODestinoENaoDeixaTemporarios) {
     teste::PastaTemporaria tmp;
     fs::path destino = tmp / "copia.csv";
-    teste::gravarArquivo(destino, "antigo, bem mais longo que o novo\r\n");
+    teste::escreverBytes(destino, "antigo, bem mais longo que o novo\r\n");
     {
         EscritorCsv escritor(destino);
         escritor.celula(1, 1, "novo");
         escritor.concluir();
     }
-    EXPECT_EQ(teste::lerArquivo(destino), "novo\r\n");
+    EXPECT_EQ(teste::lerBytes(destino), "novo\r\n");
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
@@ -88,19 +94,19 @@ TEST(EscritorCsv, TemporariosComONomeDoPrograma) {
     ASSERT_EQ(nomes.size(), 1u);
     EXPECT_TRUE(ehTemporarioDoPrograma(nomes[0])) << nomes[0];
     escritor.concluir();
-    EXPECT_EQ(teste::lerArquivo(destino), "a,,\r\n,,mais larga\r\nb,,\r\n");
+    EXPECT_EQ(teste::lerBytes(destino), "a,,\r\n,,mais larga\r\nb,,\r\n");
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
 TEST(EscritorCsv, SemConcluirODestinoFicaIntacto) {
     teste::PastaTemporaria tmp;
     fs::path destino = tmp / "copia.csv";
-    teste::gravarArquivo(destino, "anterior\r\n");
+    teste::escreverBytes(destino, "anterior\r\n");
     {
         EscritorCsv escritor(destino);
         escritor.celula(1, 1, "pela metade");
     }
-    EXPECT_EQ(teste::lerArquivo(destino), "anterior\r\n");
+    EXPECT_EQ(teste::lerBytes(destino), "anterior\r\n");
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
@@ -109,23 +115,16 @@ TEST(EscritorCsv, SemConcluirODestinoFicaIntacto) {
 TEST(EscritorCsv, CopiaQuaseSoDeCamposVaziosERecusadaSemGravar) {
     teste::PastaTemporaria tmp;
     fs::path destino = tmp / "copia.csv";
-    teste::gravarArquivo(destino, "anterior\r\n");
-    std::string mensagem;
+    teste::escreverBytes(destino, "anterior\r\n");
     {
         EscritorCsv escritor(destino);
         escritor.celula(1, 1, "aeroporto");
         escritor.celula(2, 1, "SBGR");
         escritor.celula(kMaiorLinha, kMaiorColuna, "x");
-        try {
-            escritor.concluir();
-        } catch (const Erro& e) {
-            mensagem = e.what();
-        }
+        EXPECT_THROW_MSG(escritor.concluir(),
+                         AllOf(HasSubstr(destino.string()), HasSubstr("campos vazios"), HasSubstr("XFD1048576")));
     }
-    EXPECT_NE(mensagem.find(destino.string()), std::string::npos) << mensagem;
-    EXPECT_NE(mensagem.find("campos vazios"), std::string::npos) << mensagem;
-    EXPECT_NE(mensagem.find("XFD1048576"), std::string::npos) << mensagem;
-    EXPECT_EQ(teste::lerArquivo(destino), "anterior\r\n");
+    EXPECT_EQ(teste::lerBytes(destino), "anterior\r\n");
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 
     // Uma linha cheia não tem campo vazio nenhum: passa.
@@ -151,7 +150,7 @@ TEST(EscritorCsv, LinhasEstreitasDepoisDeUmaLargaSaemCompletas) {
 
     std::string esperado = std::string(kColunas - 1, ',') + "x\r\n";
     for (int l = 2; l <= kLinhas; ++l) esperado += "a" + std::string(kColunas - 1, ',') + "\r\n";
-    EXPECT_EQ(teste::lerArquivo(destino), esperado);
+    EXPECT_EQ(teste::lerBytes(destino), esperado);
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 
@@ -159,14 +158,15 @@ TEST(EscritorCsv, ForaDeOrdemEErroDeUso) {
     teste::PastaTemporaria tmp;
     EscritorCsv escritor(tmp / "c.csv");
     escritor.celula(2, 2, "b");
-    EXPECT_THROW(escritor.celula(2, 2, "de novo"), Erro);
-    EXPECT_THROW(escritor.celula(2, 1, "antes"), Erro);
-    EXPECT_THROW(escritor.celula(1, 5, "linha anterior"), Erro);
-    EXPECT_THROW(escritor.celula(3, 0, "coluna zero"), Erro);
+    const std::string prefixo = "Não foi possível gravar o arquivo \"" + (tmp / "c.csv").string() + "\": ";
+    EXPECT_THROW_MSG(escritor.celula(2, 2, "de novo"), prefixo + "células fora de ordem.");
+    EXPECT_THROW_MSG(escritor.celula(2, 1, "antes"), prefixo + "células fora de ordem.");
+    EXPECT_THROW_MSG(escritor.celula(1, 5, "linha anterior"), prefixo + "células fora de ordem.");
+    EXPECT_THROW_MSG(escritor.celula(3, 0, "coluna zero"), prefixo + "célula fora da planilha.");
     escritor.celula(3, 1, "c");
     escritor.concluir();
-    EXPECT_EQ(teste::lerArquivo(tmp / "c.csv"), ",\r\n,b\r\nc,\r\n");
-    EXPECT_THROW(escritor.concluir(), Erro);
+    EXPECT_EQ(teste::lerBytes(tmp / "c.csv"), ",\r\n,b\r\nc,\r\n");
+    EXPECT_THROW_MSG(escritor.concluir(), prefixo + "a cópia já foi concluída.");
 }
 
 TEST(EscritorCsv, DestinoImpossivelNomeiaOArquivoEOMotivo) {
@@ -175,21 +175,18 @@ TEST(EscritorCsv, DestinoImpossivelNomeiaOArquivoEOMotivo) {
     fs::path ehPasta = tmp / "pasta.csv";
     fs::create_directory(ehPasta);
     fs::path emUso = tmp / "aberto.csv";
-    teste::gravarArquivo(emUso, "de outro programa\r\n");
-    teste::gravarArquivo(tmp / ".~lock.aberto.csv#", "outro usuário\n");
+    teste::escreverBytes(emUso, "de outro programa\r\n");
+    teste::escreverBytes(tmp / ".~lock.aberto.csv#", "outro usuário\n");
     for (const auto& destino : {semPasta, ehPasta, emUso}) {
-        try {
+        auto gravar = [&] {
             EscritorCsv escritor(destino);
             escritor.celula(1, 1, "x");
             escritor.concluir();
-            ADD_FAILURE() << "gravou " << destino;
-        } catch (const Erro& e) {
-            std::string mensagem = e.what();
-            EXPECT_NE(mensagem.find(destino.string()), std::string::npos) << mensagem;
-            EXPECT_GT(mensagem.size(), destino.string().size() + 30) << mensagem;
-        }
+        };
+        // Além do nome, um motivo.
+        EXPECT_THROW_MSG(gravar(), AllOf(HasSubstr(destino.string()), SizeIs(Gt(destino.string().size() + 30))));
     }
-    EXPECT_EQ(teste::lerArquivo(emUso), "de outro programa\r\n");
+    EXPECT_EQ(teste::lerBytes(emUso), "de outro programa\r\n");
 }
 
 }  // namespace

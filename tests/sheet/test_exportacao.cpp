@@ -11,6 +11,9 @@
 namespace orbe::planilha {
 namespace {
 
+using ::testing::HasSubstr;
+
+
 namespace fs = std::filesystem;
 
 TEST(PastaExportacao, TextosVoltamComoTextoNaPlanilhaRelatorio) {
@@ -45,9 +48,9 @@ TEST(PastaExportacao, UltimaEscritaValeEForaDaPlanilhaERecusado) {
     exportacao.escrever(2, 2, "segundo");
     exportacao.escrever(1, 3, "some");
     exportacao.escrever(1, 3, "");
-    EXPECT_THROW(exportacao.escrever(0, 1, "x"), Erro);
-    EXPECT_THROW(exportacao.escrever(1, kMaiorColuna + 1, "x"), Erro);
-    EXPECT_THROW(exportacao.escrever(kMaiorLinha + 1, 1, "x"), Erro);
+    EXPECT_THROW_MSG(exportacao.escrever(0, 1, "x"), "A célula (0, 1) está fora da planilha Relatorio.");
+    EXPECT_THROW_MSG(exportacao.escrever(1, kMaiorColuna + 1, "x"), "A célula (1, 16385) está fora da planilha Relatorio.");
+    EXPECT_THROW_MSG(exportacao.escrever(kMaiorLinha + 1, 1, "x"), "A célula (1048577, 1) está fora da planilha Relatorio.");
     exportacao.salvar(tmp / "e.xlsx");
     auto pasta = abrirPastaTrabalho(tmp / "e.xlsx");
     EXPECT_EQ(pasta->texto(1, 1), "a");
@@ -60,7 +63,7 @@ TEST(PastaExportacao, SalvarEAbrirEntregaOArquivoGravado) {
     PastaExportacao exportacao;
     exportacao.escrever(1, 1, "Ordem");
     fs::path destino = tmp / "relatorio.xlsx";
-    teste::gravarArquivo(destino, "um arquivo anterior");
+    teste::escreverBytes(destino, "um arquivo anterior");
     std::vector<fs::path> abertos;
     salvarEAbrir(exportacao, destino, [&](const fs::path& p) {
         EXPECT_TRUE(fs::exists(p));
@@ -77,19 +80,15 @@ TEST(PastaExportacao, GravacaoImpossivelNaoAbreNada) {
     PastaExportacao exportacao;
     exportacao.escrever(1, 1, "Ordem");
     fs::path emUso = tmp / "aberta.xlsx";
-    teste::gravarArquivo(emUso, "de outro programa");
-    teste::gravarArquivo(tmp / "~$aberta.xlsx", "trava");
+    teste::escreverBytes(emUso, "de outro programa");
+    teste::escreverBytes(tmp / "~$aberta.xlsx", "trava");
     for (const auto& destino : {tmp / "nao_existe" / "r.xlsx", emUso}) {
         bool abriu = false;
-        try {
-            salvarEAbrir(exportacao, destino, [&](const fs::path&) { abriu = true; });
-            ADD_FAILURE() << "gravou " << destino;
-        } catch (const Erro& e) {
-            EXPECT_NE(std::string(e.what()).find(destino.string()), std::string::npos) << e.what();
-        }
+        EXPECT_THROW_MSG(salvarEAbrir(exportacao, destino, [&](const fs::path&) { abriu = true; }),
+                         HasSubstr(destino.string()));
         EXPECT_FALSE(abriu);
     }
-    EXPECT_EQ(teste::lerArquivo(emUso), "de outro programa");
+    EXPECT_EQ(teste::lerBytes(emUso), "de outro programa");
 }
 
 }  // namespace

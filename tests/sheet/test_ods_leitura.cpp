@@ -12,6 +12,9 @@
 namespace orbe::planilha {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
 namespace fs = std::filesystem;
 using Tipo = ValorCelula::Tipo;
 
@@ -38,13 +41,7 @@ std::string tabela(const std::string& nome, const std::string& linhas) {
 }
 
 std::string erroAoLer(const fs::path& caminho, int linha = 1, int coluna = 1) {
-    try {
-        auto pasta = abrirPastaTrabalho(caminho);
-        pasta->valor(linha, coluna);
-    } catch (const Erro& e) {
-        return e.what();
-    }
-    return "(leu)";
+    return teste::mensagemDe([&] { abrirPastaTrabalho(caminho)->valor(linha, coluna); });
 }
 
 TEST(PastaOds, NomeDePlanilhaForaDoWindows1252) {
@@ -142,7 +139,7 @@ TEST(PastaOds, RepeticoesDeColunasELinhasSemAlocarPelaContagem) {
     EXPECT_EQ(pasta->texto(7, 1), "");
     EXPECT_EQ(pasta->texto(kMaiorLinha, kMaiorColuna), "");
     pasta->salvarCsv(1, tmp / "r.csv");
-    EXPECT_EQ(teste::lerArquivo(tmp / "r.csv"), "h,,,,,\r\n4,4,4,,,5\r\n,,,,,\r\n,,,,,\r\nx,,,,,\r\nx,,,,,\r\n");
+    EXPECT_EQ(teste::lerBytes(tmp / "r.csv"), "h,,,,,\r\n4,4,4,,,5\r\n,,,,,\r\n,,,,,\r\nx,,,,,\r\nx,,,,,\r\n");
 }
 
 TEST(PastaOds, LinhasPedidasForaDeOrdemRecomecamALeitura) {
@@ -160,7 +157,7 @@ TEST(PastaOds, LinhasPedidasForaDeOrdemRecomecamALeitura) {
     EXPECT_EQ(pasta->texto(6, 1), "60");
     EXPECT_EQ(pasta->quantidadePlanilhas(), 2);
     pasta->salvarCsv(2, tmp / "b.csv");
-    EXPECT_EQ(teste::lerArquivo(tmp / "b.csv"), "");
+    EXPECT_EQ(teste::lerBytes(tmp / "b.csv"), "");
 }
 
 // Cada passada pelo content.xml (linhas, nomes, cópias) conta o seu próprio limite total:
@@ -180,10 +177,11 @@ TEST(PastaOds, VariasPassadasNaoSomamNoLimiteTotal) {
     ASSERT_EQ(pasta->quantidadePlanilhas(), 2);
     pasta->salvarCsv(1, tmp / "a.csv");
     pasta->salvarCsv(2, tmp / "b.csv");
-    EXPECT_EQ(teste::lerArquivo(tmp / "a.csv"), teste::lerArquivo(tmp / "b.csv"));
+    EXPECT_EQ(teste::lerBytes(tmp / "a.csv"), teste::lerBytes(tmp / "b.csv"));
     // Uma única passada que passa do limite continua recusada.
     limites.bytesTotal = conteudo.size() / 2;
-    EXPECT_THROW(abrirOds(tmp / "t.ods", limites)->texto(400, 1), Erro);
+    EXPECT_THROW_MSG(abrirOds(tmp / "t.ods", limites)->texto(400, 1),
+                     AllOf(HasSubstr((tmp / "t.ods").string()), HasSubstr("O conteúdo descompactado passa de")));
 }
 
 TEST(PastaOds, ConteudoRecusadoComMensagemClara) {

@@ -98,7 +98,7 @@ TEST_P(Produtores, CopiaCsvDeCadaPlanilha) {
         std::map<std::pair<int, int>, std::string> esperado;
         for (const auto& e : esperados)
             if (e.planilha == pasta->nomePlanilha(i)) esperado[{e.linha, e.coluna}] = e.texto;
-        EXPECT_EQ(teste::celulasDoCsv(teste::lerArquivo(destino)), esperado) << "planilha " << i;
+        EXPECT_EQ(teste::celulasDoCsv(teste::lerBytes(destino)), esperado) << "planilha " << i;
     }
     // Ler a primeira planilha depois das cópias ainda dá o mesmo.
     EXPECT_EQ(pasta->texto(1, 1), "item_8");

@@ -35,7 +35,7 @@ inline ValorCelula::Tipo tipoDoNome(const std::string& nome) {
 // planilha \t célula \t kind=... \t texto, em UTF-8.
 inline std::vector<TextoEsperado> lerTextosEsperados(const std::filesystem::path& tsv) {
     std::vector<TextoEsperado> tabela;
-    std::istringstream entrada(lerArquivo(tsv));
+    std::istringstream entrada(lerBytes(tsv));
     std::string linha;
     while (std::getline(entrada, linha)) {
         if (linha.empty()) continue;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/codigo_pagina.h"
+#include "base/texto_util.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe::planilha {
@@ -16,7 +17,7 @@ namespace {
 // Nome de um caso para o ctest: a posição na tabela e o texto esperado, só com letras,
 // algarismos e '_' (vírgula vira 'v', sinal de menos vira 'm').
 std::string nomeDoCaso(std::size_t posicao, std::string_view texto) {
-    std::string nome = "c" + std::to_string(posicao) + "_";
+    std::string nome = concatenar({"c", std::to_string(posicao), "_"});
     for (char ch : texto) {
         if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) nome += ch;
         else if (ch == ',') nome += 'v';

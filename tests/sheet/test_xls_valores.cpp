@@ -11,6 +11,9 @@
 namespace orbe::planilha {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
 namespace fs = std::filesystem;
 using Tipo = ValorCelula::Tipo;
 
@@ -54,9 +57,9 @@ TEST(PastaXls, CopiaCsvComAspasELinhaVaziaNoMeio) {
     auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_valores_especiais.xls");
     teste::PastaTemporaria tmp;
     pasta->salvarCsv(2, tmp / "outra.csv");
-    EXPECT_EQ(teste::lerArquivo(tmp / "outra.csv"), "\"a, \"\"b\"\"\",\r\n,\r\n,7\r\n");
+    EXPECT_EQ(teste::lerBytes(tmp / "outra.csv"), "\"a, \"\"b\"\"\",\r\n,\r\n,7\r\n");
     pasta->salvarCsv(1, tmp / "especiais.csv");
-    EXPECT_EQ(teste::lerArquivo(tmp / "especiais.csv"),
+    EXPECT_EQ(teste::lerBytes(tmp / "especiais.csv"),
               win1252DeUtf8("True,False,#N/A,#DIV/0!,\r\nTrue,#VALUE!,fórmula,\"2,5\",\r\n"
                             "02/03/2020,02/03/2020 10:30:00,10:30:00,média,\"0,3\"\r\n"));
     // A primeira planilha continua legível depois de copiar as outras.
@@ -81,26 +84,15 @@ TEST(PastaXls, SistemaDeDatas1904) {
 // nomeia a célula, sem o texto dela.
 TEST(PastaXls, FormulaSemResultadoGuardadoEncerraNomeandoACelula) {
     const fs::path caminho = fs::path(ORBE_FIXTURES) / "xls_formula_sem_resultado.xls";
-    try {
-        abrirPastaTrabalho(caminho);
-        FAIL() << "leu a fórmula sem resultado";
-    } catch (const Erro& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Não foi possível ler a célula B1 da planilha Contas da pasta de trabalho " + caminho.string() +
-                      ": a fórmula não tem o resultado guardado no arquivo, e o sistema não calcula fórmulas: abra a "
-                      "pasta de trabalho no programa de planilhas e salve-a antes de validar.");
-    }
+    EXPECT_THROW_MSG(abrirPastaTrabalho(caminho),
+                     "Não foi possível ler a célula B1 da planilha Contas da pasta de trabalho " + caminho.string() +
+                         ": a fórmula não tem o resultado guardado no arquivo, e o sistema não calcula fórmulas: abra a "
+                         "pasta de trabalho no programa de planilhas e salve-a antes de validar.");
 }
 
 TEST(PastaXls, ReferenciaForaDaPlanilhaDaErroComACelula) {
     auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_valores_especiais.xls");
-    try {
-        pasta->valor(kMaiorLinha + 1, 1);
-        FAIL() << "leu além da última linha";
-    } catch (const Erro& e) {
-        EXPECT_NE(std::string(e.what()).find("A1048577"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("Especiais"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG(pasta->valor(kMaiorLinha + 1, 1), AllOf(HasSubstr("A1048577"), HasSubstr("Especiais")));
 }
 
 TEST(PastaXls, TextosCompartilhadosQueSeguemEmOutroRegistro) {
@@ -116,7 +108,7 @@ TEST(PastaXls, TextosCompartilhadosQueSeguemEmOutroRegistro) {
 TEST(PastaXls, ArquivoDanificadoNuncaDerrubaALeitura) {
     teste::PastaTemporaria tmp;
     for (const char* nome : {"xls_valores_especiais.xls", "xls_textos_continuados.xls", "pesquisa_v_libreoffice.xls"}) {
-        const std::string original = teste::lerArquivo(fs::path(ORBE_FIXTURES) / nome);
+        const std::string original = teste::lerBytes(fs::path(ORBE_FIXTURES) / nome);
         std::vector<std::string> variantes;
         for (std::size_t p = 0; p < original.size(); p += 37) {
             std::string trocado = original;
@@ -127,7 +119,7 @@ TEST(PastaXls, ArquivoDanificadoNuncaDerrubaALeitura) {
         int recusados = 0;
         for (std::size_t i = 0; i < variantes.size(); ++i) {
             fs::path caminho = tmp / "danificado.xls";
-            teste::gravarArquivo(caminho, variantes[i]);
+            teste::escreverBytes(caminho, variantes[i]);
             try {
                 auto pasta = abrirPastaTrabalho(caminho);
                 for (int l = 1; l <= 6; ++l)

@@ -222,7 +222,7 @@ TEST(CasosXlsx, PlanilhaSemLinhasOuSemDadosEVazia) {
         EXPECT_EQ(pasta->texto(3, 1), "") << xml;
         EXPECT_EQ(pasta->valor(2, 2).tipo, Tipo::Vazio) << xml;
         pasta->salvarCsv(1, tmp / "vazia.csv");
-        EXPECT_EQ(teste::lerArquivo(tmp / "vazia.csv"), "") << xml;
+        EXPECT_EQ(teste::lerBytes(tmp / "vazia.csv"), "") << xml;
     }
 }
 
@@ -273,10 +273,10 @@ TEST(CasosXlsx, CopiaDeOutraPlanilhaNoMeioDaLeitura) {
     pasta->salvarCsv(1, tmp / "primeira.csv");
     EXPECT_EQ(pasta->texto(151, 1), "151");
     EXPECT_EQ(pasta->texto(300, 1), "300");
-    std::string segunda = teste::lerArquivo(tmp / "segunda.csv");
+    std::string segunda = teste::lerBytes(tmp / "segunda.csv");
     EXPECT_EQ(segunda.substr(0, 8), "o1\r\no2\r\n");
     EXPECT_EQ(segunda.substr(segunda.size() - 6), "o300\r\n");
-    EXPECT_EQ(teste::lerArquivo(tmp / "primeira.csv").substr(0, 9), "1\r\n2\r\n3\r\n");
+    EXPECT_EQ(teste::lerBytes(tmp / "primeira.csv").substr(0, 9), "1\r\n2\r\n3\r\n");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(CopiaAntecipadaXlsx, SaiIgualACopiaQueReleATudo) {
     PastaTemporaria tmp;
     const fs::path arquivo = montarPesquisa(tmp, linhasPesquisa());
     abrirXlsx(arquivo)->salvarCsv(1, tmp / "referencia.csv");
-    const std::string referencia = teste::lerArquivo(tmp / "referencia.csv");
+    const std::string referencia = teste::lerBytes(tmp / "referencia.csv");
     ASSERT_NE(referencia.find("\"nome, \"\"300\"\"\""), std::string::npos);
 
     const std::vector<Caso> casos = {
@@ -97,7 +97,7 @@ TEST(CopiaAntecipadaXlsx, SaiIgualACopiaQueReleATudo) {
         caso.leitura(*pasta);
         EXPECT_FALSE(fs::exists(destino)) << "o destino só aparece em salvarCsv";
         pasta->salvarCsv(1, destino);
-        EXPECT_EQ(teste::lerArquivo(destino), referencia);
+        EXPECT_EQ(teste::lerBytes(destino), referencia);
         // A leitura continua sã depois da cópia.
         EXPECT_EQ(pasta->texto(1, 1), "1");
         EXPECT_EQ(pasta->texto(300, 1), "300");
@@ -122,7 +122,7 @@ TEST(CopiaAntecipadaXlsx, NadaSobraQuandoACopiaNaoEPedida) {
         pasta->salvarCsv(1, tmp / "copia.csv");
         auto referencia = abrirXlsx(arquivo);
         referencia->salvarCsv(1, tmp / "referencia.csv");
-        EXPECT_EQ(teste::lerArquivo(tmp / "copia.csv"), teste::lerArquivo(tmp / "referencia.csv"));
+        EXPECT_EQ(teste::lerBytes(tmp / "copia.csv"), teste::lerBytes(tmp / "referencia.csv"));
         fs::remove(tmp / "copia.csv");
         fs::remove(tmp / "referencia.csv");
     }

@@ -10,6 +10,7 @@
 namespace orbe::planilha {
 namespace {
 
+
 namespace fs = std::filesystem;
 
 struct Exemplo {
@@ -36,11 +37,13 @@ TEST_P(ExemplosXlsx, ValorETextoDeCadaCelulaConcordam) {
 }
 
 TEST_P(ExemplosXlsx, PlanilhaForaDaFaixaEErroClaro) {
-    auto pasta = abrirXlsx(fs::path(ORBE_FIXTURES) / GetParam().arquivo);
+    const fs::path caminho = fs::path(ORBE_FIXTURES) / GetParam().arquivo;
+    auto pasta = abrirXlsx(caminho);
     int n = pasta->quantidadePlanilhas();
     for (int i : {0, -1, n + 1}) {
-        EXPECT_THROW(pasta->nomePlanilha(i), Erro) << i;
-        EXPECT_THROW(pasta->salvarCsv(i, fs::temp_directory_path() / "nao_deve_existir.csv"), Erro) << i;
+        const std::string esperada = "O arquivo " + caminho.string() + " não tem a planilha " + std::to_string(i) + ".";
+        EXPECT_THROW_MSG(pasta->nomePlanilha(i), esperada);
+        EXPECT_THROW_MSG(pasta->salvarCsv(i, fs::temp_directory_path() / "nao_deve_existir.csv"), esperada);
     }
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "nao_deve_existir.csv"));
 }

@@ -4,55 +4,26 @@
 
 #include <zip.h>
 
-#include <atomic>
 #include <filesystem>
-#include <functional>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "base/erro.h"
 #include "base/sistema.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/erro_esperado.h"
+#include "tests/apoio/pasta_temporaria.h"
 
 namespace orbe::planilha::teste {
 
 namespace fs = std::filesystem;
 
-class PastaTemporaria {
-public:
-    PastaTemporaria() {
-        static std::atomic<int> contador{0};
-        caminho_ = fs::temp_directory_path() /
-                   ("orbe_xlsx_" + std::to_string(::getpid()) + "_" + std::to_string(contador++));
-        fs::remove_all(caminho_);
-        fs::create_directories(caminho_);
-    }
-    ~PastaTemporaria() {
-        std::error_code ec;
-        fs::remove_all(caminho_, ec);
-    }
-    PastaTemporaria(const PastaTemporaria&) = delete;
-    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
-    const fs::path& caminho() const { return caminho_; }
-    fs::path operator/(const std::string& nome) const { return caminho_ / nome; }
-
-private:
-    fs::path caminho_;
-};
-
-// A mensagem do orbe::Erro que `f` lança, ou "(nenhum erro)".
-inline std::string mensagemDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.what();
-    }
-    return "(nenhum erro)";
-}
+using orbe::teste::escreverBytes;
+using orbe::teste::lerBytes;
+using orbe::teste::mensagemDe;
+using orbe::teste::PastaTemporaria;
 
 using Partes = std::vector<std::pair<std::string, std::string>>;
 
@@ -72,16 +43,6 @@ inline void gravarZip(const fs::path& destino, const Partes& partes) {
         zip_discard(z);
         throw std::runtime_error("zip_close");
     }
-}
-
-inline void gravarArquivo(const fs::path& destino, const std::string& conteudo) {
-    std::ofstream f(destino, std::ios::binary);
-    f << conteudo;
-}
-
-inline std::string lerArquivo(const fs::path& origem) {
-    std::ifstream f(origem, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 constexpr const char* kNsPrincipal = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

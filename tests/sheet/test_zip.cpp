@@ -14,6 +14,8 @@
 namespace orbe::planilha {
 namespace {
 
+using ::testing::HasSubstr;
+
 using teste::PastaTemporaria;
 namespace fs = std::filesystem;
 
@@ -84,7 +86,7 @@ void gravarZipComprimido(const fs::path& destino, const std::string& nome, const
     u32(arquivo, static_cast<std::uint32_t>(central.size()));
     u32(arquivo, static_cast<std::uint32_t>(inicioCentral));
     u16(arquivo, 0);
-    teste::gravarArquivo(destino, arquivo);
+    teste::escreverBytes(destino, arquivo);
 }
 
 using teste::mensagemDe;
@@ -100,7 +102,7 @@ TEST(Zip, ArquivosQueNaoSaoZipDaoAMensagemDeArquivoIlegivel) {
     PastaTemporaria tmp;
     fs::path bom = tmp / "bom.xlsx";
     teste::gravarZip(bom, {{"a.xml", std::string(5000, 'a')}, {"b.xml", "<b/>"}});
-    std::string inteiro = teste::lerArquivo(bom);
+    std::string inteiro = teste::lerBytes(bom);
 
     struct Caso {
         const char* nome;
@@ -119,7 +121,7 @@ TEST(Zip, ArquivosQueNaoSaoZipDaoAMensagemDeArquivoIlegivel) {
     for (const auto& c : casos) {
         fs::path p = tmp / c.nome;
         if (c.pasta) fs::create_directory(p);
-        else teste::gravarArquivo(p, c.conteudo);
+        else teste::escreverBytes(p, c.conteudo);
         std::string m = mensagemDe([&] { ArquivoZip z(p); });
         EXPECT_EQ(m.find("O arquivo " + p.string() + " " + kIlegivel), 0u) << c.nome << ": " << m;
     }
@@ -137,7 +139,7 @@ TEST(Zip, NomesSaoExatosELeiturasInteiraEAosPedacosConferem) {
     EXPECT_FALSE(z.contem("xl/Workbook.xml"));
     EXPECT_FALSE(z.contem("XL/workbook.xml"));
     EXPECT_FALSE(z.contem("/xl/workbook.xml"));
-    EXPECT_THROW(z.lerParte("xl/Workbook.xml"), Erro);
+    EXPECT_THROW_MSG(z.lerParte("xl/Workbook.xml"), HasSubstr("Falta a parte xl/Workbook.xml."));
     EXPECT_EQ(z.lerParte("xl/workbook.xml"), "<w/>");
     EXPECT_EQ(z.lerParte("xl/grande.xml"), grande);
 
@@ -179,13 +181,13 @@ TEST(Zip, EntradasComOMesmoNomeSaoRecusadas) {
     teste::Partes partes = teste::partesDoPacote(pacote);
     partes.emplace_back("xl/worksheets/sheetX.xml", teste::planilhaXml("<row r=\"1\"><c><v>2</v></c></row>"));
     teste::gravarZip(caminho, partes);
-    std::string bytes = teste::lerArquivo(caminho);
+    std::string bytes = teste::lerBytes(caminho);
     int trocados = 0;
     for (auto p = bytes.find("xl/worksheets/sheetX.xml"); p != std::string::npos;
          p = bytes.find("xl/worksheets/sheetX.xml", p), ++trocados)
         bytes.replace(p, 24, "xl/worksheets/sheet1.xml");
     ASSERT_EQ(trocados, 2) << "o nome no cabeçalho local e no diretório central";
-    teste::gravarArquivo(caminho, bytes);
+    teste::escreverBytes(caminho, bytes);
 
     std::string m = mensagemDe([&] { ArquivoZip z(caminho); });
     EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;

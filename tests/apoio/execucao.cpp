@@ -1,8 +1,7 @@
-#include "apoio_execucao.h"
+#include "tests/apoio/execucao.h"
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
@@ -140,13 +139,6 @@ std::vector<std::string> linhaValida(int classe, const std::string& aeroporto) {
     por("conexao_pax", "N");
     if (layout::temNotaGeral(classe)) por("nota_geral", "8");
     return linha;
-}
-
-std::string lerBytes(const std::filesystem::path& caminho) {
-    std::ifstream entrada(caminho, std::ios::binary);
-    std::ostringstream s;
-    s << entrada.rdbuf();
-    return s.str();
 }
 
 std::map<std::string, std::string> conteudoDaPasta(const std::filesystem::path& pasta) {

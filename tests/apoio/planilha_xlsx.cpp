@@ -1,4 +1,4 @@
-#include "planilha_xlsx_teste.h"
+#include "tests/apoio/planilha_xlsx.h"
 
 #include <xlsxwriter.h>
 
@@ -32,6 +32,8 @@ void gravarXlsx(const std::filesystem::path& caminho, const std::vector<Planilha
     format_set_num_format(formatoData, "dd/mm/yyyy");
     lxw_format* formatoHora = workbook_add_format(bruta);
     format_set_num_format(formatoHora, "hh:mm");
+    lxw_format* formatoDataHora = workbook_add_format(bruta);
+    format_set_num_format(formatoDataHora, "dd/mm/yyyy hh:mm");
 
     for (const PlanilhaXlsx& p : planilhas) {
         lxw_worksheet* folha = workbook_add_worksheet(bruta, p.nome.c_str());
@@ -50,6 +52,10 @@ void gravarXlsx(const std::filesystem::path& caminho, const std::vector<Planilha
                 } else if (comPrefixo(t, "=d:")) {
                     lxw_datetime d{numero(t.substr(9, 4)), numero(t.substr(6, 2)), numero(t.substr(3, 2)), 0, 0, 0};
                     worksheet_write_datetime(folha, linha, coluna, &d, formatoData);
+                } else if (comPrefixo(t, "=dh:")) {
+                    lxw_datetime d{numero(t.substr(10, 4)), numero(t.substr(7, 2)), numero(t.substr(4, 2)),
+                                   numero(t.substr(15, 2)), numero(t.substr(18, 2)), 0};
+                    worksheet_write_datetime(folha, linha, coluna, &d, formatoDataHora);
                 } else if (comPrefixo(t, "=h:")) {
                     lxw_datetime h{0, 0, 0, numero(t.substr(3, 2)), numero(t.substr(6, 2)), 0};
                     worksheet_write_datetime(folha, linha, coluna, &h, formatoHora);

@@ -1,0 +1,31 @@
+#pragma once
+// O que orbe-validar escreve na saída padrão: a tabela de críticas por campo antes da linha de
+// resumo, ou, com --json, um só documento JSON (textos em UTF-8).
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/criticas_execucao.h"
+
+namespace orbe {
+
+// "Críticas por campo:" e uma linha por campo ("  ITEM_8  12"), maior contagem primeiro.
+std::string tabelaCriticasPorCampo(const std::vector<Contagem>& porCampo);
+
+struct DadosJson {
+    std::string codigoAeroporto;  // windows-1252
+    std::string textoMes;         // windows-1252
+    std::filesystem::path relatorio;
+};
+
+// O documento de uma execução concluída; as críticas vêm do temporário, uma por linha do
+// documento, sem montá-lo inteiro na memória.
+void escreverJsonConcluida(std::ostream& saida, const DadosJson& dados, CriticasDaExecucao& criticas);
+
+// {"erro": {"tipo": ..., "mensagem": ...}} para uma execução que parou antes do fim.
+void escreverJsonErro(std::ostream& saida, std::string_view tipo, std::string_view mensagemUtf8);
+
+}  // namespace orbe

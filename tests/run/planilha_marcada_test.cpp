@@ -1,0 +1,457 @@
+// As críticas que a execução entrega ao observador e a planilha marcada feita delas: lida de
+// volta parte a parte (células, estilos, notas, ligações, contagens) e aberta no LibreOffice.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/execucao.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/planilha_xlsx.h"
+#include "base/arquivo_texto.h"
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "base/regional.h"
+#include "results/arquivo_criticas.h"
+#include "run/criticas_execucao.h"
+#include "run/execucao_validacao.h"
+#include "run/planilha_marcada_execucao.h"
+#include "sheet/pasta_trabalho.h"
+#include "sheet/xlsx_expat.h"
+#include "sheet/zip_leitor.h"
+
+namespace orbe::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t em(int classe, const char* coluna) { return static_cast<std::size_t>(posicao(classe, coluna) - 1); }
+
+// Uma pesquisa com o que a cópia precisa mostrar: números, datas, horas, data e hora, textos
+// com acentos, aspas e quebra de linha, células vazias; um cabeçalho recusado e linhas com
+// críticas (uma delas numa célula vazia).
+std::vector<std::vector<std::string>> pesquisaVariada() {
+    std::vector<std::string> cabecalho = cabecalhoClasse(5);
+    cabecalho[2] = "ITEM_X";
+    auto tipada = [] {
+        std::vector<std::string> l = linhaValida(5);
+        for (int p = 1; p <= 31; ++p) l[static_cast<std::size_t>(p - 1)] = "=n:4";
+        l[em(5, "dia_voo")] = "=d:14/03/2020";
+        l[em(5, "dia_entrevista")] = "=d:15/03/2020";
+        l[em(5, "hora_entrevista")] = "=h:09:30";
+        l[em(5, "num_voo")] = "=n:1234";
+        return l;
+    };
+    std::vector<std::vector<std::string>> linhas = {cabecalho, tipada(), tipada(), tipada(), tipada()};
+    linhas[1][em(5, "local_entrevista")] = "=dh:15/03/2020 09:30";
+    linhas[2][em(5, "genero")] = "Z\"ã\nb";
+    linhas[2][0] = "=n:7";
+    linhas[2][em(5, "nome_pesq")] = "José \"Zé\" D'Ávila";
+    linhas[4][em(5, "genero")] = "";
+    linhas[4][em(5, "empresa_aerea")] = "XYZ";
+    return linhas;
+}
+
+// Roda a validação da pasta com o observador que guarda as críticas.
+class MarcadaTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        escreverListas(pasta.caminho());
+        janela.planilha = pasta / "pesquisa.xlsx";
+    }
+    ResultadoExecucao executar(CriticasDaExecucao& criticas) {
+        ExecucaoValidacao execucao(janela, pasta.caminho(), relogio);
+        execucao.observar(&criticas);
+        return execucao.executar();
+    }
+    std::vector<CriticaGuardada> guardadas(CriticasDaExecucao& criticas) {
+        std::vector<CriticaGuardada> todas;
+        CriticasDaExecucao::Leitor leitor = criticas.percorrer();
+        while (const CriticaGuardada* c = leitor.proxima()) todas.push_back(*c);
+        return todas;
+    }
+    PastaTemporaria pasta;
+    JanelaGravadora janela;
+    RelogioParado relogio{momentoDosTestes()};
+};
+
+TEST_F(MarcadaTeste, ObservadorRecebeAsCriticasDoArquivoNaMesmaOrdemComCelulaEValor) {
+    gravarXlsx(janela.planilha, {{"Pesquisa", pesquisaVariada()}});
+    CriticasDaExecucao criticas(true);
+    ASSERT_EQ(executar(criticas), ResultadoExecucao::ConcluidaComCriticas);
+
+    const std::vector<std::string> arquivo = lerArquivoTexto(pasta / "SBGR202003.vrt").linhas;
+    const std::vector<CriticaGuardada> todas = guardadas(criticas);
+    ASSERT_EQ(todas.size() + kLinhasCabecalhoCriticas, arquivo.size());
+    for (std::size_t i = 0; i < todas.size(); ++i) {
+        const CriticaGuardada& c = todas[i];
+        EXPECT_EQ(linhaCritica({c.data, c.hora, c.pesquisador, regional::formatarMilhar(c.linha), c.campo, c.analise}),
+                  arquivo[i + kLinhasCabecalhoCriticas])
+            << i;
+    }
+    EXPECT_EQ(criticas.quantidade(), static_cast<std::int64_t>(todas.size()));
+
+    // O cabeçalho vem primeiro, mesmo encontrado depois das entrevistas.
+    EXPECT_EQ(todas[0].linha, 1);
+    EXPECT_EQ(todas[0].coluna, 3);
+    EXPECT_EQ(todas[0].valor, "ITEM_X");
+    const auto genero = std::find_if(todas.begin(), todas.end(), [](const CriticaGuardada& c) { return c.campo == "GENERO"; });
+    ASSERT_NE(genero, todas.end());
+    EXPECT_EQ(genero->linha, 3);
+    EXPECT_EQ(genero->coluna, posicao(5, "genero"));
+    EXPECT_EQ(genero->valor, win1252DeUtf8("Z\"ã\nb"));
+    EXPECT_EQ(genero->pesquisador, win1252DeUtf8("José \"Zé\" D'Ávila"));
+    EXPECT_NE(genero->analise.find('\n'), std::string::npos);  // no arquivo a quebra vira branco
+
+    ASSERT_TRUE(criticas.conclusao());
+    EXPECT_EQ(criticas.conclusao()->quantidadeLinhas, 5);
+    EXPECT_EQ(criticas.conclusao()->quantidadeColunas, 49);
+    EXPECT_EQ(criticas.conclusao()->ierros, static_cast<int>(todas.size()));
+    EXPECT_EQ(criticas.conclusao()->codigoValidacao, "");
+}
+
+TEST_F(MarcadaTeste, ContagensPorCampoETipoMaiorPrimeiroEmpatesPeloNome) {
+    std::vector<std::vector<std::string>> linhas = {cabecalhoClasse(5)};
+    for (const char* genero : {"X", "Y", "M", "Q"}) {
+        linhas.push_back(linhaValida(5));
+        linhas.back()[em(5, "genero")] = genero;
+        linhas.back()[1] = "9";
+    }
+    linhas[1][em(5, "empresa_aerea")] = "XYZ";
+    gravarXlsx(janela.planilha, {{"Pesquisa", linhas}});
+    CriticasDaExecucao criticas(false);  // só as contagens
+    ASSERT_EQ(executar(criticas), ResultadoExecucao::ConcluidaComCriticas);
+
+    std::vector<std::pair<std::string, std::int64_t>> porCampo, porTipo;
+    for (const Contagem& c : criticas.porCampo()) porCampo.emplace_back(c.nome, c.quantidade);
+    for (const Contagem& c : criticas.porTipoMensagem()) porTipo.emplace_back(utf8DeWin1252(c.nome), c.quantidade);
+    EXPECT_EQ(porCampo, (std::vector<std::pair<std::string, std::int64_t>>{{"ITEM_9", 4}, {"GENERO", 3}, {"EMPRESA_AEREA", 1}}));
+    EXPECT_EQ(porTipo, (std::vector<std::pair<std::string, std::int64_t>>{
+                           {"Valor […] fora da faixa de nota do item_9, para resposta de pax em conexao.", 4},
+                           {"Valor […] não esperado para sexo.", 3},
+                           {"Valor […] não encontrado na base de dados de empresas aéreas.", 1}}));
+    EXPECT_THROW(criticas.percorrer(), Erro);
+}
+
+TEST(TipoDeMensagem, SoOValorCitadoSai) {
+    const std::vector<std::pair<const char*, const char*>> casos = {
+        {"Valor [6] fora da faixa de nota do item_8.", "Valor […] fora da faixa de nota do item_8."},
+        {"Valor [a]b] não esperado para sexo.", "Valor […] não esperado para sexo."},
+        {"Valor [] não é uma hora válida.", "Valor […] não é uma hora válida."},
+        {"Cabeçalho não está de acordo com a norma vigente.", "Cabeçalho não está de acordo com a norma vigente."},
+        {"A biblioteca de Empresas Aéreas [vrt1.dll] não foi encontrada pelo sistema.",
+         "A biblioteca de Empresas Aéreas [vrt1.dll] não foi encontrada pelo sistema."},
+        {"Valor [texto cortado sem fecho", "Valor [texto cortado sem fecho"},
+    };
+    for (const auto& [mensagem, tipo] : casos)
+        EXPECT_EQ(utf8DeWin1252(tipoDeMensagem(win1252DeUtf8(mensagem))), tipo) << mensagem;
+}
+
+TEST_F(MarcadaTeste, SemConclusaoOuComAPlanilhaMudadaNaoHaPlanilhaMarcada) {
+    gravarXlsx(janela.planilha, {{"Pesquisa", pesquisaVariada()}});
+    janela.respostaConfirmacao = false;
+    escreverBytes(pasta / "SBGR202003.vrt", "anterior\r\n");
+    CriticasDaExecucao cancelada(true);
+    ASSERT_EQ(executar(cancelada), ResultadoExecucao::Encerrada);
+    EXPECT_FALSE(cancelada.conclusao());
+    EXPECT_THROW(gravarPlanilhaMarcada(cancelada, pasta / "m.xlsx"), Erro);
+
+    janela.respostaConfirmacao = true;
+    CriticasDaExecucao criticas(true);
+    ASSERT_EQ(executar(criticas), ResultadoExecucao::ConcluidaComCriticas);
+    std::vector<std::vector<std::string>> outra = pesquisaVariada();
+    outra.pop_back();
+    gravarXlsx(janela.planilha, {{"Pesquisa", outra}});
+    try {
+        gravarPlanilhaMarcada(criticas, pasta / "m.xlsx");
+        ADD_FAILURE() << "a planilha mudou e a cópia foi gravada";
+    } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find("mudou depois da validação"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(pasta / "m.xlsx"));
+}
+
+// ---- A leitura de volta, parte a parte, pelos leitores do próprio projeto ----
+
+struct CelulaLida {
+    int estilo = 0;
+    std::string tipo;     // o t= da célula
+    std::string valor;    // <v>, ou o texto de <is>
+    std::string formula;
+};
+
+struct FolhaLida {
+    std::map<std::string, CelulaLida> celulas;
+    std::map<std::string, std::string> ligacoes;  // ref -> location
+    std::string filtro;
+    std::string paineis;  // ySplit e state do painel congelado
+
+    // Uma célula que não foi gravada é vazia.
+    std::string valor(const std::string& ref) const {
+        auto c = celulas.find(ref);
+        return c == celulas.end() ? std::string() : c->second.valor;
+    }
+};
+
+class LeitorFolha : public planilha::ManipuladorXml {
+public:
+    explicit LeitorFolha(FolhaLida& folha) : f_(folha) {}
+    void inicio(std::string_view nome, const char** a) override {
+        auto at = [&](const char* n) { const char* v = planilha::atributoXml(a, n); return std::string(v ? v : ""); };
+        if (nome == "c") {
+            ref_ = at("r");
+            CelulaLida& c = f_.celulas[ref_];
+            c.estilo = at("s").empty() ? 0 : std::stoi(at("s"));
+            c.tipo = at("t");
+        } else if (nome == "v" || nome == "t" || nome == "f") {
+            destino_ = nome == "f" ? &f_.celulas[ref_].formula : &f_.celulas[ref_].valor;
+        } else if (nome == "hyperlink") {
+            f_.ligacoes[at("ref")] = at("location");
+        } else if (nome == "autoFilter") {
+            f_.filtro = at("ref");
+        } else if (nome == "pane") {
+            f_.paineis = at("ySplit") + " " + at("state");
+        }
+    }
+    void fim(std::string_view nome) override {
+        if (nome == "v" || nome == "t" || nome == "f") destino_ = nullptr;
+    }
+    void texto(std::string_view t) override {
+        if (destino_) *destino_ += t;
+    }
+
+private:
+    FolhaLida& f_;
+    std::string ref_;
+    std::string* destino_ = nullptr;
+};
+
+// O formato de número e a cor de fundo de cada estilo de célula.
+struct EstiloLido {
+    std::string formatoNumero;
+    std::string fundo;
+};
+
+class LeitorEstilos : public planilha::ManipuladorXml {
+public:
+    void inicio(std::string_view nome, const char** a) override {
+        auto at = [&](const char* n) { const char* v = planilha::atributoXml(a, n); return std::string(v ? v : ""); };
+        if (nome == "numFmt") formatos_[at("numFmtId")] = at("formatCode");
+        else if (nome == "cellXfs") emXfs_ = true;
+        else if (nome == "xf" && emXfs_) xfs_.emplace_back(at("numFmtId"), at("fillId"));
+        else if (nome == "fill") fundos_.emplace_back();
+        else if (nome == "fgColor" && !fundos_.empty()) fundos_.back() = at("rgb");
+    }
+    void fim(std::string_view nome) override {
+        if (nome == "cellXfs") emXfs_ = false;
+    }
+    EstiloLido estilo(int indice) const {
+        const auto& [numero, fundo] = xfs_.at(static_cast<std::size_t>(indice));
+        auto formato = formatos_.find(numero);
+        return {formato == formatos_.end() ? "" : formato->second, fundos_.at(std::stoul(fundo))};
+    }
+
+private:
+    std::map<std::string, std::string> formatos_;
+    std::vector<std::pair<std::string, std::string>> xfs_;
+    std::vector<std::string> fundos_;
+    bool emXfs_ = false;
+};
+
+class LeitorNotas : public planilha::ManipuladorXml {
+public:
+    void inicio(std::string_view nome, const char** a) override {
+        if (nome == "comment") ref_ = planilha::atributoXml(a, "ref");
+        if (nome == "t") emTexto_ = true;
+    }
+    void fim(std::string_view nome) override {
+        if (nome == "t") emTexto_ = false;
+    }
+    void texto(std::string_view t) override {
+        if (emTexto_) notas[ref_] += t;
+    }
+    std::map<std::string, std::string> notas;
+
+private:
+    std::string ref_;
+    bool emTexto_ = false;
+};
+
+struct MarcadaLida {
+    FolhaLida pesquisa, criticas, resumo;
+    LeitorEstilos estilos;
+    std::map<std::string, std::string> notas;
+};
+
+MarcadaLida lerMarcada(const fs::path& caminho) {
+    MarcadaLida m;
+    planilha::ArquivoZip zip(caminho);
+    LeitorFolha p(m.pesquisa), c(m.criticas), r(m.resumo);
+    planilha::lerParteXml(zip, "xl/worksheets/sheet1.xml", p);
+    planilha::lerParteXml(zip, "xl/worksheets/sheet2.xml", c);
+    planilha::lerParteXml(zip, "xl/worksheets/sheet3.xml", r);
+    planilha::lerParteXml(zip, "xl/styles.xml", m.estilos);
+    LeitorNotas notas;
+    if (zip.contem("xl/comments1.xml")) planilha::lerParteXml(zip, "xl/comments1.xml", notas);
+    m.notas = notas.notas;
+    return m;
+}
+
+constexpr const char* kVermelhoClaro = "FFFFC7CE";
+
+TEST_F(MarcadaTeste, PlanilhaMarcadaLidaDeVolta) {
+    gravarXlsx(janela.planilha, {{"Pesquisa", pesquisaVariada()}});
+    CriticasDaExecucao criticas(true);
+    ASSERT_EQ(executar(criticas), ResultadoExecucao::ConcluidaComCriticas);
+    const fs::path destino = pasta / "marcada.xlsx";
+    gravarPlanilhaMarcada(criticas, destino);
+    const std::vector<CriticaGuardada> todas = guardadas(criticas);
+
+    // As células como lidas: o mesmo texto e o mesmo tipo de valor, planilha por planilha.
+    auto original = planilha::abrirPastaTrabalho(janela.planilha);
+    auto copia = planilha::abrirPastaTrabalho(destino);
+    ASSERT_EQ(copia->quantidadePlanilhas(), 3);
+    EXPECT_EQ(copia->nomePlanilha(1), "Pesquisa");
+    EXPECT_EQ(utf8DeWin1252(copia->nomePlanilha(2)), "Críticas");
+    EXPECT_EQ(copia->nomePlanilha(3), "Resumo");
+    for (int r = 1; r <= 5; ++r)
+        for (int k = 1; k <= 50; ++k) {
+            EXPECT_EQ(std::string(copia->texto(r, k)), std::string(original->texto(r, k))) << r << "," << k;
+            EXPECT_EQ(copia->valor(r, k).tipo, original->valor(r, k).tipo) << r << "," << k;
+        }
+
+    const MarcadaLida m = lerMarcada(destino);
+    EXPECT_EQ(m.pesquisa.paineis, "1 frozen");
+    EXPECT_EQ(m.pesquisa.filtro, "A1:AW5");
+    EXPECT_EQ(m.criticas.paineis, "1 frozen");
+    auto estiloDe = [&](const std::string& ref) { return m.estilos.estilo(m.pesquisa.celulas.at(ref).estilo); };
+    EXPECT_EQ(estiloDe("AG2").formatoNumero, "dd/mm/yyyy");
+    EXPECT_EQ(estiloDe("AI2").formatoNumero, "hh:mm:ss");
+    EXPECT_EQ(estiloDe("AJ2").formatoNumero, "dd/mm/yyyy hh:mm:ss");
+    EXPECT_EQ(estiloDe("A2").formatoNumero, "");
+
+    // Pintadas e com nota exatamente as células criticadas; a nota é a crítica.
+    std::map<std::string, std::string> esperadas;
+    for (const CriticaGuardada& c : todas) esperadas[planilha::referenciaCelula(c.linha, c.coluna)] = utf8DeWin1252(c.analise);
+    std::set<std::string> pintadas;
+    for (const auto& [ref, celula] : m.pesquisa.celulas)
+        if (m.estilos.estilo(celula.estilo).fundo == kVermelhoClaro) pintadas.insert(ref);
+    std::set<std::string> refs;
+    for (const auto& [ref, texto] : esperadas) refs.insert(ref);
+    EXPECT_EQ(pintadas, refs);
+    EXPECT_EQ(m.notas, esperadas);
+    EXPECT_TRUE(refs.count("C1"));  // o cabeçalho recusado
+    const std::string generoVazio = planilha::referenciaCelula(5, posicao(5, "genero"));
+    ASSERT_TRUE(refs.count(generoVazio));
+    EXPECT_EQ(m.pesquisa.celulas.at(generoVazio).valor, "");  // vazia, mas pintada
+
+    // "Críticas": uma linha por crítica, na ordem, com a ligação para a célula.
+    for (std::size_t i = 0; i < todas.size(); ++i) {
+        const std::string n = std::to_string(i + 2);
+        const std::string ref = planilha::referenciaCelula(todas[i].linha, todas[i].coluna);
+        EXPECT_EQ(m.criticas.valor("A" + n), std::to_string(todas[i].linha));
+        EXPECT_EQ(m.criticas.valor("B" + n), ref);
+        EXPECT_EQ(m.criticas.ligacoes.at("B" + n), "'Pesquisa'!" + ref);
+        EXPECT_EQ(m.criticas.valor("C" + n), utf8DeWin1252(todas[i].campo));
+        EXPECT_EQ(m.criticas.valor("D" + n), utf8DeWin1252(todas[i].valor));
+        EXPECT_EQ(m.criticas.valor("E" + n), utf8DeWin1252(todas[i].analise));
+    }
+    EXPECT_EQ(m.criticas.ligacoes.size(), todas.size());
+    EXPECT_EQ(m.criticas.celulas.count("A" + std::to_string(todas.size() + 2)), 0u);
+
+    // "Resumo": o total e uma linha por campo, como as contagens.
+    EXPECT_EQ(m.resumo.valor("A1"), "Total de críticas");
+    EXPECT_EQ(m.resumo.valor("B1"), std::to_string(todas.size()));
+    const std::vector<Contagem> porCampo = criticas.porCampo();
+    ASSERT_EQ(m.resumo.valor("A4"), "Campo");
+    for (std::size_t i = 0; i < porCampo.size(); ++i) {
+        const std::string n = std::to_string(i + 5);
+        EXPECT_EQ(m.resumo.valor("A" + n), utf8DeWin1252(porCampo[i].nome));
+        EXPECT_EQ(m.resumo.valor("B" + n), std::to_string(porCampo[i].quantidade));
+    }
+}
+
+// ---- Um programa de planilhas a aceita ----
+
+std::string entreAspas(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// CSV do LibreOffice: vírgula, aspas quando preciso (internas dobradas).
+std::vector<std::vector<std::string>> lerCsv(const std::string& texto) {
+    std::vector<std::vector<std::string>> linhas(1, std::vector<std::string>(1));
+    bool aspas = false;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (aspas) {
+            if (c == '"' && i + 1 < texto.size() && texto[i + 1] == '"') linhas.back().back() += texto[++i];
+            else if (c == '"') aspas = false;
+            else linhas.back().back() += c;
+        } else if (c == '"') {
+            aspas = true;
+        } else if (c == ',') {
+            linhas.back().emplace_back();
+        } else if (c == '\n') {
+            linhas.emplace_back(1);
+        } else if (c != '\r') {
+            linhas.back().back() += c;
+        }
+    }
+    if (linhas.back().size() == 1 && linhas.back()[0].empty()) linhas.pop_back();
+    return linhas;
+}
+
+bool temSoffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
+
+TEST_F(MarcadaTeste, LibreOfficeAbreAsTresPlanilhas) {
+    if (!temSoffice())
+        GTEST_SKIP() << "soffice não está instalado (pacote libreoffice-calc-nogui): "
+                        "não há como mostrar que um programa de planilhas abre a cópia marcada";
+    gravarXlsx(janela.planilha, {{"Pesquisa", pesquisaVariada()}});
+    CriticasDaExecucao criticas(true);
+    ASSERT_EQ(executar(criticas), ResultadoExecucao::ConcluidaComCriticas);
+    const fs::path destino = pasta / "marcada.xlsx";
+    gravarPlanilhaMarcada(criticas, destino);
+
+    // Um perfil próprio: outras instâncias em paralelo não atrapalham. No idioma dos usuários,
+    // que mostra dd/mm/yyyy como está (em inglês o LibreOffice o troca pela data do idioma).
+    PastaTemporaria saida;
+    const std::string comando = "LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 soffice -env:UserInstallation=file://" + (saida / "perfil").string() +
+                                " --headless --convert-to "
+                                "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1'"
+                                " --outdir " + entreAspas(saida.caminho().string()) + " " +
+                                entreAspas(destino.string()) + " >/dev/null 2>&1";
+    const int estado = std::system(comando.c_str());
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << comando;
+
+    const auto pesquisa = lerCsv(lerBytes(saida / "marcada-Pesquisa.csv"));
+    ASSERT_EQ(pesquisa.size(), 5u);
+    EXPECT_EQ(pesquisa[0][0], "item_8");
+    EXPECT_EQ(pesquisa[0][2], "ITEM_X");
+    EXPECT_EQ(pesquisa[1][posicao(5, "dia_voo") - 1], "14/03/2020");
+    EXPECT_EQ(pesquisa[1][posicao(5, "hora_entrevista") - 1], "09:30:00");
+    EXPECT_EQ(pesquisa[1][posicao(5, "local_entrevista") - 1], "15/03/2020 09:30:00");
+    EXPECT_EQ(pesquisa[2][posicao(5, "genero") - 1], "Z\"ã\nb");
+
+    const auto lidas = lerCsv(lerBytes(saida / "marcada-Críticas.csv"));
+    std::vector<std::vector<std::string>> esperadas = {{"Linha", "Célula", "Campo", "Valor", "Crítica"}};
+    CriticasDaExecucao::Leitor leitor = criticas.percorrer();
+    while (const CriticaGuardada* c = leitor.proxima())
+        esperadas.push_back({std::to_string(c->linha), planilha::referenciaCelula(c->linha, c->coluna),
+                             utf8DeWin1252(c->campo), utf8DeWin1252(c->valor), utf8DeWin1252(c->analise)});
+    EXPECT_EQ(lidas, esperadas);
+
+    const auto resumo = lerCsv(lerBytes(saida / "marcada-Resumo.csv"));
+    ASSERT_FALSE(resumo.empty());
+    EXPECT_EQ(resumo[0], (std::vector<std::string>{"Total de críticas", std::to_string(esperadas.size() - 1)}));
+}
+
+}  // namespace
+}  // namespace orbe::teste
