@@ -128,6 +128,13 @@ construir_googletest() {
         -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 }
 
+# Só cabeçalhos (a saída --json do orbe-validar): instalados no prefixo com a configuração do CMake.
+construir_nlohmann_json() {
+    local fonte
+    fonte="$(fonte_debian nlohmann-json3)"
+    cmake_mingw "$fonte" "$construcao/nlohmann-json" "$prefixo" -DJSON_BuildTests=OFF -DJSON_Install=ON
+}
+
 construir_openssl() {
     local fonte
     fonte="$(fonte_debian openssl)"
@@ -153,6 +160,7 @@ if [ ! -f "$prefixo/.completo" ]; then
     medir libxlsxwriter "$registro" construir_xlsxwriter
     medir isa-l "$registro" construir_isal
     medir googletest "$registro" construir_googletest
+    medir nlohmann-json "$registro" construir_nlohmann_json
     [ "$com_openssl" -eq 1 ] && medir openssl "$registro" construir_openssl
     juntar_libs_privadas
     rm -rf "$construcao"

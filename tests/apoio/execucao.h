@@ -29,7 +29,7 @@ struct EstadoPastaFalsa {
 };
 
 struct PlanilhaFalsa {
-    std::string nome = "Pesquisa";
+    std::string nome = "Pesquisa";  // em UTF-8, como os leitores o dão em nomePlanilhaUtf8
     std::vector<std::vector<std::string>> linhas;  // linhas[0] é a linha 1
 };
 
@@ -40,6 +40,7 @@ public:
 
     int quantidadePlanilhas() const override { return static_cast<int>(planilhas_.size()); }
     std::string nomePlanilha(int indice) const override;
+    std::string nomePlanilhaUtf8(int indice) const override;
     planilha::ValorCelula valor(int linha, int coluna) override;
     std::string_view texto(int linha, int coluna) override;
     void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override;
@@ -89,6 +90,7 @@ public:
     void mensagemInformacao(const std::string& texto) override;
     bool mensagemConfirmacao(const std::string& texto) override;
     void mensagemSimples(const std::string& texto) override;
+    void mensagemSimplesUtf8(const std::string& textoUtf8) override;
     void mensagemErro(const std::string& mensagemUtf8) override;
     void cursorOcupado(bool ocupado) override;
     void progressoVisivel(bool visivel) override { progressoMostrado = visivel; }

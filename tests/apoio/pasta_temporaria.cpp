@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
+
+#include "base/sistema.h"
 
 #include "tests/apoio/arquivos.h"
 
@@ -42,15 +45,41 @@ PastaTemporaria::~PastaTemporaria() {
     std::filesystem::remove_all(caminho_, ignorado);
 }
 
+namespace {
+
+// No Linux o inotify já tem o evento quando a gravação volta; o Windows (e mais ainda o wine,
+// que o recebe do inotify num outro processo) pode entregar o aviso da pasta um instante
+// depois. Lá cada mudança espera o aviso chegar a uma vigia testemunha, e os testes das
+// listas veem a mudança na consulta seguinte, como no Linux.
+template <typename Mudar>
+void mudarEEsperarAviso(const std::filesystem::path& pasta, Mudar&& mudar) {
+#ifdef _WIN32
+    sistema::VigiaArquivos testemunha(pasta);
+    mudar();
+    for (int espera = 0; espera < 500 && !testemunha.houveMudanca(); ++espera)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+#else
+    (void)pasta;
+    mudar();
+#endif
+}
+
+}  // namespace
+
 std::filesystem::path PastaTemporaria::gravar(std::string_view nome, std::string_view bytes) const {
     auto arquivo = caminho_ / nome;
-    escreverBytes(arquivo, bytes);
+    mudarEEsperarAviso(arquivo.parent_path(), [&] { escreverBytes(arquivo, bytes); });
     return arquivo;
 }
 
 void PastaTemporaria::substituir(std::string_view nome, std::string_view bytes) const {
     const auto temporario = gravar(std::string(nome) + ".novo", bytes);
-    std::filesystem::rename(temporario, caminho_ / nome);
+    mudarEEsperarAviso(caminho_, [&] { std::filesystem::rename(temporario, caminho_ / nome); });
+}
+
+void PastaTemporaria::apagar(std::string_view nome) const {
+    mudarEEsperarAviso(caminho_, [&] { std::filesystem::remove(caminho_ / nome); });
 }
 
 }  // namespace orbe::teste

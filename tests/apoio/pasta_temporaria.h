@@ -20,6 +20,7 @@ public:
     std::filesystem::path gravar(std::string_view nome, std::string_view bytes) const;
     // Troca atômica: grava ao lado e renomeia por cima (novo inode).
     void substituir(std::string_view nome, std::string_view bytes) const;
+    void apagar(std::string_view nome) const;
 
 private:
     std::filesystem::path caminho_;
