@@ -48,13 +48,13 @@ wineserver -w || true
 
 codigo="$(cat "$saida/codigo.txt")"
 # O último quadro em que a janela aparece (depois dela, a tela vazia do X é toda preta).
-for quadro in $(ls -t "$saida"/quadros/*.xwd 2>/dev/null); do
+while IFS= read -r quadro; do
     desvio="$(convert "xwd:$quadro" -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)"
     if awk -v d="$desvio" 'BEGIN {exit !(d > 0.01)}'; then
         convert "xwd:$quadro" "$saida/tela.png"
         break
     fi
-done
+done < <(find "$saida/quadros" -name '*.xwd' -printf '%T@ %p\n' | sort -rn | cut -d' ' -f2-)
 rm -rf "$saida/quadros"
 avisar "Código de saída da janela: $codigo"
 avisar "Imagens: $saida/tela.png e $saida/janela.png"
