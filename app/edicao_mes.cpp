@@ -9,6 +9,7 @@ namespace {
 // No Qt "0" é dígito opcional e "9" obrigatório (o inverso de "!99/0000;1;_").
 constexpr char kMascaraQt[] = "00/9999;_";
 constexpr QChar kBrancoMascara = u'_';
+constexpr int kPosicaoBarra = 2;
 
 bool ehEnter(const QKeyEvent* evento) {
     return evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
@@ -19,7 +20,7 @@ bool ehEnter(const QKeyEvent* evento) {
 EdicaoMes::EdicaoMes(QWidget* pai) : QLineEdit(pai) {
     setInputMask(QString::fromLatin1(kMascaraQt));
     setMaxLength(7);
-    textoAceito_ = text();
+    textoAceito_ = displayText();
 }
 
 QString EdicaoMes::textoMes() const {
@@ -44,7 +45,8 @@ void EdicaoMes::focusOutEvent(QFocusEvent* evento) {
         recusarSaida();
         return;
     }
-    textoAceito_ = text();
+    // Com os brancos da máscara: text() os tira, e " 3/2020" voltaria como "3 /2020".
+    textoAceito_ = displayText();
     emit saiu();
 }
 
@@ -67,7 +69,24 @@ void EdicaoMes::keyPressEvent(QKeyEvent* evento) {
         evento->accept();
         return;
     }
+    const int antes = cursorPosition();
     QLineEdit::keyPressEvent(evento);
+    // O "!" da máscara: a barra digitada antes de encher o mês (o Qt já pula para depois
+    // dela) deixa os dígitos do mês à direita, com o branco na frente: "3/" dá " 3/".
+    if (evento->text() == QStringLiteral("/") && antes < kPosicaoBarra && cursorPosition() > kPosicaoBarra)
+        alinharMesADireita();
+}
+
+void EdicaoMes::alinharMesADireita() {
+    const QString texto = displayText();
+    QString mes = texto.left(kPosicaoBarra);
+    mes.remove(kBrancoMascara);
+    if (mes.isEmpty() || mes.size() == kPosicaoBarra) return;
+    const int cursor = cursorPosition();
+    // O branco da máscara, não o espaço: o Qt empurraria o dígito de volta para a esquerda.
+    setText(QString(kPosicaoBarra - mes.size(), kBrancoMascara) + mes + texto.mid(kPosicaoBarra));
+    setCursorPosition(cursor);
+    setModified(true);  // o setText esquece a alteração, e a saída com o ano incompleto a consulta
 }
 
 void EdicaoMes::keyReleaseEvent(QKeyEvent* evento) {

@@ -1,7 +1,8 @@
 #pragma once
 // O MaskEdit1: máscara de mês e ano "!99/0000;1;_" — duas posições de mês que podem ficar
 // em branco, a barra, quatro posições de ano obrigatórias. Posição não digitada lê-se como
-// branco: intocada, a edição lê "  /    ".
+// branco: intocada, a edição lê "  /    ". Pelo "!", a barra digitada depois de um só
+// dígito de mês o alinha à direita: "3/2020" lê " 3/2020".
 
 #include <QLineEdit>
 #include <QString>
@@ -37,6 +38,7 @@ protected:
 
 private:
     void recusarSaida();
+    void alinharMesADireita();
     // Texto da última saída aceita, para o Esc desfazer as alterações.
     QString textoAceito_;
     // Só conta o Enter solto cujo aperto chegou a esta edição.

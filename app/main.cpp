@@ -15,6 +15,7 @@
 
 #include "app/dialogos.h"
 #include "app/edicao_mes.h"
+#include "app/traducao_qt.h"
 #include "app/uValidacaoHVL.h"
 #include "base/data_hora.h"
 #include "base/erro.h"
@@ -58,9 +59,7 @@ OpcoesPrograma lerOpcoes(const QApplication& aplicacao) {
 // A pasta do programa; uma pasta dada que não existe encerra com mensagem, antes da janela.
 std::filesystem::path pastaDeTrabalhoDoPrograma(const std::optional<std::filesystem::path>& dada) {
     std::filesystem::path pasta = orbe::pastaDoPrograma(dada);
-    std::error_code erro;
-    if (!std::filesystem::is_directory(pasta, erro))
-        throw orbe::Erro("A pasta do programa \"" + orbe::sistema::utf8DoCaminho(pasta) + "\" não existe.");
+    orbe::conferirPastaDoPrograma(pasta);
     return pasta;
 }
 
@@ -88,6 +87,8 @@ std::shared_ptr<std::optional<int>> agendarCaptura(TfrmValidacao& janela, const 
 
 int main(int argc, char* argv[]) {
     QApplication aplicacao(argc, argv);
+    // Antes de qualquer caixa: os textos prontos do Qt em português durante todo o programa.
+    const std::unique_ptr<QTranslator> traducaoQt = instalarTraducaoQt(pastasTraducaoQt());
     const OpcoesPrograma opcoes = lerOpcoes(aplicacao);
 
     DialogosQt dialogos;

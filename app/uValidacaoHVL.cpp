@@ -1,5 +1,6 @@
 #include "app/uValidacaoHVL.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
@@ -22,6 +24,9 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include "app/canto_grade.h"
@@ -29,6 +34,8 @@
 #include "app/fonte_janela.h"
 #include "app/modelo_grade.h"
 #include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "base/falhas_sistema.h"
 #include "base/short_string.h"
 #include "base/sistema.h"
 #include "base/texto_util.h"
@@ -99,6 +106,12 @@ int codigoTecla(const QKeyEvent* evento) {
     return evento->key() == kTeclaEnter ? -1 : evento->key();
 }
 
+// Enter ou o Enter do teclado numérico, sem Ctrl, Alt nem Shift.
+bool ehEnterSimples(const QKeyEvent* evento) {
+    const bool enter = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+    return enter && (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 // Marca a execução em curso enquanto vive, em qualquer saída.
 class MarcaExecucao {
 public:
@@ -116,18 +129,37 @@ std::string codigoDaResposta(const std::string& resposta) {
     return orbe::maiusculasAZ(orbe::ShortString(resposta).view());
 }
 
-// Cada exportação é uma pasta nova: Relatorio_aaaammdd_hhmmss.xlsx na pasta do programa,
-// com _2, _3... quando o nome já existe.
-std::filesystem::path nomeExportacaoLivre(const std::filesystem::path& pasta,
-                                          const orbe::DataHora& momento) {
+// Cada exportação é uma pasta nova: Relatorio_aaaammdd_hhmmss.xlsx, com _2, _3... quando o
+// nome já existe. O arquivo nasce vazio e exclusivo: duas exportações ao mesmo tempo (duas
+// janelas abertas) nunca ficam com o mesmo nome.
+std::filesystem::path reservarNomeExportacao(const std::filesystem::path& pasta,
+                                             const orbe::DataHora& momento) {
     char carimbo[32];
     std::snprintf(carimbo, sizeof carimbo, "Relatorio_%04d%02d%02d_%02d%02d%02d", momento.data.ano,
                   momento.data.mes, momento.data.dia, momento.hora, momento.minuto, momento.segundo);
-    std::filesystem::path destino = pasta / (std::string(carimbo) + ".xlsx");
-    std::error_code erro;
-    for (int n = 2; std::filesystem::exists(destino, erro); ++n)
-        destino = pasta / (std::string(carimbo) + "_" + std::to_string(n) + ".xlsx");
-    return destino;
+    for (int n = 1;; ++n) {
+        const std::string sufixo = n == 1 ? std::string() : "_" + std::to_string(n);
+        const std::filesystem::path destino = pasta / (carimbo + sufixo + ".xlsx");
+        const std::error_code erro = orbe::sistema::criarArquivoVazio(destino);
+        if (!erro) return destino;
+        if (erro != std::errc::file_exists) throw orbe::Erro(orbe::sistema::mensagemFalhaGravacao(destino, erro));
+    }
+}
+
+// A ação "abrir" do ambiente gráfico; openUrl falso: nenhum programa abriu o arquivo.
+void abrirPeloAmbiente(const std::filesystem::path& caminho) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(orbe::sistema::utf8DoCaminho(caminho)))))
+        throw orbe::Erro("Nenhum programa do computador abriu o arquivo.");
+}
+
+// Roda o comando; um erro imprevisto volta como a sua mensagem.
+std::optional<std::string> falhaDe(const std::function<void()>& comando) {
+    try {
+        comando();
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
 }
 
 // O cursor de espera durante um comando da janela, devolvido em qualquer saída.
@@ -158,6 +190,7 @@ TfrmValidacao::TfrmValidacao(AmbienteJanela ambiente, QWidget* pai)
     criarGrade();
     definirFontesECores();
     definirOrdemTabulacao();
+    criarMenuGrade();
     ligarEventos();
     resize(758, 311);  // o tamanho desenhado da área cliente
 }
@@ -226,6 +259,8 @@ void TfrmValidacao::criarGrade() {
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setWordWrap(false);
+    // Uma só parada do Tab: Tab e Shift+Tab saem da grade; as setas andam pelas células.
+    grid->setTabKeyNavigation(false);
     grid->setToolTip(dicaGrade());
     grid->viewport()->setToolTip(dicaGrade());
 
@@ -289,6 +324,42 @@ void TfrmValidacao::definirOrdemTabulacao() {
     setTabOrder(btnExecutar, grid);
 }
 
+void TfrmValidacao::criarMenuGrade() {
+    menuGrade_ = new QMenu(this);
+    menuGrade_->setObjectName(QStringLiteral("menuGrade"));
+    QAction* exportar = novoItemMenuGrade(QStringLiteral("Exportar para planilha…"),
+                                          [this] { btnPDFClick(grid); });
+    exportar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    novoItemMenuGrade(QStringLiteral("Visualizar relatório"), [this] { gridDblClick(grid); });
+
+    // Nas células e nos títulos, como o duplo clique.
+    for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{
+             grid, grid->horizontalHeader(), grid->verticalHeader()}) {
+        area->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(area, &QWidget::customContextMenuRequested, this, [this, area](const QPoint& ponto) {
+            // popup, não exec: o menu não roda um laço próprio dentro de quem processa mensagens.
+            if (!emExecucao_) menuGrade_->popup(area->viewport()->mapToGlobal(ponto));
+        });
+    }
+}
+
+QAction* TfrmValidacao::novoItemMenuGrade(const QString& texto, const std::function<void()>& tratador) {
+    auto* item = new QAction(texto, menuGrade_);
+    // O atalho do item vale na janela toda enquanto a grade aparece.
+    item->setShortcutContext(Qt::WindowShortcut);
+    grid->addAction(item);
+    connect(item, &QAction::triggered, this, tratador);
+    menuGrade_->addAction(item);
+    return item;
+}
+
+bool TfrmValidacao::atalhoDoMenuGrade(const QKeyEvent* tecla) const {
+    const QKeySequence sequencia(tecla->keyCombination());
+    for (const QAction* item : menuGrade_->actions())
+        if (!item->shortcut().isEmpty() && item->shortcut() == sequencia) return true;
+    return false;
+}
+
 void TfrmValidacao::ligarEventos() {
     connect(btnAbrirArquivo, &QPushButton::clicked, this, [this] { btnAbrirArquivoClick(btnAbrirArquivo); });
     connect(btnExecutar, &QPushButton::clicked, this, [this] { btnExecutarClick(btnExecutar); });
@@ -297,12 +368,31 @@ void TfrmValidacao::ligarEventos() {
             [this] { ambiente_.dialogos.erro(this, EdicaoMes::mensagemEntradaInvalida()); });
     connect(MaskEdit1, &EdicaoMes::teclaSolta, this, &TfrmValidacao::tratarTeclaSolta);
     edArquivo->installEventFilter(this);
+    MaskEdit1->installEventFilter(this);
+    btnAbrirArquivo->installEventFilter(this);
+    btnExecutar->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     grid->horizontalHeader()->viewport()->installEventFilter(this);
     grid->verticalHeader()->viewport()->installEventFilter(this);
 }
 
 bool TfrmValidacao::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::ShortcutOverride && (objeto == edArquivo || objeto == MaskEdit1) &&
+        atalhoDoMenuGrade(static_cast<QKeyEvent*>(evento))) {
+        // Nos temas do Linux o campo de texto pediria o Ctrl+E (fim da linha); o atalho da
+        // janela vale com o foco em qualquer controle. Sem o atalho ativo, a tecla segue ao campo.
+        evento->ignore();
+        return true;
+    }
+    if (evento->type() == QEvent::KeyPress && (objeto == btnAbrirArquivo || objeto == btnExecutar)) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (ehEnterSimples(tecla)) {
+            // No aperto, não na soltura: o Enter que fecha a caixa aberta pelo botão é solto
+            // já no botão e o apertaria de novo. Segurar o Enter também não aperta de novo.
+            if (!tecla->isAutoRepeat()) static_cast<QPushButton*>(objeto)->click();
+            return true;
+        }
+    }
     if (evento->type() == QEvent::MouseButtonDblClick) {
         if (objeto == edArquivo) {
             edArquivoDblClick(edArquivo);
@@ -334,11 +424,7 @@ void TfrmValidacao::ocuparAreaDeTrabalho(const QRect& areaTrabalho) {
 }
 
 void TfrmValidacao::comCaixaDeErro(const std::function<void()>& comando) {
-    try {
-        comando();
-    } catch (const std::exception& e) {
-        mensagemErro(e.what());
-    }
+    if (const std::optional<std::string> falha = falhaDe(comando)) mensagemErro(*falha);
 }
 
 // ---- Tratadores ----
@@ -450,14 +536,42 @@ void TfrmValidacao::gridDblClick(QObject*) {
 
 void TfrmValidacao::btnPDFClick(QObject*) {
     if (emExecucao_) return;
-    CursorOcupadoNoComando ocupado(*this);
-    comCaixaDeErro([this] {
-        orbe::planilha::PastaExportacao pasta;
-        orbe::copiarGradeParaPlanilha(grade_, pasta);
-        orbe::planilha::salvarEAbrir(
-            pasta, nomeExportacaoLivre(ambiente_.pastaPrograma, ambiente_.relogio.agora()),
-            [this](const std::filesystem::path& caminho) { abrirArquivo(caminho); });
-    });
+    std::optional<std::string> falha;
+    {
+        CursorOcupadoNoComando ocupado(*this);
+        falha = falhaDe([this] { exportarGrade(); });
+    }
+    // O cursor normal volta antes da caixa.
+    if (falha) mensagemErro(*falha);
+}
+
+void TfrmValidacao::exportarGrade() {
+    orbe::planilha::PastaExportacao pasta;
+    orbe::copiarGradeParaPlanilha(grade_, pasta);
+    const std::filesystem::path destino =
+        reservarNomeExportacao(pastaExportacao(), ambiente_.relogio.agora());
+    try {
+        pasta.salvar(destino);
+    } catch (...) {
+        std::error_code ignorado;
+        std::filesystem::remove(destino, ignorado);  // o nome reservado não fica vazio para trás
+        throw;
+    }
+    // Se nada a abrir, a caixa diz qual é o arquivo: ele fica gravado, para abri-lo por outro caminho.
+    if (const std::optional<std::string> falha = falhaDe([&] { abrirNoAmbiente(destino); }))
+        throw orbe::Erro("Não foi possível abrir a planilha exportada \"" + orbe::sistema::utf8DoCaminho(destino) + "\".\n" + *falha);
+}
+
+std::filesystem::path TfrmValidacao::pastaExportacao() const {
+    if (!ambiente_.pastaExportacao.empty()) return ambiente_.pastaExportacao;
+    // A pasta de trabalho exportada é só para ver: fora da pasta do programa, até o usuário a
+    // salvar onde quiser pelo programa de planilhas.
+    std::error_code erro;
+    std::filesystem::path temporaria = std::filesystem::temp_directory_path(erro);
+    if (erro)
+        throw orbe::Erro("Não foi possível achar a pasta temporária do usuário: " +
+                         orbe::sistema::motivoEmPortugues(erro) + ".");
+    return temporaria;
 }
 
 // ---- JanelaValidacao ----
@@ -534,9 +648,13 @@ void TfrmValidacao::definirIerros(int valor) { ierros_ = valor; }
 std::string TfrmValidacao::bytesLogo() const { return logo_; }
 
 void TfrmValidacao::abrirArquivo(const std::filesystem::path& caminho) {
-    if (ambiente_.abrirNoAmbiente) {
+    // O relatório: o resultado da abertura não é examinado.
+    falhaDe([&] { abrirNoAmbiente(caminho); });
+}
+
+void TfrmValidacao::abrirNoAmbiente(const std::filesystem::path& caminho) {
+    if (ambiente_.abrirNoAmbiente)
         ambiente_.abrirNoAmbiente(caminho);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(orbe::sistema::utf8DoCaminho(caminho))));
+    else
+        abrirPeloAmbiente(caminho);
 }

@@ -14,9 +14,11 @@
 #include "run/execucao_validacao.h"
 #include "run/janela_validacao.h"
 
+class QAction;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -25,6 +27,7 @@ class ModeloGrade;
 
 // O que a janela recebe de fora; os testes trocam os diálogos, o relógio e os abridores.
 struct AmbienteJanela {
+    // Entrega o arquivo ao programa que o mostra; lança quando nenhum o abre.
     using AbridorNoAmbiente = std::function<void(const std::filesystem::path&)>;
 
     std::filesystem::path pastaPrograma;
@@ -32,6 +35,7 @@ struct AmbienteJanela {
     const orbe::Relogio& relogio;
     AbridorNoAmbiente abrirNoAmbiente = {};                     // vazio: QDesktopServices
     orbe::ExecucaoValidacao::AbridorPasta abridorPasta = {};    // vazio: o leitor padrão
+    std::filesystem::path pastaExportacao = {};                 // vazio: a temporária do usuário
 };
 
 class TfrmValidacao : public QWidget, public orbe::JanelaValidacao {
@@ -66,7 +70,8 @@ public:
     void MaskEdit1KeyUp(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
     void btnExecutarClick(QObject* Sender);
     void gridDblClick(QObject* Sender);
-    // A exportação da grade para uma pasta de trabalho nova; nenhum controle a chama.
+    // A exportação da grade para uma pasta de trabalho nova, na pasta temporária do usuário,
+    // aberta no programa de planilhas (o menu da grade e o Ctrl+E).
     void btnPDFClick(QObject* Sender);
 
     // Lê o arquivo de críticas do aeroporto e do mês para a grade, se existir.
@@ -110,17 +115,26 @@ private:
     void criarGrade();
     void definirFontesECores();
     void definirOrdemTabulacao();
+    // O menu de contexto da grade: cada item é um novoItemMenuGrade.
+    void criarMenuGrade();
+    QAction* novoItemMenuGrade(const QString& texto, const std::function<void()>& tratador);
+    bool atalhoDoMenuGrade(const QKeyEvent* tecla) const;
     void ligarEventos();
     void tratarTeclaSolta(QKeyEvent* evento);
     std::string lerOuPerguntarCodigo();
     std::string perguntarCodigo();
     void aplicarColunas();
+    void exportarGrade();
+    std::filesystem::path pastaExportacao() const;
+    // Lança quando nenhum programa abre o arquivo.
+    void abrirNoAmbiente(const std::filesystem::path& caminho);
     // Roda um tratador; erro imprevisto vai para a caixa de erro padrão e a janela segue.
     void comCaixaDeErro(const std::function<void()>& comando);
 
     AmbienteJanela ambiente_;
     orbe::GradeResultados grade_;
     ModeloGrade* modelo_;
+    QMenu* menuGrade_ = nullptr;
     std::string codigo_;  // o código do aeroporto, em windows-1252, como lido de vrt.dll
     std::string logo_;    // os bytes JPEG de Image1
     int ierros_ = 0;

@@ -1,11 +1,12 @@
 #include "base/arquivo_texto.h"
 
-#include <random>
 #include <system_error>
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/gravacao_atomica.h"
 #include "base/sistema.h"
+#include "base/texto_util.h"
 
 namespace orbe {
 
@@ -117,45 +118,6 @@ std::u16string utf16DeUtf8Valido(std::string_view utf8) {
     return saida;
 }
 
-std::string nomeUtf8(const std::filesystem::path& caminho) { return sistema::utf8DoCaminho(caminho); }
-
-[[noreturn]] void falharGravacao(const std::filesystem::path& caminho, std::error_code erro) {
-    throw Erro("Não foi possível gravar o arquivo \"" + nomeUtf8(caminho) + "\": " +
-               sistema::motivoEmPortugues(erro) + ".");
-}
-
-// Temporário que se apaga sozinho, salvo quando já foi renomeado sobre o destino.
-class Temporario {
-public:
-    explicit Temporario(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
-    Temporario(const Temporario&) = delete;
-    Temporario& operator=(const Temporario&) = delete;
-    ~Temporario() {
-        if (!entregue_) {
-            std::error_code ignorado;
-            std::filesystem::remove(caminho_, ignorado);
-        }
-    }
-    const std::filesystem::path& caminho() const { return caminho_; }
-    void entregue() { entregue_ = true; }
-
-private:
-    std::filesystem::path caminho_;
-    bool entregue_ = false;
-};
-
-// Oculto e ao lado do destino: o rename só é atômico dentro do mesmo sistema de arquivos.
-std::filesystem::path nomeTemporario(const std::filesystem::path& destino, unsigned sorteio) {
-    static const char* const kDigitos = "0123456789abcdef";
-    std::string sufixo = ".tmp";
-    for (int i = 0; i < 8; ++i) sufixo += kDigitos[(sorteio >> (i * 4)) & 0xF];
-    // Montado como caminho: no Windows o nome do destino não passa pelo texto estreito.
-    std::filesystem::path nome = ".";
-    nome += destino.filename();
-    nome += sufixo;
-    return destino.parent_path() / nome;
-}
-
 // O texto inteiro em windows-1252, pela marca do começo.
 struct TextoDecodificado {
     std::string texto;
@@ -180,8 +142,7 @@ TextoDecodificado decodificarTexto(std::string bytes) {
 }
 
 [[noreturn]] void falharLeitura(const std::filesystem::path& caminho, std::error_code erro) {
-    throw Erro("Não foi possível ler o arquivo \"" + nomeUtf8(caminho) + "\": " + sistema::motivoEmPortugues(erro) +
-               ".");
+    throw Erro(sistema::mensagemFalhaLeitura(caminho, erro));
 }
 
 }  // namespace
@@ -261,31 +222,9 @@ void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view
 
 void gravarArquivoAtomico(const std::filesystem::path& caminho,
                           const std::function<void(const sistema::EscreverParte&)>& produzir) {
-    if (caminho.filename().empty()) falharGravacao(caminho, std::make_error_code(std::errc::is_a_directory));
-    std::random_device semente;
-    std::filesystem::path caminhoTemp;
-    std::error_code erro;
-    // Um nome já existente (outro gravador, resto de falha antiga) faz sortear outro.
-    for (int tentativa = 0; tentativa < 16; ++tentativa) {
-        caminhoTemp = nomeTemporario(caminho, semente());
-        erro = sistema::gravarNovoSincronizado(caminhoTemp, produzir);
-        if (erro != std::errc::file_exists) break;
-    }
-    if (erro) falharGravacao(caminho, erro);
-    // Daqui em diante o temporário é nosso e sai em qualquer falha.
-    Temporario temporario(caminhoTemp);
-    // Um destino já existente conserva as suas permissões.
-    std::error_code semStatus;
-    const auto atual = std::filesystem::status(caminho, semStatus);
-    if (!semStatus && std::filesystem::is_regular_file(atual)) {
-        std::error_code ignorado;
-        std::filesystem::permissions(caminhoTemp, atual.permissions(), ignorado);
-    }
-    std::filesystem::rename(caminhoTemp, caminho, erro);
-    if (erro) falharGravacao(caminho, erro);
-    temporario.entregue();
-    // Sem isto uma queda de energia logo após o rename pode trazer de volta o arquivo antigo.
-    sistema::sincronizarPasta(caminho.parent_path());
+    GravacaoAtomica gravacao(caminho);
+    produzir([&gravacao](std::string_view parte) { gravacao.escrever(parte); });
+    gravacao.concluir();
 }
 
 Codificacao paraCadaLinha(const std::filesystem::path& caminho,

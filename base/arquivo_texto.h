@@ -44,11 +44,12 @@ void gravarArquivoTexto(const std::filesystem::path& caminho,
                         const std::vector<std::string>& linhas,
                         Codificacao codificacao = Codificacao::Win1252);
 
-// Grava bytes quaisquer de forma atômica (temporário na mesma pasta + rename).
+// Grava bytes quaisquer de forma atômica (ver GravacaoAtomica); lança orbe::Erro, deixando
+// intacto o arquivo anterior.
 void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view bytes);
 
-// O mesmo, com os bytes entregues aos poucos por produzir (ver sistema::gravarNovoSincronizado);
-// uma exceção de produzir deixa o arquivo anterior intacto e segue adiante.
+// O mesmo, com os bytes entregues aos poucos por produzir (sistema::EscreverParte); uma
+// exceção de produzir deixa o arquivo anterior intacto e segue adiante.
 void gravarArquivoAtomico(const std::filesystem::path& caminho,
                           const std::function<void(const sistema::EscreverParte&)>& produzir);
 

@@ -141,3 +141,23 @@ std::string win1252DeUtf16(std::u16string_view utf16) {
 }
 
 }  // namespace orbe
+
+namespace orbe {
+
+std::string utf8DeUtf16(std::u16string_view utf16) {
+    std::string saida;
+    saida.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t c = utf16[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        acrescentarUtf8(saida, c);
+    }
+    return saida;
+}
+
+}  // namespace orbe

@@ -20,4 +20,7 @@ void acrescentarUtf8(std::string& saida, char32_t c);
 // Texto UTF-16 (sem marca) para windows-1252; unidades sem par ou fora da página: "?".
 std::string win1252DeUtf16(std::u16string_view utf16);
 
+// Texto UTF-16 (sem marca) para UTF-8; unidades sem par viram U+FFFD.
+std::string utf8DeUtf16(std::u16string_view utf16);
+
 }  // namespace orbe

@@ -32,6 +32,24 @@ Data dataDeDias(std::int64_t z) {
     return {ano, mes, dia};
 }
 
+// Milissegundos desde o dia `diasDoZero` (em dias desde 01/01/1970): a data é o piso e a
+// hora o resto não negativo.
+DataHora dataHoraDeMs(std::int64_t ms, std::int64_t diasDoZero) {
+    std::int64_t dias = ms / kMsPorDia;
+    std::int64_t resto = ms % kMsPorDia;
+    if (resto < 0) {
+        resto += kMsPorDia;
+        --dias;
+    }
+    DataHora dh;
+    dh.data = dataDeDias(dias + diasDoZero);
+    dh.hora = static_cast<int>(resto / 3'600'000);
+    dh.minuto = static_cast<int>(resto / 60'000 % 60);
+    dh.segundo = static_cast<int>(resto / 1000 % 60);
+    dh.milissegundo = static_cast<int>(resto % 1000);
+    return dh;
+}
+
 // Série 0 = 30/12/1899.
 const std::int64_t kDiasAteSerialZero = diasDeData(1899, 12, 30);
 
@@ -69,19 +87,7 @@ DataHora dataHoraDeSerial(double serial) {
     } else {
         ms = std::llround(msReal);
     }
-    std::int64_t dias = ms / kMsPorDia;
-    std::int64_t resto = ms % kMsPorDia;
-    if (resto < 0) {
-        resto += kMsPorDia;
-        --dias;
-    }
-    DataHora dh;
-    dh.data = dataDeDias(dias + kDiasAteSerialZero);
-    dh.hora = static_cast<int>(resto / 3'600'000);
-    dh.minuto = static_cast<int>(resto / 60'000 % 60);
-    dh.segundo = static_cast<int>(resto / 1000 % 60);
-    dh.milissegundo = static_cast<int>(resto % 1000);
-    return dh;
+    return dataHoraDeMs(ms, kDiasAteSerialZero);
 }
 
 double serialDeDataHora(const DataHora& dh) {
@@ -92,5 +98,13 @@ double serialDeDataHora(const DataHora& dh) {
 }
 
 // RelogioDoSistema::agora fica em sistema.cpp, junto das outras chamadas ao sistema.
+
+DataHora dataHoraUtcDeNanossegundos(std::int64_t nanossegundos) {
+    constexpr std::int64_t kNsPorMs = 1'000'000;
+    // Divisão para baixo: um instante antes de 1970 ainda cai no dia e no milissegundo certos.
+    std::int64_t ms = nanossegundos / kNsPorMs;
+    if (nanossegundos % kNsPorMs < 0) --ms;
+    return dataHoraDeMs(ms, 0);
+}
 
 }  // namespace orbe

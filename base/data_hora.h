@@ -31,6 +31,10 @@ bool dataValida(int ano, int mes, int dia);
 DataHora dataHoraDeSerial(double serial);
 double serialDeDataHora(const DataHora& dh);
 
+// Um instante em nanossegundos desde 01/01/1970 00:00 UTC (como o sistema guarda a hora de
+// gravação de um arquivo), em data e hora UTC com os milissegundos.
+DataHora dataHoraUtcDeNanossegundos(std::int64_t nanossegundos);
+
 // O relógio chega a quem precisa pelo construtor; os testes fixam a hora.
 class Relogio {
 public:

@@ -6,11 +6,19 @@
 #include <memory>
 #include <string_view>
 
+#include "base/erro.h"
+
 namespace orbe {
+
+// Falha da própria biblioteca do resumo (sem nome de arquivo: quem chama o põe).
+class ErroMd5 : public Erro {
+public:
+    using Erro::Erro;
+};
 
 class Md5 {
 public:
-    // Lançam orbe::Erro (sem nome de arquivo) se a biblioteca falhar.
+    // Lançam ErroMd5 se a biblioteca falhar.
     Md5();
     ~Md5();
     Md5(const Md5&) = delete;

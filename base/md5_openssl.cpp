@@ -9,7 +9,7 @@ namespace orbe {
 
 namespace {
 
-[[noreturn]] void falhaResumo() { throw Erro("Não foi possível calcular o MD5 (libcrypto)."); }
+[[noreturn]] void falhaResumo() { throw ErroMd5("Não foi possível calcular o MD5 (libcrypto)."); }
 
 }  // namespace
 

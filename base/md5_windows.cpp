@@ -8,7 +8,7 @@ namespace orbe {
 
 namespace {
 
-[[noreturn]] void falhaResumo() { throw Erro("Não foi possível calcular o MD5 (CNG do Windows)."); }
+[[noreturn]] void falhaResumo() { throw ErroMd5("Não foi possível calcular o MD5 (CNG do Windows)."); }
 
 bool ok(NTSTATUS s) { return s >= 0; }
 

@@ -15,7 +15,7 @@ std::filesystem::path pastaDada(const std::filesystem::path& dada) {
     std::error_code erro;
     auto absoluta = std::filesystem::absolute(dada, erro);
     if (erro) {
-        throw Erro("Pasta do programa inválida \"" + sistema::utf8DoCaminho(dada) + "\": " +
+        throw Erro("Pasta do programa inválida \"" + sistema::caminhoParaMensagem(dada) + "\": " +
                    sistema::motivoEmPortugues(erro) + ".");
     }
     return absoluta.lexically_normal();
@@ -51,7 +51,7 @@ std::filesystem::path pastaDoPrograma(const std::optional<std::filesystem::path>
     std::error_code erro;
     std::filesystem::create_directories(pastaUsuario, erro);
     if (erro) {
-        throw Erro("Não foi possível criar a pasta do programa \"" + sistema::utf8DoCaminho(pastaUsuario) +
+        throw Erro("Não foi possível criar a pasta do programa \"" + sistema::caminhoParaMensagem(pastaUsuario) +
                    "\": " + sistema::motivoEmPortugues(erro) + ".");
     }
     semearListas(pastaUsuario, pastaExecutavel);
@@ -64,6 +64,15 @@ std::filesystem::path pastaDoPrograma(const std::optional<std::filesystem::path>
     // A pasta do usuário só é procurada quando a do executável não serve (HOME pode faltar).
     if (sistema::pastaPermiteGravar(executavel)) return executavel;
     return pastaDoPrograma(std::nullopt, executavel, sistema::pastaDoUsuario());
+}
+
+void conferirPastaDoPrograma(const std::filesystem::path& pasta) {
+    std::error_code erro;
+    const auto estado = std::filesystem::status(pasta, erro);
+    const std::string nome = "A pasta do programa \"" + sistema::caminhoParaMensagem(pasta) + "\"";
+    if (estado.type() == std::filesystem::file_type::not_found) throw Erro(nome + " não existe.");
+    if (erro) throw Erro(nome + " não pode ser usada: " + sistema::motivoEmPortugues(erro) + ".");
+    if (estado.type() != std::filesystem::file_type::directory) throw Erro(nome + " não é uma pasta.");
 }
 
 }  // namespace orbe

@@ -30,4 +30,8 @@ std::filesystem::path pastaDoPrograma(const std::optional<std::filesystem::path>
 // O mesmo com a pasta do executável e a do usuário deste sistema.
 std::filesystem::path pastaDoPrograma(const std::optional<std::filesystem::path>& pastaDada);
 
+// Lança orbe::Erro dizendo o que há de errado quando a pasta do programa não existe ou não
+// é uma pasta.
+void conferirPastaDoPrograma(const std::filesystem::path& pasta);
+
 }  // namespace orbe

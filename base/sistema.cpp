@@ -6,17 +6,23 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <thread>
 #include <vector>
 
 #include "base/erro.h"
+#include "base/texto_util.h"
 
 extern char** environ;
 
@@ -32,7 +38,21 @@ public:
     explicit Descritor(int fd) : fd_(fd) {}
     Descritor(const Descritor&) = delete;
     Descritor& operator=(const Descritor&) = delete;
+    Descritor(Descritor&& outro) noexcept : fd_(outro.soltar()) {}
+    Descritor& operator=(Descritor&& outro) noexcept {
+        if (this != &outro) {
+            fechar();
+            fd_ = outro.soltar();
+        }
+        return *this;
+    }
     ~Descritor() { fechar(); }
+    // Entrega o descritor a outro dono, sem fechá-lo.
+    int soltar() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     int get() const { return fd_; }
     bool valido() const { return fd_ >= 0; }
     // Devolve o erro do close: em alguns sistemas de arquivos é ali que a gravação falha.
@@ -70,8 +90,64 @@ bool travaDeRegistroDeOutro(int fd) {
     return false;
 }
 
+// Percorre as linhas de um arquivo do sistema (os de /proc dizem tamanho 0); aoLer devolve
+// verdadeiro para parar. Falso se o arquivo não se lê.
+bool percorrerLinhas(const char* caminho, const std::function<bool(std::string_view linha)>& aoLer) {
+    Descritor fd(::open(caminho, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valido()) return false;
+    std::string resto;
+    char bloco[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), bloco, sizeof bloco);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        resto.append(bloco, static_cast<std::size_t>(n));
+        std::size_t inicio = 0;
+        for (std::size_t fim; (fim = resto.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
+            if (aoLer(std::string_view(resto).substr(inicio, fim - inicio))) return true;
+        resto.erase(0, inicio);
+    }
+    if (!resto.empty()) aoLer(resto);
+    return true;
+}
+
+// Trava flock de qualquer processo ou descritor sobre o arquivo aberto, procurada na tabela de
+// travas do sistema. Tentar a trava seria segurá-la por um instante, e duas consultas
+// simultâneas se acusariam uma à outra. Vazio se a tabela não se lê.
+std::optional<bool> travaFlockNaTabela(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    // O arquivo como a tabela o escreve: dispositivo "maior:menor" em hexadecimal e o inode.
+    char id[64];
+    std::snprintf(id, sizeof id, "%02x:%02x:%ju", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<std::uintmax_t>(st.st_ino));
+    bool achou = false;
+    const bool lida = percorrerLinhas("/proc/locks", [&](std::string_view linha) {
+        // "1: FLOCK  ADVISORY  WRITE 1937 fe:00:10953139 0 EOF"; quem só espera a trava vem
+        // com "->" no lugar do tipo e não conta.
+        std::array<std::string_view, 6> campos;
+        std::size_t n = 0;
+        for (std::size_t i = 0; n < campos.size() && i < linha.size();) {
+            if (linha[i] == ' ' || linha[i] == '\t') {
+                ++i;
+                continue;
+            }
+            const std::size_t fim = std::min(linha.find_first_of(" \t", i), linha.size());
+            campos[n++] = linha.substr(i, fim - i);
+            i = fim;
+        }
+        achou = n == campos.size() && campos[1] == "FLOCK" && campos[5] == id;
+        return achou;
+    });
+    if (!lida) return std::nullopt;
+    return achou;
+}
+
 // Trava de arquivo inteiro (flock), que o fcntl não enxerga.
 bool travaFlockDeOutro(int fd) {
+    if (const auto naTabela = travaFlockNaTabela(fd)) return *naTabela;
+    // Sem a tabela, só tentando a trava (que uma consulta simultânea chega a ver).
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         ::flock(fd, LOCK_UN);
         return false;
@@ -79,10 +155,84 @@ bool travaFlockDeOutro(int fd) {
     return errno == EWOULDBLOCK;
 }
 
-bool arquivoDeTravaAoLado(const std::filesystem::path& caminho) {
+std::optional<std::filesystem::path> arquivoDeTravaAoLado(const std::filesystem::path& caminho) {
     const auto pasta = caminho.parent_path();
     const auto nome = caminho.filename().string();
-    return existe(pasta / (".~lock." + nome + "#")) || existe(pasta / ("~$" + nome));
+    for (auto trava : {pasta / concatenar({".~lock.", nome, "#"}), pasta / concatenar({"~$", nome})})
+        if (existe(trava)) return trava;
+    return std::nullopt;
+}
+
+// O começo de um arquivo de trava: só de arquivo comum, sem esperar (um FIFO não prende).
+std::string comecoDoArquivo(const std::filesystem::path& caminho, std::size_t limite) {
+    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.valido() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    std::string texto(limite, '\0');
+    std::size_t lidos = 0;
+    while (lidos < limite) {
+        const ssize_t n = ::read(fd.get(), texto.data() + lidos, limite - lidos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        lidos += static_cast<std::size_t>(n);
+    }
+    texto.resize(lidos);
+    return texto;
+}
+
+// Um campo da trava para uma mensagem: sem caracteres de controle, curto, sem cortar um
+// caractere UTF-8 ao meio.
+std::string campoLegivel(std::string_view campo) {
+    constexpr std::size_t kMaximo = 64;
+    std::string saida;
+    for (char c : aparar(campo)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) continue;
+        if (saida.size() >= kMaximo && (b & 0xC0) != 0x80) break;
+        saida += c;
+    }
+    return saida;
+}
+
+// "dd.mm.aaaa hh:mm" vira "dd/mm/aaaa hh:mm"; outra forma, vazio.
+std::string momentoDaTrava(std::string_view campo) {
+    static constexpr std::string_view kForma = "00.00.0000 00:00";
+    if (campo.size() != kForma.size()) return {};
+    std::string saida(campo);
+    for (std::size_t i = 0; i < kForma.size(); ++i) {
+        const bool digito = campo[i] >= '0' && campo[i] <= '9';
+        if (kForma[i] == '0' ? !digito : campo[i] != kForma[i]) return {};
+        if (kForma[i] == '.') saida[i] = '/';
+    }
+    return saida;
+}
+
+// A primeira linha da trava do LibreOffice: campos separados por vírgula (com "\" antes de
+// vírgula, ponto e vírgula e "\" dentro deles) até o ";": nome do usuário no programa, nome
+// no sistema, computador, "dd.mm.aaaa hh:mm", pasta do perfil. Outra forma não diz nada.
+AutorTrava autorDaTrava(std::string_view conteudo) {
+    std::array<std::string, 4> campos;
+    std::size_t atual = 0;
+    for (std::size_t i = 0; i < conteudo.size(); ++i) {
+        const char c = conteudo[i];
+        if (c == ';' || c == '\n' || c == '\r') break;
+        if (c == ',') {
+            if (++atual == campos.size()) break;
+            continue;
+        }
+        if (c == '\\' && i + 1 < conteudo.size()) {
+            campos[atual] += conteudo[++i];
+            continue;
+        }
+        campos[atual] += c;
+    }
+    if (atual < 2) return {};  // sem os campos de usuário e computador não é essa forma
+    AutorTrava autor;
+    autor.nome = campoLegivel(campos[0]);
+    if (autor.nome.empty()) autor.nome = campoLegivel(campos[1]);
+    autor.computador = campoLegivel(campos[2]);
+    autor.momento = momentoDaTrava(campos[3]);
+    return autor;
 }
 
 // Hora quebrada (local ou UTC) com os milissegundos do instante.
@@ -135,15 +285,26 @@ std::filesystem::path pastaDoExecutavel() {
     return exe.parent_path();
 }
 
-bool arquivoEmUso(const std::filesystem::path& caminho) {
+UsoArquivo usoDoArquivo(const std::filesystem::path& caminho) {
+    UsoArquivo uso;
     // stat segue ligações: uma ligação para nada é um arquivo que não existe.
     struct stat st {};
-    if (::stat(caminho.c_str(), &st) != 0) return false;
+    if (::stat(caminho.c_str(), &st) != 0) return uso;
     // O_NONBLOCK: um FIFO ou dispositivo não prende a consulta.
     Descritor fd(::open(caminho.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valido()) return true;
-    return travaDeRegistroDeOutro(fd.get()) || travaFlockDeOutro(fd.get()) || arquivoDeTravaAoLado(caminho);
+    if (!fd.valido() || travaDeRegistroDeOutro(fd.get()) || travaFlockDeOutro(fd.get())) {
+        uso.indicio = UsoArquivo::Indicio::Preso;
+        return uso;
+    }
+    if (auto trava = arquivoDeTravaAoLado(caminho)) {
+        uso.indicio = UsoArquivo::Indicio::ArquivoDeTrava;
+        uso.autor = autorDaTrava(comecoDoArquivo(*trava, 1024));
+        uso.arquivoTrava = std::move(*trava);
+    }
+    return uso;
 }
+
+bool arquivoEmUso(const std::filesystem::path& caminho) { return usoDoArquivo(caminho).emUso(); }
 
 DataHora horaGravacaoUtc(const std::filesystem::path& caminho) {
     struct stat st {};
@@ -156,51 +317,279 @@ DataHora horaGravacaoUtc(const std::filesystem::path& caminho) {
     return dataHoraDeTm(utc, st.st_mtim.tv_nsec);
 }
 
-std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho) {
-    struct stat st {};
-    if (::stat(caminho.c_str(), &st) != 0) return std::nullopt;
+namespace {
+
+Identidade identidadeDe(const struct stat& st) {
     Identidade id;
     id.tamanho = static_cast<std::uintmax_t>(st.st_size);
     id.modificacaoNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.dispositivo = static_cast<std::uint64_t>(st.st_dev);
     return id;
 }
 
-void substituirArquivo(const std::filesystem::path& origem, const std::filesystem::path& destino) {
-    if (::rename(origem.c_str(), destino.c_str()) != 0) {
-        throw Erro("Não foi possível substituir o arquivo \"" + destino.string() + "\": " +
-                   motivoEmPortugues(erroAtual()) + ".");
-    }
+bool mesmoArquivo(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// O nome ainda leva ao arquivo aberto? (Outro processo pode tê-lo apagado ou trocado.)
+bool nomeLevaAoAberto(int fd, const std::filesystem::path& caminho) {
+    struct stat aberto {}, nome {};
+    return ::fstat(fd, &aberto) == 0 && ::lstat(caminho.c_str(), &nome) == 0 && mesmoArquivo(aberto, nome);
 }
 
-std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho, std::string_view bytes) {
-    return gravarNovoSincronizado(caminho, [bytes](const EscreverParte& escrever) { escrever(bytes); });
-}
-
-std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho,
-                                       const std::function<void(const EscreverParte&)>& produzir) {
-    Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.valido()) return erroAtual();
-    std::error_code erro;
-    try {
-        // Depois da primeira falha as partes seguintes não são gravadas; o erro é o primeiro.
-        produzir([&](std::string_view parte) {
-            if (!erro && !escreverTudo(fd.get(), parte)) erro = erroAtual();
-        });
-    } catch (...) {
-        fd.fechar();
-        ::unlink(caminho.c_str());
-        throw;
-    }
-    if (!erro && ::fsync(fd.get()) != 0) erro = erroAtual();
-    if (const auto aoFechar = fd.fechar(); !erro) erro = aoFechar;
-    if (erro) ::unlink(caminho.c_str());
-    return erro;
+// O tipo de um caminho que não é arquivo comum, como motivo de recusa.
+std::error_code recusaPeloTipo(mode_t modo) {
+    if (S_ISREG(modo)) return {};
+    if (S_ISDIR(modo)) return std::make_error_code(std::errc::is_a_directory);
+    if (S_ISSOCK(modo)) return FalhaArquivo::soquete;
+    if (S_ISFIFO(modo)) return FalhaArquivo::canal;
+    return FalhaArquivo::dispositivo;
 }
 
 void sincronizarPasta(const std::filesystem::path& pasta) {
     Descritor fd(::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valido()) ::fsync(fd.get());
+}
+
+std::filesystem::path pastaDe(const std::filesystem::path& caminho) {
+    return caminho.parent_path().empty() ? std::filesystem::path(".") : caminho.parent_path();
+}
+
+// flock com nova tentativa quando um sinal interrompe.
+int travarFlock(int fd, int operacao) {
+    int r;
+    do r = ::flock(fd, operacao);
+    while (r != 0 && errno == EINTR);
+    return r;
+}
+
+}  // namespace
+
+std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho) {
+    struct stat st {};
+    if (::stat(caminho.c_str(), &st) != 0) return std::nullopt;
+    return identidadeDe(st);
+}
+
+// ---- ArquivoLeitura ----
+
+struct ArquivoLeitura::Estado {
+    Descritor fd;
+};
+
+ArquivoLeitura::ArquivoLeitura(const std::filesystem::path& caminho, std::error_code& erro) {
+    erro.clear();
+    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valido()) {
+        erro = erroAtual();
+        // Um soquete não abre (ENXIO): o motivo é o tipo, não o erro da abertura.
+        struct stat st {};
+        if (::stat(caminho.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) erro = recusaPeloTipo(st.st_mode);
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        erro = erroAtual();
+        return;
+    }
+    if ((erro = recusaPeloTipo(st.st_mode))) return;
+    estado_ = std::make_unique<Estado>(Estado{Descritor(fd.soltar())});
+}
+
+ArquivoLeitura::~ArquivoLeitura() = default;
+ArquivoLeitura::ArquivoLeitura(ArquivoLeitura&&) noexcept = default;
+ArquivoLeitura& ArquivoLeitura::operator=(ArquivoLeitura&&) noexcept = default;
+
+std::error_code ArquivoLeitura::identidade(Identidade& saida) const {
+    if (!estado_) return std::make_error_code(std::errc::bad_file_descriptor);
+    struct stat st {};
+    if (::fstat(estado_->fd.get(), &st) != 0) return erroAtual();
+    saida = identidadeDe(st);
+    return {};
+}
+
+std::error_code ArquivoLeitura::lerDoInicio(const std::function<void(std::string_view)>& aoLer) const {
+    if (!estado_) return std::make_error_code(std::errc::bad_file_descriptor);
+    char bloco[65536];
+    for (off_t posicao = 0;;) {
+        const ssize_t n = ::pread(estado_->fd.get(), bloco, sizeof bloco, posicao);
+        if (n == 0) return {};
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return erroAtual();
+        }
+        posicao += n;
+        aoLer(std::string_view(bloco, static_cast<std::size_t>(n)));
+    }
+}
+
+// ---- Gravação por substituição ----
+
+std::error_code conferirDestino(const std::filesystem::path& destino) {
+    struct stat st {};
+    if (::stat(destino.c_str(), &st) == 0) {
+        if (const auto tipo = recusaPeloTipo(st.st_mode)) return tipo;
+        if (::faccessat(AT_FDCWD, destino.c_str(), W_OK, AT_EACCESS) != 0) {
+            if (errno == EACCES) return FalhaArquivo::somenteLeitura;
+            if (errno == EPERM) return FalhaArquivo::protegido;  // atributo imutável
+            return erroAtual();
+        }
+        // O superusuário passa pelas permissões, mas um arquivo sem bit de escrita nenhum foi
+        // marcado só para leitura por alguém: substituí-lo desfaria isso.
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return FalhaArquivo::somenteLeitura;
+    } else if (errno != ENOENT) {
+        return erroAtual();
+    }
+    const auto pasta = pastaDe(destino);
+    if (::faccessat(AT_FDCWD, pasta.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return errno == EACCES ? std::error_code(FalhaArquivo::pastaSemGravacao) : erroAtual();
+    return {};
+}
+
+struct ArquivoTemporario::Estado {
+    Descritor fd;
+    std::filesystem::path caminho;
+    bool entregue = false;
+};
+
+std::error_code criarArquivoVazio(const std::filesystem::path& caminho) {
+    Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    return fd.valido() ? std::error_code{} : erroAtual();
+}
+
+ArquivoTemporario::ArquivoTemporario(const std::filesystem::path& caminho, std::error_code& erro) {
+    erro.clear();
+    Descritor fd(::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!fd.valido()) {
+        erro = erroAtual();
+        return;
+    }
+    // A trava diz à limpeza de outro processo que este temporário está vivo. Ela só pode
+    // ter chegado entre a criação e a trava; se apagou o arquivo, o nome não é mais nosso.
+    if (travarFlock(fd.get(), LOCK_EX) != 0) {
+        erro = erroAtual();
+        ::unlink(caminho.c_str());
+        return;
+    }
+    if (!nomeLevaAoAberto(fd.get(), caminho)) {
+        erro = std::make_error_code(std::errc::file_exists);
+        return;
+    }
+    estado_ = std::make_unique<Estado>(Estado{Descritor(fd.soltar()), caminho, false});
+}
+
+ArquivoTemporario::~ArquivoTemporario() {
+    if (estado_ && !estado_->entregue) ::unlink(estado_->caminho.c_str());
+}
+
+ArquivoTemporario::ArquivoTemporario(ArquivoTemporario&&) noexcept = default;
+ArquivoTemporario& ArquivoTemporario::operator=(ArquivoTemporario&& outro) noexcept {
+    if (this != &outro) {
+        if (estado_ && !estado_->entregue) ::unlink(estado_->caminho.c_str());
+        estado_ = std::move(outro.estado_);
+    }
+    return *this;
+}
+
+const std::filesystem::path& ArquivoTemporario::caminho() const {
+    static const std::filesystem::path nenhum;
+    return estado_ ? estado_->caminho : nenhum;
+}
+
+std::error_code ArquivoTemporario::escrever(std::string_view bytes) {
+    if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
+    return escreverTudo(estado_->fd.get(), bytes) ? std::error_code{} : erroAtual();
+}
+
+std::error_code ArquivoTemporario::ler(std::uint64_t posicao, char* destino, std::size_t tamanho,
+                                       std::size_t& lidos) {
+    lidos = 0;
+    if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
+    while (lidos < tamanho) {
+        const ssize_t n = ::pread(estado_->fd.get(), destino + lidos, tamanho - lidos,
+                                  static_cast<off_t>(posicao + lidos));
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return erroAtual();
+        }
+        lidos += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::error_code ArquivoTemporario::substituir(const std::filesystem::path& destino) {
+    if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
+    const int fd = estado_->fd.get();
+    // Um destino já existente conserva as suas permissões.
+    struct stat atual {};
+    if (::stat(destino.c_str(), &atual) == 0 && S_ISREG(atual.st_mode)) ::fchmod(fd, atual.st_mode & 07777);
+    if (::fsync(fd) != 0) return erroAtual();
+    if (::rename(estado_->caminho.c_str(), destino.c_str()) != 0) return erroAtual();
+    estado_->entregue = true;
+    // O erro do close já não desfaz nada: os bytes foram forçados ao disco antes do rename.
+    estado_->fd.fechar();
+    // Sem isto uma queda de energia logo após o rename pode trazer de volta o arquivo antigo.
+    sincronizarPasta(pastaDe(destino));
+    return {};
+}
+
+bool removerTemporarioAbandonado(const std::filesystem::path& caminho) {
+    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (!fd.valido()) return false;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Quem grava segura a trava até o fim: conseguir tomá-la quer dizer que ninguém mais grava.
+    if (travarFlock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    return nomeLevaAoAberto(fd.get(), caminho) && ::unlink(caminho.c_str()) == 0;
+}
+
+// ---- TravaExclusiva ----
+
+struct TravaExclusiva::Estado {
+    Descritor fd;
+    std::filesystem::path caminho;
+};
+
+TravaExclusiva::TravaExclusiva(const std::filesystem::path& arquivo, std::error_code& erro) {
+    erro.clear();
+    // Quem solta apaga o arquivo: a trava tomada num arquivo já apagado não vale, e a tentativa
+    // recomeça com o arquivo que estiver no nome.
+    for (int tentativa = 0; tentativa < 16; ++tentativa) {
+        Descritor fd(::open(arquivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666));
+        if (!fd.valido()) {
+            erro = erroAtual();
+            return;
+        }
+        // A limpeza de outro processo segura a trava de um arquivo abandonado por um instante:
+        // umas poucas tentativas curtas a distinguem de uma execução viva, que a segura até o fim.
+        for (int tentativaTrava = 0; travarFlock(fd.get(), LOCK_EX | LOCK_NB) != 0; ++tentativaTrava) {
+            if (errno != EWOULDBLOCK || tentativaTrava == 4) {
+                erro = errno == EWOULDBLOCK ? std::error_code(FalhaArquivo::travado) : erroAtual();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (nomeLevaAoAberto(fd.get(), arquivo)) {
+            estado_ = std::make_unique<Estado>(Estado{Descritor(fd.soltar()), arquivo});
+            return;
+        }
+    }
+    erro = FalhaArquivo::travado;
+}
+
+TravaExclusiva::~TravaExclusiva() {
+    if (!estado_) return;
+    // Apaga antes de soltar, e só se o nome ainda é o deste arquivo.
+    if (nomeLevaAoAberto(estado_->fd.get(), estado_->caminho)) ::unlink(estado_->caminho.c_str());
+}
+
+TravaExclusiva::TravaExclusiva(TravaExclusiva&&) noexcept = default;
+TravaExclusiva& TravaExclusiva::operator=(TravaExclusiva&& outra) noexcept {
+    if (this != &outra) {
+        TravaExclusiva soltar(std::move(*this));
+        estado_ = std::move(outra.estado_);
+    }
+    return *this;
 }
 
 namespace {
@@ -255,27 +644,6 @@ std::error_code lerEmPedacos(const std::filesystem::path& caminho,
     return lerPedacos(fd.get(), aoLer);
 }
 
-std::string motivoEmPortugues(std::error_code erro) {
-    using std::errc;
-    if (erro == errc::no_such_file_or_directory) return "arquivo ou pasta não encontrado";
-    if (erro == errc::permission_denied || erro == errc::operation_not_permitted) return "permissão negada";
-    if (erro == errc::is_a_directory) return "o caminho é uma pasta";
-    if (erro == errc::not_a_directory) return "parte do caminho não é uma pasta";
-    if (erro == errc::no_space_on_device) return "não há espaço no disco";
-    if (erro == errc::read_only_file_system) return "o disco só permite leitura";
-    if (erro == errc::file_exists) return "o arquivo já existe";
-    if (erro == errc::too_many_files_open || erro == errc::too_many_files_open_in_system)
-        return "arquivos abertos demais";
-    if (erro == errc::filename_too_long) return "nome de arquivo longo demais";
-    if (erro == errc::device_or_resource_busy || erro == errc::text_file_busy) return "o arquivo está em uso";
-    if (erro == errc::io_error) return "erro de leitura ou gravação no dispositivo";
-    if (erro == errc::cross_device_link) return "origem e destino ficam em discos diferentes";
-    if (erro == errc::too_many_symbolic_link_levels) return "ligações simbólicas demais no caminho";
-    if (erro == errc::file_too_large) return "arquivo grande demais";
-    if (erro == errc::directory_not_empty) return "a pasta não está vazia";
-    return "erro do sistema número " + std::to_string(erro.value());
-}
-
 bool iniciarPrograma(const std::string& programa, const std::filesystem::path& argumento) {
     AtributosSpawn atributos;
     if (!atributos.ok()) return false;
@@ -321,6 +689,10 @@ struct VigiaArquivos::Estado {
     bool confiavel = false;
     std::vector<std::string> nomes;
 
+    ~Estado() {
+        if (fd >= 0) ::close(fd);
+    }
+
     bool nomeVigiado(const char* nome, std::size_t tamanho) const {
         if (nomes.empty()) return true;
         const std::string_view n(nome, tamanho);
@@ -332,17 +704,14 @@ struct VigiaArquivos::Estado {
 
 VigiaArquivos::VigiaArquivos(const std::filesystem::path& pasta, std::vector<std::string> nomes)
     : estado_(std::make_unique<Estado>()) {
-    Estado& e = *estado_;
-    e.nomes = std::move(nomes);
-    e.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (e.fd < 0) return;
-    e.vigiaPasta = ::inotify_add_watch(e.fd, pasta.c_str(), kEventosVigiados | IN_ONLYDIR);
-    e.confiavel = e.vigiaPasta >= 0;
+    estado_->nomes = std::move(nomes);
+    estado_->fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (estado_->fd < 0) return;
+    estado_->vigiaPasta = ::inotify_add_watch(estado_->fd, pasta.c_str(), kEventosVigiados | IN_ONLYDIR);
+    estado_->confiavel = estado_->vigiaPasta >= 0;
 }
 
-VigiaArquivos::~VigiaArquivos() {
-    if (estado_->fd >= 0) ::close(estado_->fd);
-}
+VigiaArquivos::~VigiaArquivos() = default;
 
 void VigiaArquivos::vigiar(const std::filesystem::path& arquivo) {
     if (estado_->confiavel) (void)::inotify_add_watch(estado_->fd, arquivo.c_str(), kEventosVigiados);
@@ -408,25 +777,6 @@ std::filesystem::path pastaDoUsuario() {
     }
     return base / "orbe-validador";
 }
-
-std::FILE* criarArquivoNovo(const std::filesystem::path& caminho, std::error_code& erro) {
-    const int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        erro = erroAtual();
-        return nullptr;
-    }
-    std::FILE* arquivo = ::fdopen(fd, "w+b");
-    if (arquivo == nullptr) {
-        erro = erroAtual();
-        ::close(fd);
-        ::unlink(caminho.c_str());
-        return nullptr;
-    }
-    erro.clear();
-    return arquivo;
-}
-
-std::error_code erroDaBibliotecaC() { return erroAtual(); }
 
 bool pastaPermiteGravar(const std::filesystem::path& pasta) {
     const auto prova = pasta / (".orbe-prova-gravacao." + std::to_string(::getpid()) + ".tmp");

@@ -1,11 +1,13 @@
 #pragma once
-// Chamadas ao sistema operacional, todas aqui: um porte para outro sistema muda só este par.
+// Chamadas ao sistema operacional, todas aqui: um porte para outro sistema dá outra
+// implementação a este cabeçalho (sistema.cpp é a POSIX). Nada do sistema aparece aqui
+// (descritores, stat, errno): os erros voltam como std::error_code de std::errc ou de
+// FalhaArquivo, e o texto deles sai de base/falhas_sistema.h, o mesmo nos dois sistemas.
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,45 +15,137 @@
 #include <system_error>
 
 #include "base/data_hora.h"
+#include "base/falhas_sistema.h"
 
 namespace orbe::sistema {
 
 // Pasta do executável (Linux: /proc/self/exe; Windows: GetModuleFileNameW).
 std::filesystem::path pastaDoExecutavel();
 
+// Quem criou um arquivo de trava, pelo que ele diz (campos vazios quando não diz).
+struct AutorTrava {
+    std::string nome;        // o nome do usuário
+    std::string computador;
+    std::string momento;     // "dd/mm/aaaa hh:mm"
+};
+
+// O que mostra que um arquivo está em uso. A consulta não toma trava nenhuma: duas consultas
+// ao mesmo tempo não se veem.
+struct UsoArquivo {
+    enum class Indicio {
+        Nenhum,          // livre, ou não existe
+        Preso,           // não abre para leitura e escrita, ou outro o trava (trava consultiva)
+        ArquivoDeTrava,  // só o arquivo de trava da suíte de escritório ao lado, que pode ter
+                         // sobrado de um programa encerrado de repente
+    };
+    Indicio indicio = Indicio::Nenhum;
+    std::filesystem::path arquivoTrava;  // com ArquivoDeTrava
+    AutorTrava autor;                    // com ArquivoDeTrava, o que o arquivo diz
+    bool emUso() const { return indicio != Indicio::Nenhum; }
+};
+
 // Arquivo em uso: existe e não abre para leitura e escrita, ou outro programa o trava
 // (trava consultiva, ou arquivo de trava de suíte de escritório ".~lock.NOME#" ou "~$NOME").
-// Falso para um arquivo que não existe.
+UsoArquivo usoDoArquivo(const std::filesystem::path& caminho);
+// O mesmo, só a resposta. Falso para um arquivo que não existe.
 bool arquivoEmUso(const std::filesystem::path& caminho);
 
 // Última gravação do arquivo, em UTC; lança orbe::Erro se não existir.
 DataHora horaGravacaoUtc(const std::filesystem::path& caminho);
 
-// Tamanho e hora de modificação, para saber se um arquivo mudou; vazio se não existe.
+// Tamanho, hora de modificação e o arquivo em si (disco e número), para saber se um
+// arquivo mudou ou foi trocado por outro com o mesmo nome; vazio se não existe.
 struct Identidade {
     std::uintmax_t tamanho = 0;
-    std::int64_t modificacaoNs = 0;
+    std::int64_t modificacaoNs = 0;  // desde 1970-01-01 UTC
     std::uint64_t inode = 0;
+    std::uint64_t dispositivo = 0;
     friend bool operator==(const Identidade&, const Identidade&) = default;
 };
 std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho);
 
-// Troca atômica: renomeia origem sobre destino (mesma pasta).
-void substituirArquivo(const std::filesystem::path& origem, const std::filesystem::path& destino);
+// Um arquivo comum aberto só para leitura enquanto o objeto vive: o que se lê por ele é
+// sempre aquele arquivo, mesmo que outro tome o seu nome na pasta.
+class ArquivoLeitura {
+public:
+    // Abre sem bloquear (um FIFO não prende a abertura) e recusa o que não é arquivo comum:
+    // erro fica is_a_directory ou FalhaArquivo::soquete, canal, dispositivo, ou o motivo do sistema.
+    ArquivoLeitura(const std::filesystem::path& caminho, std::error_code& erro);
+    ~ArquivoLeitura();
+    ArquivoLeitura(ArquivoLeitura&&) noexcept;
+    ArquivoLeitura& operator=(ArquivoLeitura&&) noexcept;
 
-// Cria um arquivo novo (falha com file_exists se o nome já existe), grava todos os bytes
-// e força a gravação no disco antes de fechar. Em falha não deixa o arquivo para trás.
-std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho, std::string_view bytes);
+    bool aberto() const { return estado_ != nullptr; }
+    // A identidade do arquivo aberto agora (o tamanho e a hora mudam se ele for regravado).
+    std::error_code identidade(Identidade& saida) const;
+    // Todos os bytes, do primeiro ao último, aos pedaços (até 64 KiB cada).
+    std::error_code lerDoInicio(const std::function<void(std::string_view pedaco)>& aoLer) const;
 
-// O mesmo, com os bytes entregues aos poucos: produzir(escrever) chama escrever(parte) quantas
-// vezes quiser, e o conteúdo inteiro nunca precisa existir na memória. Uma exceção de produzir
-// remove o arquivo e segue adiante.
+private:
+    struct Estado;
+    std::unique_ptr<Estado> estado_;
+};
+
+// Os bytes de uma gravação, entregues aos poucos: produzir(escrever) chama escrever(parte)
+// quantas vezes quiser, e o conteúdo inteiro nunca precisa existir na memória.
 using EscreverParte = std::function<void(std::string_view parte)>;
-std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho,
-                                       const std::function<void(const EscreverParte&)>& produzir);
 
-// Força ao disco a entrada de pasta (depois de um rename); falhas são ignoradas.
-void sincronizarPasta(const std::filesystem::path& pasta);
+// O destino pode receber uma gravação por substituição? {} quando ele não existe ou é um
+// arquivo comum gravável numa pasta gravável; senão o motivo: is_a_directory, FalhaArquivo
+// (somenteLeitura, protegido, pastaSemGravacao, soquete, canal, dispositivo) ou o do sistema.
+std::error_code conferirDestino(const std::filesystem::path& destino);
+
+// Cria um arquivo novo e vazio, que fica (reserva um nome): file_exists se o nome já existe.
+std::error_code criarArquivoVazio(const std::filesystem::path& caminho);
+
+// O temporário de uma gravação por substituição: um arquivo novo, aberto para ler e gravar,
+// marcado como vivo enquanto o objeto existe (removerTemporarioAbandonado o deixa em paz,
+// em qualquer processo). Sem substituir(), o destrutor o apaga.
+class ArquivoTemporario {
+public:
+    // Cria `caminho`, que ainda não pode existir (erro file_exists: escolher outro nome).
+    // Em erro o objeto fica sem arquivo e nada é deixado no disco.
+    ArquivoTemporario(const std::filesystem::path& caminho, std::error_code& erro);
+    ~ArquivoTemporario();
+    ArquivoTemporario(ArquivoTemporario&&) noexcept;
+    ArquivoTemporario& operator=(ArquivoTemporario&&) noexcept;
+
+    bool criado() const { return estado_ != nullptr; }
+    const std::filesystem::path& caminho() const;
+    // Acrescenta no fim.
+    std::error_code escrever(std::string_view bytes);
+    // Lê de volta o que já foi escrito, a partir de `posicao`; `lidos` < tamanho só no fim.
+    std::error_code ler(std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos);
+    // Força os bytes ao disco, põe o temporário no lugar de `destino` (mesma pasta; um destino
+    // existente dá as suas permissões ao novo) e força ao disco a entrada da pasta.
+    std::error_code substituir(const std::filesystem::path& destino);
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> estado_;
+};
+
+// Apaga o temporário se a gravação que o criou já não existe (o processo morreu ou o
+// deixou); o de uma gravação viva, de qualquer processo, fica. Verdadeiro se apagou.
+bool removerTemporarioAbandonado(const std::filesystem::path& caminho);
+
+// Trava exclusiva entre processos, por um arquivo de trava: só um objeto a tem de cada vez,
+// neste ou em outro processo, e ela some com o processo que a tem, mesmo morto.
+class TravaExclusiva {
+public:
+    // Tenta tomar sem esperar. Sem a trava, erro é FalhaArquivo::travado (outro a tem) ou o
+    // motivo por que o arquivo de trava não pôde ser criado.
+    TravaExclusiva(const std::filesystem::path& arquivo, std::error_code& erro);
+    ~TravaExclusiva();  // solta e apaga o arquivo de trava
+    TravaExclusiva(TravaExclusiva&&) noexcept;
+    TravaExclusiva& operator=(TravaExclusiva&&) noexcept;
+
+    bool tomada() const { return estado_ != nullptr; }
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> estado_;
+};
 
 // Lê o arquivo inteiro em saida.
 std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida);
@@ -59,10 +153,8 @@ std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& s
 std::error_code lerEmPedacos(const std::filesystem::path& caminho,
                              const std::function<void(std::string_view pedaco)>& aoLer);
 
-// Motivo de uma falha do sistema, em português (UTF-8), sem ponto final.
-std::string motivoEmPortugues(std::error_code erro);
-
-// Entrega o arquivo ao programa do ambiente gráfico (xdg-open), sem shell; não espera.
+// Entrega o arquivo ao programa do ambiente gráfico (xdg-open; no Windows ShellExecuteW),
+// sem shell; não espera.
 // Devolve falso se não conseguiu iniciar o programa.
 bool abrirComProgramaDoAmbiente(const std::filesystem::path& caminho);
 
@@ -90,7 +182,6 @@ public:
     bool houveMudanca();
 
 private:
-    // inotify no Linux, ReadDirectoryChangesW no Windows: cada sistema guarda o seu estado.
     struct Estado;
     std::unique_ptr<Estado> estado_;
 };
@@ -120,14 +211,6 @@ private:
 // A pasta de dados deste usuário para o programa (pode não existir ainda):
 // Windows %LOCALAPPDATA%\OrbeValidador; Linux ${XDG_DATA_HOME:-~/.local/share}/orbe-validador.
 std::filesystem::path pastaDoUsuario();
-
-// Cria para leitura e gravação (binário) um arquivo que ainda não existe, como o fopen "w+bx"
-// (o C runtime do Windows não tem o "x" e quer o caminho em UTF-16). Nulo em falha, com o
-// motivo em erro (file_exists se o nome já existe).
-std::FILE* criarArquivoNovo(const std::filesystem::path& caminho, std::error_code& erro);
-
-// O motivo da última falha de uma função de <cstdio> (fwrite, fflush, fclose...) nesta thread.
-std::error_code erroDaBibliotecaC();
 
 // Dá para criar arquivos na pasta? Cria e apaga um arquivo de prova (os bits de
 // permissão não bastam: root, ACLs do Windows, disco só de leitura).

@@ -44,6 +44,13 @@ std::optional<std::string> obterCodigoAeroporto(const std::filesystem::path& pas
 
 int validar(const orbe::OpcoesLinhaComando& opcoes) {
     const std::filesystem::path pasta = orbe::pastaDoPrograma(opcoes.pasta);
+    try {
+        orbe::conferirPastaDoPrograma(pasta);
+    } catch (const orbe::Erro& e) {
+        // Uma --pasta que não serve é erro da linha de comando, como um vrt.dll sem --aeroporto.
+        std::cerr << "orbe-validar: " << e.what() << '\n';
+        return kSaidaUso;
+    }
     std::optional<std::string> codigo;
     try {
         codigo = obterCodigoAeroporto(pasta, opcoes);

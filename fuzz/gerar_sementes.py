@@ -92,6 +92,16 @@ def pastas_pequenas():
         shutil.copy(arquivo, CORPUS / alvo / ("semente-hostil-" + arquivo.name))
 
 
+# Pastas pequenas de tests/fixtures com formas que as dos produtores não têm.
+FIXTURES_PEQUENAS = ["formula_sem_resultado.xlsx", "xls_formula_sem_resultado.xls", "xls_sistema_1904.xls"]
+
+
+def fixtures_pequenas():
+    for nome in FIXTURES_PEQUENAS:
+        alvo = "xls" if nome.endswith(".xls") else "xlsx"
+        shutil.copy(FIXTURES / nome, CORPUS / alvo / ("semente-" + nome))
+
+
 def partes_xlsx():
     # Entrada do alvo xlsx_partes: textos compartilhados, estilos e planilha de cada produtor.
     for arquivo in sorted(FIXTURES.glob("*.xlsx")):
@@ -109,6 +119,7 @@ def partes_xlsx():
 
 if __name__ == "__main__":
     pastas_pequenas()
+    fixtures_pequenas()
     partes_xlsx()
     criticas()
     listas()

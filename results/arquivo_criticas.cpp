@@ -11,6 +11,7 @@
 #include "base/sistema.h"
 #include "base/regional.h"
 #include "base/short_string.h"
+#include "base/texto_util.h"
 
 namespace orbe {
 
@@ -57,11 +58,12 @@ std::filesystem::path arquivoNaPasta(const std::filesystem::path& pastaPrograma,
                                      std::string_view nomeArquivo,
                                      std::string_view codigoAeroporto) {
     bool simples = !nomeArquivo.empty() && nomeArquivo != "." && nomeArquivo != ".." &&
-                   std::none_of(nomeArquivo.begin(), nomeArquivo.end(), separador);
+                   std::none_of(nomeArquivo.begin(), nomeArquivo.end(), separador) &&
+                   !temCaractereDeControle(nomeArquivo);
     if (!simples)
-        throw Erro("O código do aeroporto \"" + utf8DeWin1252(codigoAeroporto) +
+        throw Erro("O código do aeroporto \"" + utf8DeWin1252(controlesVisiveis(codigoAeroporto)) +
                    "\" não serve para nome de arquivo na pasta do programa (" +
-                   utf8DeWin1252(nomeArquivo) + ").");
+                   utf8DeWin1252(controlesVisiveis(nomeArquivo)) + ").");
     // Nomes em windows-1252 no núcleo; no disco, UTF-8.
     return pastaPrograma / sistema::caminhoDeUtf8(utf8DeWin1252(nomeArquivo));
 }

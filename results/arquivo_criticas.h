@@ -23,7 +23,7 @@ Data primeiroDiaDoMes(std::string_view textoMes);
 
 // Junta à pasta um nome de arquivo feito a partir do código do aeroporto. Lança orbe::Erro
 // nomeando o código quando o nome não é um nome simples dentro da pasta (separador de
-// caminho, "." ou "..", vazio): nada se grava fora da pasta.
+// caminho, "." ou "..", vazio, caractere de controle): nada se grava fora da pasta.
 std::filesystem::path arquivoNaPasta(const std::filesystem::path& pastaPrograma,
                                      std::string_view nomeArquivo,
                                      std::string_view codigoAeroporto);

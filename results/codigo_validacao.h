@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/short_string.h"
+#include "base/sistema.h"
 #include "rules/boHVL_C.h"
 
 namespace orbe {
@@ -14,5 +15,9 @@ inline constexpr std::size_t kTamanhoCodigoValidacao = 20;
 // não pode ser lido.
 ShortString chaveRecibo(const TboHVLConcessionaria& regras, int i,
                         const std::filesystem::path& fileName);
+
+// O mesmo pelo arquivo já aberto, lido do primeiro ao último byte; `nome` só entra na
+// mensagem de erro.
+ShortString chaveRecibo(const sistema::ArquivoLeitura& planilha, const std::filesystem::path& nome);
 
 }  // namespace orbe

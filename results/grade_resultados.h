@@ -65,7 +65,19 @@ private:
             return std::string_view(textos_).substr(inicio(coluna), tamanhos_[coluna]);
         }
         void definir(std::size_t coluna, std::string_view texto) {
-            textos_.replace(inicio(coluna), tamanhos_[coluna], texto);
+            // Sem replace: o GCC 12 com -O3 acusa nele uma falsa cópia sobreposta (-Wrestrict).
+            const std::size_t i = inicio(coluna);
+            const std::size_t fim = i + tamanhos_[coluna];
+            if (fim == textos_.size()) {
+                // A última célula preenchida (o caso de quem enche a linha em ordem).
+                textos_.resize(i);
+                textos_.append(texto);
+            } else {
+                std::string novo;
+                novo.reserve(textos_.size() - tamanhos_[coluna] + texto.size());
+                novo.append(textos_, 0, i).append(texto).append(textos_, fim);
+                textos_.swap(novo);
+            }
             tamanhos_[coluna] = static_cast<std::uint8_t>(texto.size());
             // Linha esvaziada devolve o seu bloco: a grade limpa antes de uma nova execução
             // não segura a memória das críticas anteriores.

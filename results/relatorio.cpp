@@ -278,8 +278,8 @@ std::string paginaRelatorioVisualizacao(const GradeResultados& grade, std::strin
 }
 
 void gravarRelatorio(const std::filesystem::path& caminho, std::string_view pagina) {
-    std::error_code erro;
-    std::filesystem::remove(caminho, erro);  // um relatório anterior sai antes; falha não importa
+    // O relatório anterior é substituído pela gravação, não apagado antes: um destino que não
+    // aceita a página (somente leitura, uma pasta no lugar) fica como está.
     gravarArquivoAtomico(caminho, pagina);
 }
 
@@ -289,8 +289,6 @@ std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaProgra
                                         const AbridorRelatorio& abrir) {
     gravarLogo(pastaPrograma, bytesLogo);  // sem logotipo a página só fica sem a figura
     std::filesystem::path caminho = nomeRelatorio(pastaPrograma, dados.codigoAeroporto, dados.textoMes);
-    std::error_code erro;
-    std::filesystem::remove(caminho, erro);  // um relatório anterior sai antes; falha não importa
     // A página vai para o disco aos poucos: com centenas de milhares de críticas ela passaria
     // de cem megabytes ao lado da grade.
     gravarArquivoAtomico(caminho, [&](const sistema::EscreverParte& escrever) {

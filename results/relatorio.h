@@ -47,7 +47,7 @@ std::string paginaRelatorioExecucao(const DadosRelatorioExecucao& dados, const G
 std::string paginaRelatorioVisualizacao(const GradeResultados& grade, std::string_view codigoAeroporto,
                                         Data hoje);
 
-// Apaga um relatório anterior e grava a página; lança orbe::Erro se não conseguir.
+// Grava a página no lugar de um relatório anterior; lança orbe::Erro se não conseguir.
 void gravarRelatorio(const std::filesystem::path& caminho, std::string_view pagina);
 
 using AbridorRelatorio = std::function<void(const std::filesystem::path&)>;

@@ -34,4 +34,8 @@ bool TboHVLConcessionaria::IsOpen(const std::filesystem::path& fname) const {
     return sistema::arquivoEmUso(fname);
 }
 
+sistema::UsoArquivo TboHVLConcessionaria::usoDoArquivo(const std::filesystem::path& fname) const {
+    return sistema::usoDoArquivo(fname);
+}
+
 }  // namespace orbe

@@ -10,6 +10,7 @@
 
 #include "base/data_hora.h"
 #include "base/short_string.h"
+#include "base/sistema.h"
 
 namespace orbe {
 
@@ -82,6 +83,8 @@ public:
     // 32 dígitos hexadecimais maiúsculos; lança orbe::Erro nomeando o arquivo.
     std::string MD5(const std::filesystem::path& filename) const;
     bool IsOpen(const std::filesystem::path& fname) const;
+    // O mesmo, com o que mostrou o uso: a execução diz se foi só o arquivo de trava.
+    sistema::UsoArquivo usoDoArquivo(const std::filesystem::path& fname) const;
 
 private:
     std::filesystem::path pasta_;

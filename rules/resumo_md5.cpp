@@ -1,6 +1,7 @@
 #include "rules/resumo_md5.h"
 
-#include <string>
+#include <array>
+#include <string_view>
 #include <system_error>
 
 #include "base/erro.h"
@@ -25,14 +26,22 @@ std::string hexadecimalMaiusculo(const std::array<unsigned char, 16>& bytes) {
 }  // namespace
 
 std::string resumoMd5DoArquivo(const std::filesystem::path& arquivo) {
-    Md5 resumo;
-    const std::error_code erro =
-        sistema::lerEmPedacos(arquivo, [&resumo](std::string_view pedaco) { resumo.acrescentar(pedaco); });
-    if (erro) {
-        throw Erro("Não foi possível ler o arquivo \"" + sistema::utf8DoCaminho(arquivo) + "\": " +
-                   sistema::motivoEmPortugues(erro) + ".");
+    std::error_code erro;
+    const sistema::ArquivoLeitura aberto(arquivo, erro);
+    if (erro) throw Erro(sistema::mensagemFalhaLeitura(arquivo, erro));
+    return resumoMd5DoArquivo(aberto, arquivo);
+}
+
+std::string resumoMd5DoArquivo(const sistema::ArquivoLeitura& aberto, const std::filesystem::path& nome) {
+    // O MD5 vem de base/ (libcrypto no Linux, CNG no Windows); a falha dele nomeia o arquivo.
+    try {
+        Md5 resumo;
+        const auto erro = aberto.lerDoInicio([&](std::string_view pedaco) { resumo.acrescentar(pedaco); });
+        if (erro) throw Erro(sistema::mensagemFalhaLeitura(nome, erro));
+        return hexadecimalMaiusculo(resumo.concluir());
+    } catch (const ErroMd5&) {
+        throw Erro("Não foi possível calcular o MD5 do arquivo \"" + sistema::caminhoParaMensagem(nome) + "\".");
     }
-    return hexadecimalMaiusculo(resumo.concluir());
 }
 
 }  // namespace orbe

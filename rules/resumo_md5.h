@@ -4,10 +4,15 @@
 #include <filesystem>
 #include <string>
 
+#include "base/sistema.h"
+
 namespace orbe {
 
 // 32 dígitos hexadecimais maiúsculos, na ordem dos bytes do resumo.
 // Abre só para leitura e lê em blocos; lança orbe::Erro nomeando o arquivo e o motivo.
 std::string resumoMd5DoArquivo(const std::filesystem::path& arquivo);
+
+// O mesmo, pelo arquivo já aberto (do primeiro ao último byte); `nome` só entra na mensagem.
+std::string resumoMd5DoArquivo(const sistema::ArquivoLeitura& aberto, const std::filesystem::path& nome);
 
 }  // namespace orbe

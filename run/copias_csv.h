@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/pasta_trabalho.h"
 
@@ -23,11 +24,19 @@ std::filesystem::path destinoCsvPrimeiraPlanilha(const std::filesystem::path& pa
                                                  std::string_view codigoAeroporto, std::string_view parteAno,
                                                  std::string_view parteMes);
 
-// Grava uma cópia por planilha e devolve o caminho da última (vazio sem planilha).
-// Lança orbe::Erro quando uma cópia não pode ser gravada; as já feitas ficam.
+// O destino da cópia de cada planilha, na ordem das planilhas (vazio sem planilha). Nenhum
+// destino repete outro: quando dois nomes dariam o mesmo arquivo, o da planilha seguinte
+// ganha " (2)", " (3)"... antes de ".csv". Lança orbe::Erro quando um nome de planilha ou o
+// código não serve para arquivo na pasta do programa.
+std::vector<std::filesystem::path> destinosCopiasCsv(const planilha::PastaTrabalho& pasta,
+                                                     const std::filesystem::path& pastaPrograma,
+                                                     std::string_view codigoAeroporto,
+                                                     std::string_view parteAno, std::string_view parteMes);
+
+// Grava a cópia de cada planilha no seu destino (de destinosCopiasCsv) e devolve o caminho
+// da última (vazio sem planilha). Lança orbe::Erro quando uma cópia não pode ser gravada;
+// as já feitas ficam.
 std::filesystem::path salvarCopiasCsv(planilha::PastaTrabalho& pasta,
-                                      const std::filesystem::path& pastaPrograma,
-                                      std::string_view codigoAeroporto, std::string_view parteAno,
-                                      std::string_view parteMes);
+                                      const std::vector<std::filesystem::path>& destinos);
 
 }  // namespace orbe

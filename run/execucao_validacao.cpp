@@ -7,8 +7,10 @@
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/gravacao_atomica.h"
 #include "base/regional.h"
 #include "base/sistema.h"
+#include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
 #include "results/codigo_validacao.h"
 #include "results/relatorio.h"
@@ -17,6 +19,7 @@
 #include "run/classificacao_aeroporto.h"
 #include "run/contagem_linhas.h"
 #include "run/copias_csv.h"
+#include "run/trava_execucao.h"
 #include "run/verificacao_planilha.h"
 
 namespace orbe {
@@ -61,6 +64,22 @@ std::string trecho(std::string_view texto, std::size_t inicio, std::size_t taman
     return std::string(texto.substr(inicio, tamanho));
 }
 
+// Só o arquivo de trava dá a pasta como aberta (ele pode ter sobrado de um programa encerrado de
+// repente): a mensagem o nomeia, e diz quem o criou, para o usuário saber o que fechar ou apagar.
+std::string mensagemSoArquivoDeTrava(const std::filesystem::path& planilha, const sistema::UsoArquivo& uso) {
+    const sistema::AutorTrava& autor = uso.autor;
+    std::string criado;
+    if (!autor.nome.empty()) criado += concatenar({" por ", autor.nome});
+    if (!autor.computador.empty()) criado += concatenar({" no computador ", autor.computador});
+    if (!autor.momento.empty()) criado += concatenar({" em ", autor.momento});
+    if (!criado.empty()) criado = concatenar({" (criado", criado, ")"});
+    return win1252DeUtf8(concatenar(
+        {"A pasta de trabalho ", planilha.string(), " está marcada como aberta pelo arquivo de trava ",
+         uso.arquivoTrava.string(), criado,
+         ", mas nenhum programa a mantém presa. Se ela estiver aberta em outro programa, feche-a; se "
+         "não estiver, apague o arquivo de trava, que sobrou de um programa encerrado sem fechá-la."}));
+}
+
 // Uma execução: o estado que vive do clique até o fim, e os passos em ordem.
 class Execucao {
 public:
@@ -72,8 +91,12 @@ public:
 
 private:
     bool preparar();
+    void abrirPlanilha();
+    void conferirPlanilhaInalterada(bool nadaGravado) const;
     void esvaziarGrade();
     void anteciparCopiaCsv(planilha::PastaTrabalho& pasta);
+    void conferirDestinos(const std::vector<std::filesystem::path>& copias,
+                          const std::filesystem::path& relatorio) const;
     ResultadoExecucao concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta, EstadoOcupado& ocupado);
 
     JanelaValidacao& janela_;
@@ -91,7 +114,12 @@ private:
     std::string parteMes_, parteAno_;
     DataHora horaPlanilha_;
     std::filesystem::path caminhoPlanilha_;
+    // A planilha aberta do começo ao fim da execução, e como ela era ao ser aberta.
+    std::optional<sistema::ArquivoLeitura> planilhaAberta_;
+    sistema::Identidade identidadePlanilha_;
     std::filesystem::path arquivoCriticas_;
+    // Do começo ao fim: outra execução do mesmo aeroporto e mês espera a vez.
+    std::optional<sistema::TravaExclusiva> trava_;
     int quantidadeLinhas_ = 0;
     int ierros_ = 0;
 };
@@ -149,24 +177,64 @@ bool Execucao::preparar() {
         janela_.mensagemInformacao(semPlanilha);
         return false;
     }
-    horaPlanilha_ = sistema::horaGravacaoUtc(caminhoPlanilha_);
+    abrirPlanilha();
 
     arquivoCriticas_ = nomeArquivoCriticas(pasta_, codigo_, textoMes_);
+    // Antes da pergunta: o que ela diz do arquivo de críticas vale até o fim da execução.
+    trava_ = travarAeroportoEMes(arquivoCriticas_, codigo_, textoMes_);
     if (std::filesystem::exists(arquivoCriticas_, erro) && !janela_.mensagemConfirmacao(arquivoExiste))
         return false;
-    if (regras_->IsOpen(caminhoPlanilha_)) {
+    const sistema::UsoArquivo uso = regras_->usoDoArquivo(caminhoPlanilha_);
+    if (uso.indicio == sistema::UsoArquivo::Indicio::ArquivoDeTrava) {
+        janela_.mensagemSimples(mensagemSoArquivoDeTrava(caminhoPlanilha_, uso));
+        return false;
+    }
+    if (uso.emUso()) {
         janela_.mensagemSimples(emUso1 + paraWin1252(caminhoPlanilha_) + emUso2);
         return false;
     }
+    // De novo: a pasta pode ter sido salva enquanto a pergunta estava na tela. O que se
+    // valida daqui em diante é o que está no disco agora.
+    abrirPlanilha();
     return true;
+}
+
+// Uma pasta, um soquete ou outra coisa que não é arquivo comum no lugar da planilha é dito
+// como é, antes de a consulta de arquivo em uso tomá-lo por aberto em outro programa.
+void Execucao::abrirPlanilha() {
+    std::error_code erro;
+    sistema::ArquivoLeitura aberta(caminhoPlanilha_, erro);
+    if (!erro) erro = aberta.identidade(identidadePlanilha_);
+    if (erro) throw Erro(sistema::mensagemFalhaLeitura(caminhoPlanilha_, erro));
+    planilhaAberta_.emplace(std::move(aberta));
+    horaPlanilha_ = dataHoraUtcDeNanossegundos(identidadePlanilha_.modificacaoNs);
+}
+
+// O código e as críticas valem só para os bytes validados: no caminho tem de estar o arquivo
+// aberto no começo, sem regravação desde então (um "Salvar" do programa de planilhas no meio
+// da execução troca o arquivo pelo rename).
+void Execucao::conferirPlanilhaInalterada(bool nadaGravado) const {
+    sistema::Identidade aberta;
+    const auto noCaminho = sistema::identidadeArquivo(caminhoPlanilha_);
+    if (!planilhaAberta_->identidade(aberta) && aberta == identidadePlanilha_ && noCaminho &&
+        *noCaminho == identidadePlanilha_)
+        return;
+    throw Erro("A pasta de trabalho \"" + sistema::caminhoParaMensagem(caminhoPlanilha_) +
+               "\" mudou durante a validação (foi salva, substituída ou apagada por outro programa). " +
+               (nadaGravado ? "Nada foi gravado; " : "As cópias CSV gravadas não valem; ") +
+               "feche-a no outro programa e valide de novo.");
 }
 
 ResultadoExecucao Execucao::executar() {
     if (!preparar()) return ResultadoExecucao::Encerrada;
+    // Com a trava do mês tomada e antes de gravar: o que execuções mortas deixaram sai.
+    removerSobrasDeExecucoes(pasta_);
 
     EstadoOcupado ocupado(janela_);
     std::unique_ptr<planilha::PastaTrabalho> pasta =
         abridor_ ? abridor_(caminhoPlanilha_) : planilha::abrirPastaTrabalho(caminhoPlanilha_);
+    // Os leitores abrem pelo caminho: tem de ser o mesmo arquivo que está aberto aqui.
+    conferirPlanilhaInalterada(true);
     ocupado.mostrarProgresso();
     VerificacaoPlanilha verificacao(*pasta, *regras_, janela_,
                                     {classe_, colunas_, codigo_, ShortString(parteMes_ + parteAno_),
@@ -206,20 +274,45 @@ void Execucao::anteciparCopiaCsv(planilha::PastaTrabalho& pasta) {
     }
 }
 
+// Antes do primeiro arquivo gravado: um destino que não aceita a gravação (somente leitura,
+// uma pasta no lugar, em uso) ou que é a própria pasta de trabalho encerra a execução sem que
+// nada mude na pasta do programa.
+void Execucao::conferirDestinos(const std::vector<std::filesystem::path>& copias,
+                                const std::filesystem::path& relatorio) const {
+    const auto conferir = [this](const std::filesystem::path& destino, OpcoesGravacao opcoes) {
+        const auto existente = sistema::identidadeArquivo(destino);
+        if (existente && existente->dispositivo == identidadePlanilha_.dispositivo &&
+            existente->inode == identidadePlanilha_.inode)
+            throw Erro("Não foi possível gravar o arquivo \"" + sistema::caminhoParaMensagem(destino) +
+                       "\": é a própria pasta de trabalho em validação; tire-a da pasta do programa ou mude o "
+                       "nome dela.");
+        conferirDestinoGravavel(destino, opcoes);
+    };
+    for (const auto& copia : copias) conferir(copia, {.recusarEmUso = true});
+    conferir(arquivoCriticas_, {});
+    conferir(relatorio, {});
+}
+
 ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta,
                                      EstadoOcupado& ocupado) {
-    std::filesystem::path ultimoCsv;
-    if (ierros_ == 0) ultimoCsv = salvarCopiasCsv(*pasta, pasta_, codigo_, parteAno_, parteMes_);
-    // Fecha a pasta de trabalho antes de ler o arquivo para o código; com críticas, leva junto
-    // o temporário da cópia antecipada.
-    pasta.reset();
-    ocupado.esconderProgresso();
-
+    std::vector<std::filesystem::path> copias;
+    if (ierros_ == 0) copias = destinosCopiasCsv(*pasta, pasta_, codigo_, parteAno_, parteMes_);
+    conferirPlanilhaInalterada(true);
+    conferirDestinos(copias, nomeRelatorio(pasta_, codigo_, textoMes_));
     std::string codigoValidacao;
     if (ierros_ == 0) {
-        codigoValidacao = chaveRecibo(*regras_, quantidadeLinhas_, caminhoPlanilha_).str();
+        // Pelo arquivo aberto no começo, o mesmo que os leitores leram; conferido depois,
+        // para uma regravação durante o cálculo não passar.
+        codigoValidacao = chaveRecibo(*planilhaAberta_, caminhoPlanilha_).str();
+        conferirPlanilhaInalterada(true);
         linhas_[0] = codigoValidacao;
     }
+    std::filesystem::path ultimoCsv;
+    if (ierros_ == 0) ultimoCsv = salvarCopiasCsv(*pasta, copias);
+    // Com críticas, fechar a pasta leva junto o temporário da cópia antecipada.
+    pasta.reset();
+    ocupado.esconderProgresso();
+    if (ierros_ == 0) conferirPlanilhaInalterada(false);
     linhas_[4] = std::to_string(ierros_);
     gravarArquivoCriticas(arquivoCriticas_, linhas_, codificacao_);
     std::vector<std::string>().swap(linhas_);  // gravadas: a grade e o relatório vêm do arquivo

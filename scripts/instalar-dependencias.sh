@@ -6,7 +6,7 @@ set -euo pipefail
 pacotes=(
     g++ cmake ninja-build pkg-config make
     qt6-base-dev qt6-qpa-plugins libzip-dev libisal-dev libexpat1-dev zlib1g-dev libssl-dev
-    libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-translations-l10n libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core fonts-liberation
     locales

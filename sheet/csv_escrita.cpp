@@ -1,12 +1,12 @@
 #include "sheet/csv_escrita.h"
 
 #include <array>
-#include <cstring>
-#include <chrono>
 #include <system_error>
 
 #include "base/erro.h"
+#include "base/gravacao_atomica.h"
 #include "base/sistema.h"
+#include "base/texto_util.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe::planilha {
@@ -33,56 +33,16 @@ void acrescentarCampo(std::string& linha, std::string_view campo) {
     linha += '"';
 }
 
-// Temporário novo (nunca um que já exista) na pasta do destino, para o rename final ser
-// atômico; devolve o nome escolhido em `nome` e, sem arquivo, o motivo em `erro`.
-std::FILE* criarTemporario(const std::filesystem::path& destino, std::string_view sufixo,
-                           std::filesystem::path& nome, std::error_code& erro) {
-    // O relógio basta para variar o nome: a criação exclusiva e as novas tentativas
-    // garantem que nenhum arquivo existente seja tomado.
-    for (int tentativa = 0; tentativa < 16; ++tentativa) {
-        const auto tique = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        std::filesystem::path oculto = ".";
-        oculto += destino.filename();
-        oculto += "." + std::to_string((tique + static_cast<std::uint64_t>(tentativa) * 7919u) % 1000000u) +
-                  std::string(sufixo);
-        nome = destino.parent_path() / oculto;
-        if (std::FILE* arquivo = sistema::criarArquivoNovo(nome, erro)) return arquivo;
-        if (erro != std::errc::file_exists) break;
-    }
-    return nullptr;
-}
-
-std::string motivo(std::error_code erro) { return sistema::motivoEmPortugues(erro); }
-
-std::string motivoUltimaFalha() { return motivo(sistema::erroDaBibliotecaC()); }
-
 }  // namespace
 
-void EscritorCsv::FecharArquivo::operator()(std::FILE* arquivo) const {
-    std::fclose(arquivo);
-}
+EscritorCsv::EscritorCsv(const std::filesystem::path& destino)
+    : destino_(destino), celulas_(std::make_unique<GravacaoAtomica>(destino, GravacaoAtomica::Opcoes{true})) {}
 
-EscritorCsv::EscritorCsv(const std::filesystem::path& destino) : destino_(destino) {
-    std::error_code naPasta;
-    if (std::filesystem::is_directory(destino_, naPasta)) falhar("o destino é uma pasta");
-    if (sistema::arquivoEmUso(destino_)) falhar("o arquivo está em uso por outro programa");
-    std::filesystem::path nome;
-    std::error_code erro;
-    celulas_.reset(criarTemporario(destino_, ".linhas.tmp", nome, erro));
-    if (celulas_) temporarioCelulas_ = nome;
-    if (!celulas_) falhar("não foi possível gravar na pasta (" + motivo(erro) + ")");
-}
-
-EscritorCsv::~EscritorCsv() {
-    celulas_.reset();
-    if (!temporarioCelulas_.empty()) {
-        std::error_code erro;
-        std::filesystem::remove(temporarioCelulas_, erro);
-    }
-}
+EscritorCsv::~EscritorCsv() = default;  // sem concluir(), a gravação apaga o temporário
 
 void EscritorCsv::falhar(const std::string& motivoUtf8) const {
-    throw Erro("Não foi possível gravar o arquivo " + sistema::utf8DoCaminho(destino_) + ": " + motivoUtf8 + ".");
+    throw Erro("Não foi possível gravar o arquivo \"" + sistema::caminhoParaMensagem(destino_) + "\": " + motivoUtf8 +
+               ".");
 }
 
 void EscritorCsv::celula(int linha, int coluna, std::string_view textoWin1252) {
@@ -116,11 +76,6 @@ void EscritorCsv::fecharLinhaAtual() {
     camposLinha_ = 0;
 }
 
-void EscritorCsv::gravar(std::FILE* arquivo, std::string_view bytes, const char* oQue) const {
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), arquivo) != bytes.size())
-        falhar(std::string(oQue) + " (" + motivoUltimaFalha() + ")");
-}
-
 void EscritorCsv::gravarRegistro(int campos, std::string_view conteudo, int largura) {
     ++linhasGravadas_;
     bytesConteudo_ += conteudo.size();
@@ -138,33 +93,31 @@ void EscritorCsv::gravarRegistro(int campos, std::string_view conteudo, int larg
                                  larguraGravada});
     fimDeLinha_.assign(static_cast<std::size_t>(faltam), ',');
     fimDeLinha_ += "\r\n";
-    gravar(celulas_.get(), conteudo, "falha ao gravar o temporário");
-    gravar(celulas_.get(), fimDeLinha_, "falha ao gravar o temporário");
+    celulas_->escrever(conteudo);
+    celulas_->escrever(fimDeLinha_);
 }
 
 // Linhas gravadas antes de uma mais larga: cada uma é copiada e completada de novo.
-void EscritorCsv::montarFinal(Arquivo saida) {
-    std::rewind(celulas_.get());
+void EscritorCsv::montarFinal(GravacaoAtomica& saida) {
     std::array<char, 1 << 16> bloco{};
+    std::uint64_t posicao = 0;
     for (const LinhaGravada& l : linhasTemporario_) {
         std::uint64_t bytes = l.bytes;
         while (bytes > 0) {
             auto parte = bytes < bloco.size() ? static_cast<std::size_t>(bytes) : bloco.size();
-            if (std::fread(bloco.data(), 1, parte, celulas_.get()) != parte) falhar("temporário corrompido");
-            gravar(saida.get(), std::string_view(bloco.data(), parte), "falha ao gravar");
+            if (celulas_->lerDeVolta(posicao, bloco.data(), parte) != parte) falhar("temporário corrompido");
+            saida.escrever(std::string_view(bloco.data(), parte));
+            posicao += parte;
             bytes -= parte;
         }
         const int completadas = l.largura - (l.campos == 0 ? 1 : l.campos);
-        if (std::fseek(celulas_.get(), completadas + 2, SEEK_CUR) != 0) falhar("temporário corrompido");
+        posicao += static_cast<std::uint64_t>(completadas + 2);
         const int faltam = ultimaColuna_ - (l.campos == 0 ? 1 : l.campos);
         std::string resto(static_cast<std::size_t>(faltam > 0 ? faltam : 0), ',');
         resto += "\r\n";
-        gravar(saida.get(), resto, "falha ao gravar");
+        saida.escrever(resto);
     }
-    if (std::ferror(celulas_.get())) falhar("falha ao ler o temporário");
-    if (std::fflush(saida.get()) != 0) falhar("falha ao gravar (" + motivoUltimaFalha() + ")");
-    std::FILE* bruto = saida.release();
-    if (std::fclose(bruto) != 0) falhar("falha ao gravar (" + motivoUltimaFalha() + ")");
+    if (posicao != celulas_->tamanho()) falhar("temporário corrompido");
 }
 
 // O tamanho final sai das contagens, antes de gravar um só byte do arquivo.
@@ -183,34 +136,16 @@ void EscritorCsv::concluir() {
     if (concluido_) falhar("a cópia já foi concluída");
     fecharLinhaAtual();
     recusarCopiaDeCamposVazios();
-    if (std::fflush(celulas_.get()) != 0) falhar("falha ao gravar o temporário (" + motivoUltimaFalha() + ")");
-    if (sistema::arquivoEmUso(destino_)) falhar("o arquivo está em uso por outro programa");
     if (linhasTemporario_.empty() || menorLargura_ == ultimaColuna_) {
         // Toda linha já tem a largura final: o temporário é o arquivo.
-        std::FILE* bruto = celulas_.release();
-        if (std::fclose(bruto) != 0) falhar("falha ao gravar o temporário (" + motivoUltimaFalha() + ")");
-        sistema::substituirArquivo(temporarioCelulas_, destino_);
-        temporarioCelulas_.clear();
-        concluido_ = true;
-        return;
-    }
-    std::filesystem::path final;
-    std::error_code erroCriacao;
-    Arquivo saida(criarTemporario(destino_, ".csv.tmp", final, erroCriacao));
-    if (!saida) falhar("não foi possível gravar na pasta (" + motivo(erroCriacao) + ")");
-    try {
-        montarFinal(std::move(saida));
-        sistema::substituirArquivo(final, destino_);
-    } catch (...) {
-        std::error_code erro;
-        std::filesystem::remove(final, erro);
-        throw;
+        celulas_->concluir();
+    } else {
+        GravacaoAtomica final(destino_, GravacaoAtomica::Opcoes{true});
+        montarFinal(final);
+        final.concluir();
     }
     concluido_ = true;
-    celulas_.reset();  // o temporário das linhas já não serve
-    std::error_code erro;
-    std::filesystem::remove(temporarioCelulas_, erro);
-    temporarioCelulas_.clear();
+    celulas_.reset();  // o temporário das linhas, se sobrou, já não serve
 }
 
 }  // namespace orbe::planilha

@@ -7,26 +7,30 @@
 // linhas de campos vazios). Planilha sem valor nenhum dá arquivo vazio.
 // Uma cópia que passaria de 1 GiB com mais de 90% de campos vazios (um valor isolado longe
 // dos dados, como em XFD1048576) é recusada antes de gravar: encheria o disco do usuário.
-// Nada fica pela metade: tudo vai para temporários na pasta do destino, e só concluir()
-// põe o arquivo final no lugar (renomeando sobre o destino). As linhas já vão para o
+// Nada fica pela metade: tudo vai para temporários na pasta do destino (GravacaoAtomica), e
+// só concluir() põe o arquivo final no lugar. As linhas já vão para o
 // temporário na forma final, completadas até a maior coluna vista até ali: quando nenhuma
 // linha mais larga aparece depois (o caso de uma planilha de pesquisa), o temporário é o
 // próprio arquivo final; senão é remontado, com o tamanho de cada linha guardado.
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace orbe {
+class GravacaoAtomica;
+}
+
 namespace orbe::planilha {
 
 class EscritorCsv {
 public:
     // Lança orbe::Erro (nomeando o destino e o motivo) se o destino estiver em uso por
-    // outro programa ou a pasta não puder ser gravada.
+    // outro programa, não aceitar gravação (pasta, somente leitura, protegido) ou a pasta
+    // não puder ser gravada.
     explicit EscritorCsv(const std::filesystem::path& destino);
     ~EscritorCsv();  // sem concluir(), apaga os temporários e não toca no destino
     EscritorCsv(const EscritorCsv&) = delete;
@@ -40,11 +44,6 @@ public:
     void concluir();
 
 private:
-    struct FecharArquivo {
-        void operator()(std::FILE* arquivo) const;
-    };
-    using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
-
     // Uma linha do temporário: os bytes dos seus campos com valor, quantos campos são e até
     // quantos campos ela foi completada ao ser gravada.
     struct LinhaGravada {
@@ -55,14 +54,13 @@ private:
 
     void fecharLinhaAtual();
     void gravarRegistro(int campos, std::string_view conteudo, int largura);
-    void montarFinal(Arquivo saida);
-    void gravar(std::FILE* arquivo, std::string_view bytes, const char* oQue) const;
+    void montarFinal(GravacaoAtomica& saida);
     void recusarCopiaDeCamposVazios() const;
     [[noreturn]] void falhar(const std::string& motivoUtf8) const;
 
     std::filesystem::path destino_;
-    std::filesystem::path temporarioCelulas_;
-    Arquivo celulas_;  // linhas já escritas, completadas até a maior coluna vista antes delas
+    // Linhas já escritas, completadas até a maior coluna vista antes delas.
+    std::unique_ptr<GravacaoAtomica> celulas_;
     std::vector<LinhaGravada> linhasTemporario_;
     std::string linha_;         // campos da linha atual até a última coluna com valor
     std::string fimDeLinha_;    // vírgulas que completam a linha e o CR LF

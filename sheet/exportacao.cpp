@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <system_error>
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/gravacao_atomica.h"
 #include "base/sistema.h"
+#include "base/texto_util.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe::planilha {
@@ -21,21 +22,25 @@ struct LiberarPasta {
 };
 
 [[noreturn]] void falhar(const std::filesystem::path& destino, const std::string& motivo) {
-    throw Erro("Não foi possível gravar a pasta de trabalho " + sistema::utf8DoCaminho(destino) + ": " + motivo + ".");
+    throw Erro("Não foi possível gravar o arquivo \"" + sistema::caminhoParaMensagem(destino) + "\": " + motivo + ".");
 }
 
-// Um nome que ainda não existe na pasta do destino (a biblioteca cria o arquivo ela mesma).
-std::filesystem::path nomeTemporario(const std::filesystem::path& destino) {
-    std::random_device aleatorio;
-    std::filesystem::path nome;
-    std::error_code erro;
-    do {
-        std::filesystem::path oculto = ".";
-        oculto += destino.filename();
-        oculto += "." + std::to_string(aleatorio() % 1000000u) + ".tmp";
-        nome = destino.parent_path() / oculto;
-    } while (std::filesystem::exists(nome, erro));
-    return nome;
+// O que a biblioteca diz, em português: os textos dela são em inglês.
+std::string motivoDaBiblioteca(lxw_error erro) {
+    switch (erro) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED: return "não há memória suficiente";
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE: return "não foi possível gravar o arquivo temporário na pasta";
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_PARAMETER_ERROR:
+        case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE: return "falha ao montar o pacote da pasta de trabalho";
+        default: break;
+    }
+    return "falha da biblioteca de planilhas (código " + std::to_string(static_cast<int>(erro)) + ")";
 }
 
 // Grava as células (já em ordem de linha e coluna) em `arquivo`.
@@ -56,12 +61,10 @@ void gravarPasta(const std::filesystem::path& arquivo, const std::filesystem::pa
                                    static_cast<lxw_col_t>(posicoes[i].second - 1), utf8.c_str(), nullptr);
         if (resultado != LXW_NO_ERROR)
             falhar(destino, "célula " + referenciaCelula(posicoes[i].first, posicoes[i].second) + ": " +
-                                lxw_strerror(resultado));
+                                motivoDaBiblioteca(resultado));
     }
     lxw_error resultado = workbook_close(pasta.release());  // fecha e libera
-    if (resultado == LXW_ERROR_CREATING_XLSX_FILE || resultado == LXW_ERROR_CREATING_TMPFILE)
-        falhar(destino, "não foi possível criar o arquivo na pasta (sem permissão de gravação?)");
-    if (resultado != LXW_NO_ERROR) falhar(destino, lxw_strerror(resultado));
+    if (resultado != LXW_NO_ERROR) falhar(destino, motivoDaBiblioteca(resultado));
 }
 
 }  // namespace
@@ -74,11 +77,6 @@ void PastaExportacao::escrever(int linha, int coluna, std::string_view textoWin1
 }
 
 void PastaExportacao::salvar(const std::filesystem::path& destino) const {
-    std::error_code erro;
-    if (std::filesystem::is_directory(destino, erro)) falhar(destino, "o destino é uma pasta");
-    auto pasta = destino.parent_path().empty() ? std::filesystem::path(".") : destino.parent_path();
-    if (!std::filesystem::is_directory(pasta, erro)) falhar(destino, "a pasta não existe");
-    if (sistema::arquivoEmUso(destino)) falhar(destino, "o arquivo está em uso por outro programa");
     // Em ordem de linha e coluna (o modo de memória constante exige); a última escrita
     // numa célula é a que vale.
     std::vector<std::size_t> ordem(celulas_.size());
@@ -96,14 +94,10 @@ void PastaExportacao::salvar(const std::filesystem::path& destino) const {
         textos.push_back(&c.texto);
         posicoes.emplace_back(c.linha, c.coluna);
     }
-    auto temporario = nomeTemporario(destino);
-    try {
-        gravarPasta(temporario, destino, textos, posicoes);
-        sistema::substituirArquivo(temporario, destino);
-    } catch (...) {
-        std::filesystem::remove(temporario, erro);
-        throw;
-    }
+    // A biblioteca grava pelo nome: no temporário da gravação, que só então vai para o destino.
+    GravacaoAtomica gravacao(destino, GravacaoAtomica::Opcoes{true});
+    gravarPasta(gravacao.caminhoTemporario(), destino, textos, posicoes);
+    gravacao.concluir();
 }
 
 void salvarEAbrir(const PastaExportacao& pasta, const std::filesystem::path& destino, const AbridorArquivo& abrir) {

@@ -2,6 +2,12 @@
 
 namespace orbe::planilha {
 
+double serialNoSistema1900(double serial, bool sistema1904) {
+    constexpr double kDiasEntre1900e1904 = 1462;  // 01/01/1904 no sistema de 1900
+    if (!sistema1904 || (serial >= 0 && serial < 1)) return serial;
+    return serial + kDiasEntre1900e1904;
+}
+
 bool formatoEmbutidoEData(int numFmtId) {
     return (numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 45 && numFmtId <= 47);
 }

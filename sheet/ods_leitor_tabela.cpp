@@ -12,6 +12,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/sistema.h"
+#include "sheet/formula_sem_resultado.h"
 #include "sheet/ods_valores.h"
 
 namespace orbe::planilha {
@@ -69,6 +70,14 @@ bool formulaLogica(const XML_Char* formula, bool& valor) {
     return false;
 }
 
+// "of:=SUM([.A1])" -> "=SUM([.A1])": o prefixo do espaço de nomes vem antes do "=".
+std::string semPrefixoDeFormula(const XML_Char* formula) {
+    std::string_view f(formula);
+    const auto doisPontos = f.find(':'), igual = f.find('=');
+    if (doisPontos != std::string_view::npos && doisPontos < igual) f.remove_prefix(doisPontos + 1);
+    return std::string(f);
+}
+
 // Sem calcext:value-type, o resultado de erro de uma fórmula só aparece no texto.
 bool codigoDeErro(std::string_view texto) {
     for (std::string_view codigo : {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"})
@@ -82,6 +91,7 @@ struct CelulaAberta {
     std::optional<std::string> valor, data, hora, logico, textoDeclarado;
     bool erro = false;
     bool formula = false;
+    std::string textoFormula;  // UTF-8, sem o prefixo "of:", para a mensagem
     bool formulaLogica = false;
     bool valorFormula = false;
     std::int64_t repeticoes = 1;
@@ -149,6 +159,7 @@ struct LeitorTabelaOds::Estado {
     void fecharLinha();
     void acrescentarTexto(std::string_view dados);
     ValorCelula valorDaCelula();
+    bool formulaSemResultado() const;
 };
 
 void LeitorTabelaOds::Estado::acrescentarTexto(std::string_view dados) {
@@ -165,7 +176,7 @@ void LeitorTabelaOds::Estado::inicio(const XML_Char* nome, const XML_Char** atri
         if (nivelTabela++ > 0) return;
         const XML_Char* nomeTabela = atributo(atributos, kNsTable, "name");
         std::string utf8 = nomeTabela ? nomeTabela : "";
-        nomes.push_back(win1252DeUtf8(utf8));
+        nomes.push_back(utf8);
         naTabelaAlvo = tabelasVistas++ == alvo;
         if (naTabelaAlvo) nomeTabelaAlvo = utf8;
         return;
@@ -225,6 +236,7 @@ void LeitorTabelaOds::Estado::abrirCelula(const XML_Char** atributos) {
         else if (eh(nome, kNsCalcext, "value-type")) celula.erro = std::string_view(valor) == "error";
         else if (eh(nome, kNsTable, "formula")) {
             celula.formula = true;
+            celula.textoFormula = semPrefixoDeFormula(valor);
             celula.formulaLogica = formulaLogica(valor, celula.valorFormula);
         }
         else if (eh(nome, kNsTable, "number-columns-repeated")) repeticoes = valor;
@@ -232,9 +244,28 @@ void LeitorTabelaOds::Estado::abrirCelula(const XML_Char** atributos) {
     celula.repeticoes = contagem(repeticoes);
 }
 
+// A fórmula sem o valor que o tipo declara (ou sem tipo e sem texto) não tem resultado
+// guardado; um tipo de texto sem texto é o resultado vazio.
+bool LeitorTabelaOds::Estado::formulaSemResultado() const {
+    if (!celula.formula || celula.erro) return false;
+    const std::string& tipo = celula.tipo;
+    if (tipo.empty()) return texto.empty() && !celula.textoDeclarado;
+    if (tipo == "float" || tipo == "percentage" || tipo == "currency") return !celula.valor;
+    if (tipo == "date") return !celula.data;
+    if (tipo == "time") return !celula.hora;
+    if (tipo == "boolean") return !celula.logico;
+    return false;
+}
+
 ValorCelula LeitorTabelaOds::Estado::valorDaCelula() {
     ValorCelula v;
     const std::string& tipo = celula.tipo;
+    if (formulaSemResultado()) {
+        std::string_view formula = celula.textoFormula;
+        if (!formula.empty() && formula[0] == '=') formula.remove_prefix(1);
+        falharCelula(motivoFormulaSemResultado(formulaParaMensagem(formula)));
+        return v;
+    }
     auto comoTexto = [&](ValorCelula::Tipo t) {
         std::string utf8 = celula.textoDeclarado && !celula.erro ? *celula.textoDeclarado : texto;
         v.texto = win1252DeUtf8(utf8);

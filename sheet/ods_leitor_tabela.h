@@ -48,7 +48,7 @@ public:
     // A próxima linha com algum valor; falso no fim da planilha.
     bool proximaLinha(LinhaOds& linha);
 
-    // Nomes (windows-1252) das planilhas já vistas pelo leitor, na ordem.
+    // Nomes (UTF-8, como no arquivo) das planilhas já vistas pelo leitor, na ordem.
     const std::vector<std::string>& nomesVistos() const;
 
     struct Estado;
@@ -57,7 +57,7 @@ private:
     std::unique_ptr<Estado> estado_;
 };
 
-// Os nomes (windows-1252) de todas as planilhas, na ordem, numa passada pelo content.xml.
+// Os nomes (UTF-8) de todas as planilhas, na ordem, numa passada pelo content.xml.
 std::vector<std::string> nomesTabelasOds(ArquivoZip& zip);
 
 }  // namespace orbe::planilha

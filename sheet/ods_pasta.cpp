@@ -29,7 +29,9 @@ public:
 
     int quantidadePlanilhas() const override { return static_cast<int>(nomes().size()); }
 
-    std::string nomePlanilha(int indice) const override {
+    std::string nomePlanilha(int indice) const override { return win1252DeUtf8(nomePlanilhaUtf8(indice)); }
+
+    std::string nomePlanilhaUtf8(int indice) const override {
         conferirIndice(indice);
         return nomes()[static_cast<std::size_t>(indice - 1)];
     }
@@ -66,7 +68,7 @@ private:
     const CelulaOds* celula(int linha, int coluna) {
         if (linha < 1 || coluna < 1 || linha > kMaiorLinha || coluna > kMaiorColuna)
             throw Erro("Não foi possível ler a célula " + referenciaCelula(linha, coluna) + " da planilha " +
-                       utf8DeWin1252(nomes().empty() ? std::string{} : nomes()[0]) + " da pasta de trabalho " +
+                       (nomes().empty() ? std::string{} : nomes()[0]) + " da pasta de trabalho " +
                        sistema::utf8DoCaminho(zip_->caminho()) + ": referência fora da planilha.");
         const LinhaOds* achada = linhaDaPrimeira(linha);
         return achada ? achada->achar(coluna) : nullptr;

@@ -7,12 +7,14 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/codigo_pagina.h"
 #include "base/data_hora.h"
 #include "base/erro.h"
 #include "base/regional.h"
 #include "sheet/ods_pasta.h"
 #include "sheet/xls_arquivo_composto.h"
 #include "sheet/xls_pasta.h"
+#include "sheet/xlsx_estrutura.h"
 #include "sheet/xlsx_pasta.h"
 #include "sheet/zip_leitor.h"
 
@@ -52,8 +54,8 @@ std::string textoDeNumero(double numero) {
     bool notacaoCientifica = expoente >= 15 || expoente < -5;
     if (notacaoCientifica) {
         texto += digitos[0];
-        if (digitos.size() > 1) texto += "," + digitos.substr(1);
-        texto += "E" + std::to_string(expoente);
+        if (digitos.size() > 1) texto.append(",").append(digitos, 1);
+        texto.append("E").append(std::to_string(expoente));
     } else if (expoente < 0) {
         texto += "0," + std::string(static_cast<std::size_t>(-expoente - 1), '0') + digitos;
     } else {
@@ -105,15 +107,26 @@ bool ehPacoteOds(ArquivoZip& zip) {
     return manifesto.find("\"" + kTipoOds + "\"") != std::string::npos;
 }
 
+// .xlsb: a parte de nome comum ou a que as relações apontam, em registros binários.
+bool pastaBinaria(ArquivoZip& zip) {
+    if (zip.contem("xl/workbook.bin")) return true;
+    try {
+        const std::string parte = partePastaXlsx(zip);
+        return parte.ends_with(".bin") && zip.contem(parte);
+    } catch (const Erro&) {
+        return false;
+    }
+}
+
 std::unique_ptr<PastaTrabalho> abrirPeloZip(const std::filesystem::path& caminho) {
     bool xlsx = false;
     bool ods = false;
     bool binaria = false;
     {
         ArquivoZip zip(caminho);
-        xlsx = zip.contem("xl/workbook.xml");
+        xlsx = contemPastaXlsx(zip);
         ods = !xlsx && ehPacoteOds(zip);
-        binaria = zip.contem("xl/workbook.bin");
+        binaria = !xlsx && !ods && pastaBinaria(zip);
     }
     if (xlsx) return abrirXlsx(caminho);
     if (ods) return abrirOds(caminho);
@@ -144,6 +157,8 @@ std::string paraTexto(const ValorCelula& valor) {
     }
     return {};
 }
+
+std::string PastaTrabalho::nomePlanilhaUtf8(int indice) const { return utf8DeWin1252(nomePlanilha(indice)); }
 
 std::string referenciaCelula(int linha, int coluna) {
     std::string letras;

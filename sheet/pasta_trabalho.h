@@ -31,6 +31,9 @@ public:
     // Planilhas (gráficos não contam), na ordem da pasta.
     virtual int quantidadePlanilhas() const = 0;
     virtual std::string nomePlanilha(int indice) const = 0;
+    // O nome como o arquivo o guarda, em UTF-8 (com o que o windows-1252 não tem: "東京"),
+    // para o nome da cópia CSV.
+    virtual std::string nomePlanilhaUtf8(int indice) const;
 
     // Valor de uma célula da primeira planilha. Lança orbe::Erro (planilha, referência
     // como AH12 e motivo) quando a célula não pode ser lida.

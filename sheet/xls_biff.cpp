@@ -10,6 +10,7 @@
 #include "base/erro.h"
 #include "sheet/xls_bytes.h"
 #include "sheet/formato_data.h"
+#include "sheet/formula_sem_resultado.h"
 #include "sheet/zip_leitor.h"
 
 namespace orbe::planilha {
@@ -38,7 +39,6 @@ constexpr std::uint16_t kSharedFormula = 0x04BC;
 constexpr std::uint16_t kArray = 0x0221;
 constexpr std::uint16_t kTable = 0x0236;
 constexpr std::uint16_t kVersaoBiff8 = 0x0600;
-constexpr double kDias1904 = 1462;  // 01/01/1904 no sistema de 1900
 
 using bytes::u16;
 using bytes::u32;
@@ -79,16 +79,19 @@ bool proximoRegistro(std::string_view fluxo, std::size_t& posicao, Registro& reg
     return true;
 }
 
-// Texto de caracteres de 8 bits (Latin-1) ou 16 bits (UTF-16LE) em windows-1252.
-std::string textoBiff(std::string_view bytes, bool dezesseisBits) {
+// Caracteres de 8 bits (Latin-1) ou 16 bits (UTF-16LE) do arquivo.
+std::u16string utf16Biff(std::string_view bytes, bool dezesseisBits) {
     std::u16string utf16;
     if (dezesseisBits) {
         for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) utf16 += static_cast<char16_t>(u16(bytes, i));
     } else {
         for (char c : bytes) utf16 += static_cast<char16_t>(static_cast<unsigned char>(c));
     }
-    return win1252DeUtf16(utf16);
+    return utf16;
 }
+
+// O mesmo texto em windows-1252.
+std::string textoBiff(std::string_view bytes, bool dezesseisBits) { return win1252DeUtf16(utf16Biff(bytes, dezesseisBits)); }
 
 // XLUnicodeString (contagem de 16 bits) a partir de `inicio`; nada se não couber.
 std::optional<std::string> textoUnicode(std::string_view dados, std::size_t inicio) {
@@ -257,7 +260,8 @@ PastaBiff::PastaBiff(const std::filesystem::path& caminho, std::string fluxoWork
                 std::size_t bytes = quantidade * (dezesseisBits ? 2 : 1);
                 if (8 + bytes > r.dados.size()) falhar("a lista de planilhas está corrompida");
                 if (static_cast<unsigned char>(r.dados[5]) != 0) break;  // gráfico, macro, módulo
-                planilhas_.push_back(Planilha{textoBiff(r.dados.substr(8, bytes), dezesseisBits), u32(r.dados, 0)});
+                const std::u16string nome = utf16Biff(r.dados.substr(8, bytes), dezesseisBits);
+                planilhas_.push_back(Planilha{win1252DeUtf16(nome), utf8DeUtf16(nome), u32(r.dados, 0)});
                 break;
             }
             default: break;
@@ -307,7 +311,7 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
         ValorCelula v;
         bool data = xf < xfData_.size() && xfData_[xf];
         v.tipo = data ? ValorCelula::Tipo::Data : ValorCelula::Tipo::Numero;
-        v.numero = data && sistema1904_ ? valor + kDias1904 : valor;
+        v.numero = data ? serialNoSistema1900(valor, sistema1904_) : valor;
         guardar(linha0, coluna0, v);
     };
 
@@ -319,8 +323,19 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
     int profundidade = 1;  // gráficos embutidos trazem os seus próprios BOF/EOF
     bool esperandoTexto = false;
     std::pair<int, int> celulaDoTexto;
+    // O resultado de texto de uma fórmula vem no STRING seguinte; sem ele, não há resultado.
+    auto falharSemResultado = [&] {
+        throw Erro("Não foi possível ler a célula " +
+                   referenciaCelula(celulaDoTexto.first + 1, celulaDoTexto.second + 1) + " da planilha " +
+                   utf8DeWin1252(planilha.nome) + " da pasta de trabalho " + caminho_.string() + ": " +
+                   motivoFormulaSemResultado({}) + ".");
+    };
     while (profundidade > 0) {
         if (!proximoRegistro(fluxo_, posicao, r, truncado)) falharPlanilha("a planilha está truncada");
+        // Entre a fórmula e o seu texto só podem vir os registros da fórmula compartilhada.
+        const bool registroDaFormula = r.tipo == kString || r.tipo == kContinue || r.tipo == kSharedFormula ||
+                                       r.tipo == kArray || r.tipo == kTable;
+        if (esperandoTexto && profundidade == 1 && !registroDaFormula) falharSemResultado();
         if (r.tipo == kBof) {
             ++profundidade;
             continue;
@@ -331,10 +346,6 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
         }
         if (profundidade != 1) continue;
         const auto& d = r.dados;
-        // Entre a fórmula e o seu texto só podem vir os registros da fórmula compartilhada.
-        bool registroDaFormula = r.tipo == kString || r.tipo == kContinue || r.tipo == kSharedFormula ||
-                                 r.tipo == kArray || r.tipo == kTable;
-        if (!registroDaFormula) esperandoTexto = false;
         switch (r.tipo) {
             case kNumber:
                 if (d.size() >= 14) numero(u16(d, 0), u16(d, 2), u16(d, 4), bytes::f64(d, 6));
@@ -368,7 +379,8 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
             case kFormula:
                 if (d.size() >= 14) {
                     int linha0 = u16(d, 0), coluna0 = u16(d, 2);
-                    // Resultado não numérico: os dois últimos bytes do valor valem 0xFFFF.
+                    // Resultado não numérico: os dois últimos bytes do valor valem 0xFFFF; o tipo
+                    // 3 é o texto vazio, que o programa de planilhas grava sem STRING.
                     if (u16(d, 12) != 0xFFFF) {
                         numero(linha0, coluna0, u16(d, 4), bytes::f64(d, 6));
                     } else if (d[6] == 0) {

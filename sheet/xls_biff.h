@@ -28,6 +28,9 @@ public:
     // Só as planilhas de dados (gráficos e módulos ficam de fora), na ordem da pasta.
     int quantidadePlanilhas() const { return static_cast<int>(planilhas_.size()); }
     const std::string& nomePlanilha(int indice) const { return planilhas_[static_cast<std::size_t>(indice)].nome; }
+    const std::string& nomePlanilhaUtf8(int indice) const {
+        return planilhas_[static_cast<std::size_t>(indice)].nomeUtf8;
+    }
 
     // Células com valor da planilha `indice` (a partir de 0), por linha e coluna; uma
     // célula repetida no arquivo vale pelo último registro.
@@ -35,7 +38,8 @@ public:
 
 private:
     struct Planilha {
-        std::string nome;  // windows-1252
+        std::string nome;      // windows-1252
+        std::string nomeUtf8;  // como o arquivo o guarda
         std::uint32_t posicao = 0;
     };
 

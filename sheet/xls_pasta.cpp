@@ -27,6 +27,11 @@ public:
 
     int quantidadePlanilhas() const override { return biff_.quantidadePlanilhas(); }
 
+    std::string nomePlanilhaUtf8(int indice) const override {
+        conferirIndice(indice);
+        return biff_.nomePlanilhaUtf8(indice - 1);
+    }
+
     std::string nomePlanilha(int indice) const override {
         conferirIndice(indice);
         return biff_.nomePlanilha(indice - 1);

@@ -11,6 +11,8 @@ namespace orbe::planilha {
 
 namespace {
 
+const std::string kPastaDeNomeComum = "xl/workbook.xml";
+
 bool terminaEm(std::string_view s, std::string_view fim) { return s.ends_with(fim); }
 
 struct Relacao {
@@ -66,6 +68,28 @@ LeitorRelacoes lerRelacoes(ArquivoZip& zip, const std::string& parte) {
     return r;
 }
 
+// Só o nome da raiz: a leitura para no primeiro elemento.
+class LeitorRaiz : public ManipuladorXml {
+public:
+    struct Lida {};
+    std::string nome;
+    void inicio(std::string_view n, const char**) override {
+        nome = n;
+        throw Lida{};
+    }
+    void fim(std::string_view) override {}
+};
+
+std::string raizDaParte(ArquivoZip& zip, const std::string& parte) {
+    LeitorRaiz raiz;
+    try {
+        lerParteXml(zip, parte, raiz);
+    } catch (const LeitorRaiz::Lida&) {
+    } catch (const Erro&) {
+    }
+    return raiz.nome;
+}
+
 std::string pastaDe(const std::string& parte) {
     auto p = parte.rfind('/');
     return p == std::string::npos ? std::string() : parte.substr(0, p + 1);
@@ -103,15 +127,28 @@ std::string resolverAlvo(const std::string& pastaOrigem, const std::string& alvo
     return r;
 }
 
-EstruturaXlsx lerEstruturaXlsx(ArquivoZip& zip) {
-    const auto& caminho = zip.caminho();
-    std::string partePasta = "xl/workbook.xml";
+std::string partePastaXlsx(ArquivoZip& zip) {
     LeitorRelacoes raiz = lerRelacoes(zip, "_rels/.rels");
     for (const auto& r : raiz.emOrdem)
-        if (!r.externa && terminaEm(r.tipo, "/officeDocument")) {
-            partePasta = resolverAlvo("", r.alvo);
-            break;
-        }
+        if (!r.externa && terminaEm(r.tipo, "/officeDocument")) return resolverAlvo("", r.alvo);
+    return kPastaDeNomeComum;
+}
+
+bool contemPastaXlsx(ArquivoZip& zip) {
+    if (zip.contem(kPastaDeNomeComum)) return true;
+    std::string parte;
+    try {
+        parte = partePastaXlsx(zip);
+    } catch (const Erro&) {
+        return false;
+    }
+    // Com outro nome, a raiz diz se é uma pasta (e não um texto ou uma apresentação).
+    return zip.contem(parte) && raizDaParte(zip, parte) == "workbook";
+}
+
+EstruturaXlsx lerEstruturaXlsx(ArquivoZip& zip) {
+    const auto& caminho = zip.caminho();
+    const std::string partePasta = partePastaXlsx(zip);
     if (!zip.contem(partePasta))
         throw Erro(mensagemNaoEPastaTrabalho(caminho, "Falta a parte " + partePasta + " (a pasta de trabalho)."));
 

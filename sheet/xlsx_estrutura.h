@@ -26,6 +26,15 @@ struct EstruturaXlsx {
 // parte para onde ela aponta, ou se não houver planilha nenhuma.
 EstruturaXlsx lerEstruturaXlsx(ArquivoZip& zip);
 
+// A parte da pasta de trabalho: o alvo da relação officeDocument do pacote (_rels/.rels,
+// nos espaços de nomes de transição e estrito), ou xl/workbook.xml quando o pacote não tem
+// essa relação. Não confere se a parte existe; lança orbe::Erro se _rels/.rels for XML ruim.
+std::string partePastaXlsx(ArquivoZip& zip);
+
+// Se o pacote traz uma pasta de trabalho SpreadsheetML: a parte achada pelas relações, com
+// a raiz <workbook>, ou a parte de nome comum xl/workbook.xml. Não lança.
+bool contemPastaXlsx(ArquivoZip& zip);
+
 // Resolve o alvo de uma relação a partir da pasta da parte de origem ("xl/"):
 // relativo ("worksheets/a.xml", "../x.xml") ou absoluto ("/xl/worksheets/a.xml").
 std::string resolverAlvo(const std::string& pastaOrigem, const std::string& alvo);

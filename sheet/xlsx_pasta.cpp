@@ -31,6 +31,7 @@ public:
     int quantidadePlanilhas() const override { return static_cast<int>(estrutura_.planilhas.size()); }
 
     std::string nomePlanilha(int indice) const override { return planilha(indice).nome; }
+    std::string nomePlanilhaUtf8(int indice) const override { return planilha(indice).nomeUtf8; }
 
     ValorCelula valor(int linha, int coluna) override {
         CelulaXlsx* c = celula(linha, coluna);
@@ -111,17 +112,7 @@ private:
         if (!leitor_) recomecar();
         while (!fim_ && atual_.numero < linha) {
             int anterior = atual_.numero;
-            bool leu = false;
-            try {
-                leu = leitor_->proximaLinha(atual_);
-            } catch (...) {
-                // A leitura parou no meio da parte: o próximo pedido recomeça do início.
-                leitor_.reset();
-                atual_.limpar();
-                copiaAntecipada_.reset();
-                throw;
-            }
-            if (!leu) {
+            if (!lerProximaLinha()) {
                 fim_ = true;
                 break;
             }
@@ -133,14 +124,51 @@ private:
             }
         }
         if (fim_ && !cabecalhoPronto_) cabecalhoPronto_ = true;
+        if (!fim_ && atual_.numero > linha) espiarSeguinte();
         if (linha == 1) return &cabecalho_;
         return atual_.numero == linha ? &atual_ : nullptr;
+    }
+
+    // A próxima linha em atual_: a já espiada, ou a que o leitor traz.
+    bool lerProximaLinha() {
+        if (temSeguinte_) {
+            std::swap(atual_, seguinte_);
+            temSeguinte_ = false;
+            return true;
+        }
+        try {
+            return leitor_->proximaLinha(atual_);
+        } catch (...) {
+            pararLeitura();
+            throw;
+        }
+    }
+
+    // A linha pedida cai numa lacuna: a seguinte do arquivo é lida já, para que uma linha
+    // fora de ordem (3, 2, 1) seja recusada aqui, e não tomada por uma planilha que acaba.
+    void espiarSeguinte() {
+        if (temSeguinte_) return;
+        try {
+            temSeguinte_ = leitor_->proximaLinha(seguinte_);
+        } catch (...) {
+            pararLeitura();
+            throw;
+        }
+    }
+
+    // A leitura parou no meio da parte: o próximo pedido recomeça do início.
+    void pararLeitura() {
+        leitor_.reset();
+        atual_.limpar();
+        temSeguinte_ = false;
+        copiaAntecipada_.reset();
     }
 
     void recomecar() {
         const PlanilhaXlsx& p = estrutura_.planilhas.front();
         if (leitor_) copiaAntecipada_.reset();  // as linhas viriam de novo
         leitor_.reset();
+        temSeguinte_ = false;
         leitor_ = std::make_unique<LeitorPlanilhaXlsx>(zip_, p.parte, p.nomeUtf8, contexto_);
         atual_.limpar();
         fim_ = false;
@@ -165,6 +193,8 @@ private:
     std::unique_ptr<LeitorPlanilhaXlsx> leitor_;
     LinhaXlsx cabecalho_;
     LinhaXlsx atual_;
+    LinhaXlsx seguinte_;        // a linha depois de atual_, já lida quando temSeguinte_
+    bool temSeguinte_ = false;
     bool cabecalhoPronto_ = false;
     bool fim_ = false;
     int inicioLacuna_ = 1;

@@ -8,6 +8,8 @@
 #include "base/data_hora.h"
 #include "base/erro.h"
 #include "base/texto_util.h"
+#include "sheet/formato_data.h"
+#include "sheet/formula_sem_resultado.h"
 #include "sheet/xlsx_estilos.h"
 #include "sheet/xlsx_texto.h"
 #include "sheet/xlsx_textos_compartilhados.h"
@@ -16,7 +18,8 @@ namespace orbe::planilha {
 
 namespace {
 
-constexpr double kDiasEntre1900e1904 = 1462;
+constexpr std::size_t kTextoFormulaGuardado = 512;
+constexpr std::size_t kMaximoGruposFormula = 65536;
 
 using Evento = TokenizadorXml::Evento;
 using Tipo = ValorCelula::Tipo;
@@ -116,6 +119,14 @@ void LeitorPlanilhaXlsx::falharCelula(int linha, int coluna, const std::string& 
     throw Erro(mensagemCelula(linha, coluna, motivoUtf8));
 }
 
+// Linhas e células vêm em ordem crescente: fora dela, qual valor vale (e onde a contagem
+// para) dependeria de quem lê. Repetidas ou voltando atrás, a planilha é recusada.
+// `esta` e `anterior` como "linha 3" ou "célula B2".
+void LeitorPlanilhaXlsx::falharOrdem(const std::string& esta, const std::string& anterior, bool repetida) const {
+    throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\": a " + esta +
+               (repetida ? " aparece duas vezes." : " vem depois da " + anterior + "."));
+}
+
 // Um valor ilegível é erro só desta célula: aparece quando ela for pedida, e o resto da
 // linha continua legível.
 void LeitorPlanilhaXlsx::marcarErro(CelulaXlsx& celula, int linha, int coluna, const std::string& motivoUtf8) const {
@@ -176,6 +187,9 @@ int LeitorPlanilhaXlsx::colunaDaCelula(const AtributosCelula& a, int& numeroLinh
         if (numeroLinha == 0) numeroLinha = l;
         else if (l != numeroLinha)
             falharCelula(l, c, "a célula está dentro da linha " + std::to_string(numeroLinha));
+        if (c <= ultimaColuna)
+            falharOrdem("célula " + referenciaCelula(l, c), "célula " + referenciaCelula(l, ultimaColuna),
+                        c == ultimaColuna);
         coluna = c;
     }
     if (numeroLinha == 0) numeroLinha = ultimaLinha_ + 1;
@@ -217,6 +231,7 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
     valorUtf8_.clear();
     embutidoUtf8_.clear();
     bool temValor = false, temEmbutido = false;
+    std::optional<FormulaLida> formula;
     std::string_view valorSimples;
     bool terminou = false;
     if (xml_.filhoComTextoSimples("v", valorSimples)) {
@@ -247,13 +262,58 @@ void LeitorPlanilhaXlsx::lerCelula(LinhaXlsx& linha, int& numeroLinha, int& ulti
         } else if (nome == "is") {
             temEmbutido = true;
             lerTextoDoItem(xml_, embutidoUtf8_);
+        } else if (nome == "f") {
+            formula = lerFormula(numeroLinha, coluna);
         } else {
-            pularElemento();  // <f>, <extLst>
+            pularElemento();  // <extLst>
         }
     }
     const std::string_view valor = terminou ? valorSimples : std::string_view(valorUtf8_);
     preencherCelula(linha, coluna, numeroLinha, tipo, temValor, valor,
-                    temEmbutido ? std::optional<std::string_view>(embutidoUtf8_) : std::nullopt);
+                    temEmbutido ? std::optional<std::string_view>(embutidoUtf8_) : std::nullopt,
+                    formula ? &*formula : nullptr);
+}
+
+// Logo depois do início de <f>: guarda o começo do texto e, do texto de um grupo de
+// fórmula compartilhada, a célula.
+LeitorPlanilhaXlsx::FormulaLida LeitorPlanilhaXlsx::lerFormula(int numeroLinha, int coluna) {
+    FormulaLida f;
+    const std::string_view* t = xml_.atributo("t");
+    f.compartilhada = t && *t == "shared";
+    long long grupo = 0;
+    if (const std::string_view* si = xml_.atributo("si"); si && lerInteiroPositivo(*si, UINT32_MAX, grupo)) {
+        f.temGrupo = true;
+        f.grupo = static_cast<std::uint32_t>(grupo);
+    }
+    const bool temArea = xml_.atributo("ref") != nullptr;
+    formulaUtf8_.clear();
+    auto guardar = [this](std::string_view pedaco) {
+        if (formulaUtf8_.size() < kTextoFormulaGuardado)
+            formulaUtf8_.append(pedaco.substr(0, kTextoFormulaGuardado - formulaUtf8_.size()));
+    };
+    std::string_view simples;
+    if (xml_.textoAteOFim(simples)) {
+        guardar(simples);
+    } else {
+        for (int nivel = 1; nivel > 0;) {
+            Evento ev = xml_.proximo();
+            if (ev == Evento::Texto && nivel == 1) guardar(xml_.texto());
+            else if (ev == Evento::Inicio) ++nivel;
+            else if (ev == Evento::Fim) --nivel;
+        }
+    }
+    if (f.compartilhada && f.temGrupo && temArea && !formulaUtf8_.empty() &&
+        gruposFormula_.size() < kMaximoGruposFormula)
+        gruposFormula_.try_emplace(f.grupo, numeroLinha, coluna);
+    return f;
+}
+
+std::string LeitorPlanilhaXlsx::descricaoFormula(const FormulaLida& f) const {
+    if (!formulaUtf8_.empty()) return formulaParaMensagem(formulaUtf8_);
+    if (!f.compartilhada) return {};
+    auto grupo = f.temGrupo ? gruposFormula_.find(f.grupo) : gruposFormula_.end();
+    if (grupo == gruposFormula_.end()) return "compartilhada";
+    return "compartilhada com a célula " + referenciaCelula(grupo->second.first, grupo->second.second);
 }
 
 // A célula simples que o tokenizador já consumiu inteira: o mesmo que lerCelula faria.
@@ -270,7 +330,7 @@ void LeitorPlanilhaXlsx::lerCelulaSimples(LinhaXlsx& linha, int& numeroLinha, in
 
 void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numeroLinha, const TipoCelula& tipoCelula,
                                          bool temValor, std::string_view valor,
-                                         std::optional<std::string_view> embutido) {
+                                         std::optional<std::string_view> embutido, const FormulaLida* formula) {
     const TipoXml tipo = tipoCelula.xml;
     const std::uint32_t estilo = tipoCelula.estilo;
     auto indice = static_cast<std::size_t>(coluna - 1);
@@ -292,6 +352,15 @@ void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numer
     cel.texto.clear();
     cel.erroLeitura.clear();
 
+    // Uma fórmula de texto (t="str") com o <v> vazio deu o texto vazio: é o que o programa de
+    // planilhas grava para =""; nos outros tipos o valor vazio não é resultado nenhum.
+    if (formula) {
+        const bool semResultado = tipo == TipoXml::Embutido ? !embutido && !temValor
+                                                            : !temValor || (valor.empty() && tipo != TipoXml::Formula);
+        if (semResultado)
+            return marcarErro(cel, numeroLinha, coluna, motivoFormulaSemResultado(descricaoFormula(*formula)));
+    }
+
     if (tipo == TipoXml::Embutido) {
         if (embutido || temValor) {
             cel.tipo = Tipo::Texto;
@@ -312,7 +381,7 @@ void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numer
         }
         if (contexto_.estilos && contexto_.estilos->eData(estilo)) {
             cel.tipo = Tipo::Data;
-            cel.numero = contexto_.data1904 ? x + kDiasEntre1900e1904 : x;
+            cel.numero = serialNoSistema1900(x, contexto_.data1904);
         } else {
             cel.tipo = Tipo::Numero;
             cel.numero = x;
@@ -401,8 +470,8 @@ bool LeitorPlanilhaXlsx::proximaLinha(LinhaXlsx& destino) {
             throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ +
                        "\": a planilha passa da linha 1048576.");
         if (numero <= ultimaLinha_)
-            throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\": a linha " +
-                       std::to_string(numero) + " vem depois da linha " + std::to_string(ultimaLinha_) + ".");
+            falharOrdem("linha " + std::to_string(numero), "linha " + std::to_string(ultimaLinha_),
+                        numero == ultimaLinha_);
         ultimaLinha_ = numero;
         destino.numero = numero;
         return true;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sheet/pasta_trabalho.h"
@@ -79,6 +81,13 @@ private:
         std::string_view textoDesconhecido() const { return {desconhecido, tamanhoDesconhecido}; }
     };
 
+    // O <f> da célula: o texto fica em formulaUtf8_.
+    struct FormulaLida {
+        bool compartilhada = false;
+        bool temGrupo = false;
+        std::uint32_t grupo = 0;  // si= de uma fórmula compartilhada
+    };
+
     AtributosCelula atributosCelula() const;
     int colunaDaCelula(const AtributosCelula& atributos, int& numeroLinha, int& ultimaColuna) const;
     static TipoCelula tipoDaCelula(const AtributosCelula& atributos);
@@ -86,10 +95,14 @@ private:
     void lerCelulaSimples(LinhaXlsx& linha, int& numeroLinha, int& ultimaColuna,
                           const TokenizadorXml::CelulaSimples& simples);
     void preencherCelula(LinhaXlsx& linha, int coluna, int numeroLinha, const TipoCelula& tipo, bool temValor,
-                         std::string_view valor, std::optional<std::string_view> embutido);
+                         std::string_view valor, std::optional<std::string_view> embutido,
+                         const FormulaLida* formula = nullptr);
+    FormulaLida lerFormula(int numeroLinha, int coluna);
+    std::string descricaoFormula(const FormulaLida& formula) const;
     void pularElemento();
     std::string mensagemCelula(int linha, int coluna, const std::string& motivoUtf8) const;
     [[noreturn]] void falharCelula(int linha, int coluna, const std::string& motivoUtf8) const;
+    [[noreturn]] void falharOrdem(const std::string& esta, const std::string& anterior, bool repetida) const;
     void marcarErro(CelulaXlsx& celula, int linha, int coluna, const std::string& motivoUtf8) const;
 
     const ContextoXlsx& contexto_;
@@ -101,6 +114,10 @@ private:
     int ultimaLinha_ = 0;
     std::string valorUtf8_;
     std::string embutidoUtf8_;
+    std::string formulaUtf8_;  // até kTextoFormulaGuardado bytes: só vai para mensagens
+    // Onde está o texto de cada grupo de fórmula compartilhada (si= -> linha e coluna), para
+    // nomear a célula numa mensagem; com limite, que um arquivo hostil pode ter milhões.
+    std::unordered_map<std::uint32_t, std::pair<int, int>> gruposFormula_;
 };
 
 // A conversão padrão de uma célula lida; a vista vale enquanto a célula não mudar.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "base/erro.h"
@@ -83,6 +84,23 @@ ArquivoZip::ArquivoZip(const std::filesystem::path& caminho, LimitesZip limites)
             caminho_, "O zip tem " + std::to_string(n) + " entradas; o limite é " +
                           std::to_string(limites_.entradas) + "."));
     lidosPorEntrada_.assign(static_cast<std::size_t>(n), 0);
+    recusarNomesRepetidos();
+}
+
+// Com dois nomes iguais, cada leitor pode ficar com uma das partes (a libzip, com a
+// primeira): o que se valida não seria o que o programa de planilhas mostra.
+void ArquivoZip::recusarNomesRepetidos() const {
+    zip_t* z = comoZip(zip_.get());
+    const auto n = static_cast<zip_uint64_t>(zip_get_num_entries(z, 0));
+    std::unordered_set<std::string_view> vistos;
+    vistos.reserve(static_cast<std::size_t>(n));
+    for (zip_uint64_t i = 0; i < n; ++i) {
+        // O nome vive enquanto o zip estiver aberto e sem mudança.
+        const char* nome = zip_get_name(z, i, ZIP_FL_ENC_RAW);
+        if (nome && !vistos.insert(nome).second)
+            throw Erro(mensagemNaoEPastaTrabalho(
+                caminho_, "O zip tem duas partes com o nome " + std::string(nome) + "."));
+    }
 }
 
 ArquivoZip::~ArquivoZip() = default;

@@ -59,7 +59,7 @@ class ArquivoZip {
 public:
     // Lança orbe::Erro "O arquivo … não é uma pasta de trabalho que o sistema consiga ler
     // (.xlsx, .xlsm, .xls ou .ods)." seguido do motivo quando não é um zip legível
-    // (vazio, pasta, truncado, entradas demais).
+    // (vazio, pasta, truncado, entradas demais, duas entradas com o mesmo nome).
     explicit ArquivoZip(const std::filesystem::path& caminho, LimitesZip limites = {});
     ~ArquivoZip();
     ArquivoZip(const ArquivoZip&) = delete;
@@ -92,6 +92,7 @@ private:
     std::filesystem::path caminho_;
     LimitesZip limites_;
     LeitorParte abrirParte(std::string_view nome, bool emFluxo);
+    void recusarNomesRepetidos() const;
     std::unique_ptr<void, Fechar> zip_;
     std::uint64_t bytesTotal_ = 0;
     // O que já saiu de cada entrada: reler uma parte (recomeçar uma planilha) não conta de novo.

@@ -63,12 +63,32 @@ construir_expat() {
         sed -i '0,/^#  define Expat_External_INCLUDED/s//&\n\/* ORBE: expat estática *\/\n#  ifndef XML_STATIC\n#    define XML_STATIC\n#  endif/' "$cabecalho"
 }
 
+# A libzip do Debian lê partes em bzip2; a do Windows tem de ler as mesmas pastas de trabalho
+# (um .xlsx com parte bzip2 dá a mesma resposta nos dois sistemas).
+construir_bzip2() {
+    local fonte
+    fonte="$(fonte_debian bzip2)"
+    rm -rf "$construcao/bzip2"
+    cp -a "$fonte" "$construcao/bzip2"
+    (
+        cd "$construcao/bzip2"
+        local c
+        for c in blocksort huffman crctable randtable compress decompress bzlib; do
+            x86_64-w64-mingw32-gcc-posix -O2 -D_FILE_OFFSET_BITS=64 -c "$c.c" -o "$c.o" >&2
+        done
+        x86_64-w64-mingw32-ar rcs libbz2.a blocksort.o huffman.o crctable.o randtable.o compress.o decompress.o bzlib.o
+        install -D -m 644 bzlib.h "$prefixo/include/bzlib.h"
+        install -D -m 644 libbz2.a "$prefixo/lib/libbz2.a"
+    )
+}
+
 construir_libzip() {
     local fonte
     fonte="$(fonte_debian libzip)"
     cmake_mingw "$fonte" "$construcao/libzip" "$prefixo" \
         -DBUILD_SHARED_LIBS=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
-        -DBUILD_DOC=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+        -DBUILD_DOC=OFF -DENABLE_BZIP2=ON -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+        -DBZIP2_INCLUDE_DIR="$prefixo/include" -DBZIP2_LIBRARY_RELEASE="$prefixo/lib/libbz2.a" \
         -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_COMMONCRYPTO=OFF \
         -DENABLE_WINDOWS_CRYPTO=ON
 }
@@ -123,6 +143,7 @@ if [ ! -f "$prefixo/.completo" ]; then
     mkdir -p "$prefixo" "$construcao"
     avisar "Construindo as dependências em $prefixo"
     medir expat "$registro" construir_expat
+    medir bzip2 "$registro" construir_bzip2
     medir libzip "$registro" construir_libzip
     medir libxlsxwriter "$registro" construir_xlsxwriter
     medir isa-l "$registro" construir_isal

@@ -6,6 +6,8 @@
 #include <random>
 #include <sstream>
 
+#include "base/erro.h"
+
 PastaTemporaria::PastaTemporaria() {
     std::random_device aleatorio;
     const auto base = std::filesystem::temp_directory_path();
@@ -56,8 +58,11 @@ void gravarArquivoCriticasSbxx(const std::filesystem::path& pasta,
 void JanelaDeTeste::criar(bool semCodigo) {
     if (!semCodigo) gravarBytes(pastaPrograma() / "vrt.dll", "SBXX\r\n");
     AmbienteJanela ambiente{pastaPrograma(), dialogos, relogio,
-                            [this](const std::filesystem::path& p) { abertos.push_back(p); },
-                            abridorPasta};
+                            [this](const std::filesystem::path& p) {
+                                abertos.push_back(p);
+                                if (falhaAbridor) throw orbe::Erro(*falhaAbridor);
+                            },
+                            abridorPasta, pastaExportacao()};
     janela = std::make_unique<TfrmValidacao>(std::move(ambiente));
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct JanelaDeTeste {
     DialogosRoteiro dialogos;
     RelogioFixo relogio;
     std::vector<std::filesystem::path> abertos;  // o que a janela mandou abrir
+    // Com um motivo, o abridor anota e falha com ele, como um programa que não abre o arquivo.
+    std::optional<std::string> falhaAbridor;
+    PastaTemporaria pastaTemporariaUsuario;  // onde a exportação grava
     orbe::ExecucaoValidacao::AbridorPasta abridorPasta;
     std::unique_ptr<TfrmValidacao> janela;
 
@@ -68,4 +72,5 @@ struct JanelaDeTeste {
     // Mostra e ativa (o foco só anda numa janela ativa).
     void mostrar();
     const std::filesystem::path& pastaPrograma() const { return pasta.caminho(); }
+    const std::filesystem::path& pastaExportacao() const { return pastaTemporariaUsuario.caminho(); }
 };

@@ -1,5 +1,7 @@
 #include "dialogos_roteiro.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <utility>
 
@@ -38,7 +40,7 @@ void DialogosRoteiro::simples(QWidget*, const QString& texto) {
 }
 
 void DialogosRoteiro::erro(QWidget*, const QString& texto) {
-    mostradas.push_back({CaixaMostrada::Tipo::Erro, texto, {}});
+    mostradas.push_back({CaixaMostrada::Tipo::Erro, texto, {}, QApplication::overrideCursor() != nullptr});
 }
 
 std::optional<QString> DialogosRoteiro::perguntarTexto(QWidget*, const QString& titulo,

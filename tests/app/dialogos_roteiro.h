@@ -14,6 +14,7 @@ struct CaixaMostrada {
     Tipo tipo;
     QString texto;   // mensagem, ou o rótulo da pergunta
     QString titulo;  // só na pergunta
+    bool comCursorOcupado = false;  // o cursor de espera ainda estava na tela
 };
 
 class DialogosRoteiro : public DialogosJanela {

@@ -7,6 +7,9 @@
 #include "app/edicao_mes.h"
 #include "apoio_janela.h"
 
+// Textos legíveis nas falhas.
+void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
 namespace {
 
 using Tipo = CaixaMostrada::Tipo;
@@ -37,7 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDigitacao{"mes_em_branco", 3, "2020", "  /2020"},
                       CasoDigitacao{"letras_recusadas", 0, "ab", "  /    "},
                       CasoDigitacao{"ano_incompleto", 0, "0320", "03/20  "},
-                      CasoDigitacao{"sobra_ignorada", 0, "03202099", "03/2020"}),
+                      CasoDigitacao{"sobra_ignorada", 0, "03202099", "03/2020"},
+                      // Com "!", a barra digitada antes de encher o mês o alinha à direita.
+                      CasoDigitacao{"mes_curto_com_barra", 0, "3/2020", " 3/2020"},
+                      CasoDigitacao{"mes_curto_so_a_barra", 0, "3/", " 3/    "},
+                      CasoDigitacao{"barra_no_meio_do_mes", 1, "3/2020", " 3/2020"},
+                      CasoDigitacao{"so_a_barra", 0, "/2020", "  /2020"},
+                      CasoDigitacao{"barra_de_novo_no_ano", 0, "3/20/20", " 3/2020"}),
     [](const auto& p) { return std::string(p.param.nome); });
 
 class SaidaMes : public ::testing::Test {
@@ -100,6 +109,19 @@ TEST_F(SaidaMes, SemMudarOuComOAnoCompletoSaiSemMensagem) {
     sairComTab();
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnAbrirArquivo));
     EXPECT_TRUE(t.dialogos.mostradas.empty());
+}
+
+TEST_F(SaidaMes, MesDeUmDigitoComBarraSaiSemMensagem) {
+    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("3/2020"));
+    EXPECT_EQ(t.janela->MaskEdit1->textoMes(), QStringLiteral(" 3/2020"));
+    sairComTab();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnAbrirArquivo));
+    EXPECT_TRUE(t.dialogos.mostradas.empty());
+    // Esc depois da saída aceita não desfaz nada.
+    t.janela->MaskEdit1->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Escape);
+    EXPECT_EQ(t.janela->MaskEdit1->textoMes(), QStringLiteral(" 3/2020"));
 }
 
 TEST_F(SaidaMes, MesQueNaoEMesVaiParaACaixaDeErroNaSaida) {

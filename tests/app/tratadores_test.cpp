@@ -315,7 +315,8 @@ TEST_P(Exportacao, CopiaLinhasEColunasVisiveisDaGradeParaUmaPastaNova) {
     t.janela->btnPDFClick(nullptr);
 
     ASSERT_EQ(t.abertos.size(), 1u);
-    EXPECT_EQ(t.abertos[0].parent_path(), t.pastaPrograma());
+    // Na pasta temporária do usuário: a pasta do programa não acumula exportações.
+    EXPECT_EQ(t.abertos[0].parent_path(), t.pastaExportacao());
     EXPECT_EQ(t.abertos[0].extension(), ".xlsx");
     EXPECT_TRUE(t.dialogos.mostradas.empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -341,22 +342,47 @@ INSTANTIATE_TEST_SUITE_P(
         CasoExportacao{"nunca_preenchida", false, {}, 2}),
     [](const auto& p) { return std::string(p.param.nome); });
 
+TEST(Exportacao, SemPastaDadaVaiParaATemporariaDoUsuario) {
+    PastaTemporaria pasta;
+    gravarBytes(pasta.caminho() / "vrt.dll", "SBXX\r\n");
+    DialogosRoteiro dialogos;
+    RelogioFixo relogio;
+    std::vector<fs::path> abertos;
+    TfrmValidacao janela(AmbienteJanela{pasta.caminho(), dialogos, relogio,
+                                        [&](const fs::path& p) { abertos.push_back(p); }});
+    janela.btnPDFClick(nullptr);
+    ASSERT_EQ(abertos.size(), 1u);
+    EXPECT_TRUE(fs::equivalent(abertos[0].parent_path(), fs::temp_directory_path()));
+    EXPECT_TRUE(dialogos.mostradas.empty());
+    fs::remove(abertos[0]);
+}
+
 TEST(Exportacao, CadaUsoGravaOutraPastaEFalhaVaiParaACaixaDeErro) {
     JanelaDeTeste t;
     gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1});
+    // O nome do momento já foi tomado (outra exportação, outra janela): fica intacto.
+    const fs::path tomado = t.pastaExportacao() / "Relatorio_20200320_103015.xlsx";
+    gravarBytes(tomado, "de outra");
     t.criar();
     t.mostrar();
     t.janela->btnPDFClick(nullptr);
     t.janela->btnPDFClick(nullptr);
     ASSERT_EQ(t.abertos.size(), 2u);
     EXPECT_NE(t.abertos[0], t.abertos[1]);
+    EXPECT_NE(t.abertos[0], tomado);
+    EXPECT_NE(t.abertos[1], tomado);
+    EXPECT_EQ(lerBytes(tomado), "de outra");
     EXPECT_TRUE(fs::exists(t.abertos[0]));
     EXPECT_TRUE(fs::exists(t.abertos[1]));
 
-    fs::remove_all(t.pastaPrograma());  // a pasta some: a gravação falha
+    fs::remove_all(t.pastaExportacao());  // a pasta some: a gravação falha
     t.janela->btnPDFClick(nullptr);
     EXPECT_EQ(t.abertos.size(), 2u);
-    EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
+    EXPECT_TRUE(t.dialogos.textos(Tipo::Erro)[0].contains(
+        QString::fromStdString(t.pastaExportacao().string())));
+    // O cursor normal volta antes de a caixa aparecer.
+    EXPECT_FALSE(t.dialogos.mostradas.back().comCursorOcupado);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

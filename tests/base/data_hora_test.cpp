@@ -120,4 +120,13 @@ TEST(RelogioDoSistema, HoraLocalDoInstante) {
     EXPECT_LT(diferencaSegundos, 2.0);
 }
 
+// A hora de gravação de um arquivo, como o sistema a guarda (nanossegundos desde 1970 UTC).
+TEST(DataHoraUtc, DeNanossegundosComMilissegundosEAntesDe1970) {
+    EXPECT_EQ(dataHoraUtcDeNanossegundos(1584268245LL * 1'000'000'000 + 123'456'789),
+              (DataHora{{2020, 3, 15}, 10, 30, 45, 123}));
+    EXPECT_EQ(dataHoraUtcDeNanossegundos(0), (DataHora{{1970, 1, 1}, 0, 0, 0, 0}));
+    // Um nanossegundo antes de 1970: o último milissegundo de 31/12/1969.
+    EXPECT_EQ(dataHoraUtcDeNanossegundos(-1), (DataHora{{1969, 12, 31}, 23, 59, 59, 999}));
+}
+
 }  // namespace

@@ -165,6 +165,47 @@ TEST(ArquivoEmUso, TravaOfdEFlockEmOutroDescritor) {
     EXPECT_FALSE(sistema::arquivoEmUso(planilha));
 }
 
+// Duas consultas ao mesmo tempo (duas execuções, a janela e a linha de comando): nenhuma pode
+// tomar a outra por um programa que segura o arquivo.
+TEST(ArquivoEmUso, ConsultasSimultaneasNaoSeAcusam) {
+    teste::PastaTemporaria pasta;
+    const auto planilha = pasta / "pesquisa.xlsx";
+    teste::escreverBytes(planilha, "PK");
+    constexpr int kConsultas = 5000;
+    const auto contarEmUso = [&planilha] {
+        int emUso = 0;
+        for (int i = 0; i < kConsultas; ++i) emUso += sistema::arquivoEmUso(planilha) ? 1 : 0;
+        return emUso;
+    };
+    int largada[2];
+    int contagem[2];
+    ASSERT_EQ(::pipe(largada), 0);
+    ASSERT_EQ(::pipe(contagem), 0);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::close(largada[1]);
+        ::close(contagem[0]);
+        char c;
+        (void)!::read(largada[0], &c, 1);  // o pai fecha a ponta: as duas partem juntas
+        const int emUso = contarEmUso();
+        (void)!::write(contagem[1], &emUso, sizeof emUso);
+        ::_exit(0);
+    }
+    ::close(largada[0]);
+    ::close(contagem[1]);
+    ::close(largada[1]);
+    const int emUsoAqui = contarEmUso();
+    int emUsoNoFilho = -1;
+    EXPECT_EQ(::read(contagem[0], &emUsoNoFilho, sizeof emUsoNoFilho),
+              static_cast<ssize_t>(sizeof emUsoNoFilho));
+    ::close(contagem[0]);
+    ::waitpid(filho, nullptr, 0);
+    EXPECT_EQ(emUsoAqui, 0);
+    EXPECT_EQ(emUsoNoFilho, 0);
+    // E a consulta não deixou trava que outra consulta veja depois.
+    EXPECT_FALSE(sistema::arquivoEmUso(planilha));
+}
 #endif  // _WIN32
 
 TEST(ArquivoEmUso, ArquivoDeTravaDaSuiteDeEscritorio) {
@@ -185,6 +226,77 @@ TEST(ArquivoEmUso, ArquivoDeTravaDaSuiteDeEscritorio) {
     teste::escreverBytes(pasta / "~$b.xlsx", "");
     EXPECT_FALSE(sistema::arquivoEmUso(pasta / "a.xlsx"));
 }
+
+// Só o arquivo de trava: a resposta o nomeia e diz o que ele conta de quem o criou.
+TEST(UsoDoArquivo, SoOArquivoDeTravaDizQuemOCriou) {
+    struct Caso {
+        const char* nome;
+        const char* trava;
+        std::string conteudo;
+        sistema::AutorTrava autor;
+    };
+    const std::vector<Caso> casos = {
+        {"LibreOffice sem nome no perfil", ".~lock.pesquisa.xlsx#",
+         ",maria,estacao01,15.03.2020 10:30,file:///home/maria/.config/libreoffice/4;\n",
+         {"maria", "estacao01", "15/03/2020 10:30"}},
+        {"nome do perfil, com vírgula escapada", ".~lock.pesquisa.xlsx#",
+         "Souza\\, Maria,maria,estacao01,15.03.2020 10:30,file:///x;", {"Souza, Maria", "estacao01", "15/03/2020 10:30"}},
+        {"data de outra forma e controles", ".~lock.pesquisa.xlsx#", "\x1b[1mAna\x07,ana,pc\r\n,ontem;",
+         {"[1mAna", "pc", ""}},
+        {"nome longo cortado sem partir um caractere", ".~lock.pesquisa.xlsx#",
+         ",," + std::string(63, 'h') + "ééé,;", {"", std::string(63, 'h') + "é", ""}},
+        {"vazio", ".~lock.pesquisa.xlsx#", "", {}},
+        {"sem campos de usuário", ".~lock.pesquisa.xlsx#", "qualquer coisa", {}},
+        {"do outro programa", "~$pesquisa.xlsx", std::string("\x05maria\0\0\0", 9), {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::PastaTemporaria pasta;
+        const auto planilha = pasta / "pesquisa.xlsx";
+        teste::escreverBytes(planilha, "PK");
+        teste::escreverBytes(pasta / c.trava, c.conteudo);
+        const sistema::UsoArquivo uso = sistema::usoDoArquivo(planilha);
+        EXPECT_EQ(uso.indicio, sistema::UsoArquivo::Indicio::ArquivoDeTrava);
+        EXPECT_EQ(uso.arquivoTrava, pasta / c.trava);
+        EXPECT_EQ(uso.autor.nome, c.autor.nome);
+        EXPECT_EQ(uso.autor.computador, c.autor.computador);
+        EXPECT_EQ(uso.autor.momento, c.autor.momento);
+    }
+#ifndef _WIN32
+    // Uma trava que é FIFO não prende a consulta.
+    teste::PastaTemporaria pasta;
+    teste::escreverBytes(pasta / "pesquisa.xlsx", "PK");
+    ASSERT_EQ(::mkfifo((pasta / ".~lock.pesquisa.xlsx#").c_str(), 0600), 0);
+    const sistema::UsoArquivo uso = sistema::usoDoArquivo(pasta / "pesquisa.xlsx");
+    EXPECT_EQ(uso.indicio, sistema::UsoArquivo::Indicio::ArquivoDeTrava);
+    EXPECT_EQ(uso.autor.nome, "");
+#endif
+}
+
+#ifndef _WIN32
+// Quem segura o arquivo de fato vale mais que o arquivo de trava (no Windows, em
+// sistema_windows_test.cpp).
+TEST(UsoDoArquivo, PresoValeMaisQueOArquivoDeTrava) {
+    teste::PastaTemporaria pasta;
+    const auto planilha = pasta / "pesquisa.ods";
+    teste::escreverBytes(planilha, "PK");
+    EXPECT_EQ(sistema::usoDoArquivo(planilha).indicio, sistema::UsoArquivo::Indicio::Nenhum);
+    teste::escreverBytes(pasta / ".~lock.pesquisa.ods#", ",maria,estacao01,15.03.2020 10:30,x;");
+    {
+        Aberto outro(planilha);
+        ASSERT_TRUE(travarOfd(outro.fd()));
+        const sistema::UsoArquivo uso = sistema::usoDoArquivo(planilha);
+        EXPECT_EQ(uso.indicio, sistema::UsoArquivo::Indicio::Preso);
+        EXPECT_TRUE(uso.arquivoTrava.empty());
+    }
+    {
+        Aberto outro(planilha);
+        ASSERT_EQ(::flock(outro.fd(), LOCK_EX), 0);
+        EXPECT_EQ(sistema::usoDoArquivo(planilha).indicio, sistema::UsoArquivo::Indicio::Preso);
+    }
+    EXPECT_EQ(sistema::usoDoArquivo(planilha).indicio, sistema::UsoArquivo::Indicio::ArquivoDeTrava);
+}
+#endif
 
 TEST(ArquivoEmUso, QueNaoAbreParaLeituraEEscrita) {
     teste::PastaTemporaria pasta;
@@ -232,35 +344,70 @@ TEST(Sistema, IdentidadeMudaComOConteudo) {
     // Mesmo tamanho e mesma hora, mas outro arquivo (substituído por rename): inode diferente.
     teste::escreverBytes(pasta / "novo", "xyz");
     definirHoraModificacao(pasta / "novo", 1000, 0);
-    sistema::substituirArquivo(pasta / "novo", lista);
+    fs::rename(pasta / "novo", lista);
     const auto segunda = sistema::identidadeArquivo(lista);
     ASSERT_TRUE(segunda.has_value());
     EXPECT_NE(segunda, primeira);
     EXPECT_FALSE(fs::exists(pasta / "novo"));
 }
 
-TEST(Sistema, SubstituirQueFalhaLancaErro) {
+TEST(ArquivoTemporario, NovoLidoDeVoltaESubstituiODestino) {
     teste::PastaTemporaria pasta;
-    teste::escreverBytes(pasta / "destino", "fica");
-    EXPECT_THROW(sistema::substituirArquivo(pasta / "ausente", pasta / "destino"), Erro);
+    const auto destino = pasta / "destino";
+    teste::escreverBytes(destino, "fica");
+#ifndef _WIN32
+    ::chmod(destino.c_str(), 0640);
+#endif
+    std::error_code erro;
+    {
+        sistema::ArquivoTemporario sobra(pasta / "novo.tmp", erro);
+        ASSERT_FALSE(erro) << erro.message();
+        ASSERT_FALSE(sistema::ArquivoTemporario(pasta / "novo.tmp", erro).criado());
+        EXPECT_EQ(erro, std::errc::file_exists);
+        EXPECT_FALSE(sistema::ArquivoTemporario(pasta / "falta" / "x", erro).criado());
+        EXPECT_EQ(erro, std::errc::no_such_file_or_directory);
+    }
+    EXPECT_FALSE(fs::exists(pasta / "novo.tmp")) << "sem substituir, o temporário sai";
+
+    sistema::ArquivoTemporario temporario(pasta / "novo.tmp", erro);
+    ASSERT_FALSE(erro);
+    ASSERT_FALSE(temporario.escrever("abcdef"));
+    char lido[8] = {};
+    std::size_t lidos = 0;
+    ASSERT_FALSE(temporario.ler(2, lido, sizeof lido, lidos));
+    EXPECT_EQ(std::string(lido, lidos), "cdef");
+    // Um rename que falha (pasta no caminho) deixa o destino e o temporário.
+    EXPECT_EQ(temporario.substituir(pasta / "falta" / "x"), std::errc::no_such_file_or_directory);
+    ASSERT_FALSE(temporario.substituir(destino));
+    EXPECT_FALSE(fs::exists(pasta / "novo.tmp"));
     std::string conteudo;
-    EXPECT_FALSE(sistema::lerConteudo(pasta / "destino", conteudo));
-    EXPECT_EQ(conteudo, "fica");
+    EXPECT_FALSE(sistema::lerConteudo(destino, conteudo));
+    EXPECT_EQ(conteudo, "abcdef");
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(destino).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
 }
 
-TEST(Sistema, GravarNovoNaoPisaEmArquivoExistente) {
+TEST(TravaExclusiva, UmaDeCadaVezEOArquivoSaiAoSoltar) {
     teste::PastaTemporaria pasta;
-    const auto novo = pasta / "novo.tmp";
-    EXPECT_FALSE(sistema::gravarNovoSincronizado(novo, "abc"));
-    std::string conteudo;
-    EXPECT_FALSE(sistema::lerConteudo(novo, conteudo));
-    EXPECT_EQ(conteudo, "abc");
-    EXPECT_EQ(sistema::gravarNovoSincronizado(novo, "xyz"), std::errc::file_exists);
-    EXPECT_FALSE(sistema::lerConteudo(novo, conteudo));
-    EXPECT_EQ(conteudo, "abc");
-    EXPECT_EQ(sistema::gravarNovoSincronizado(pasta / "falta" / "x", "abc"), std::errc::no_such_file_or_directory);
-    EXPECT_EQ(sistema::lerConteudo(pasta / "falta", conteudo), std::errc::no_such_file_or_directory);
-    EXPECT_TRUE(conteudo.empty());
+    const auto arquivo = pasta / ".SBGR202003.vrt.trava";
+    std::error_code erro;
+    {
+        sistema::TravaExclusiva primeira(arquivo, erro);
+        ASSERT_TRUE(primeira.tomada()) << erro.message();
+        sistema::TravaExclusiva segunda(arquivo, erro);
+        EXPECT_FALSE(segunda.tomada());
+        EXPECT_EQ(erro, sistema::FalhaArquivo::travado);
+        EXPECT_TRUE(fs::exists(arquivo));
+    }
+    EXPECT_FALSE(fs::exists(arquivo));
+    // Um arquivo de trava deixado por um programa morto não segura ninguém.
+    teste::escreverBytes(arquivo, "");
+    sistema::TravaExclusiva depois(arquivo, erro);
+    EXPECT_TRUE(depois.tomada());
+    EXPECT_FALSE(sistema::TravaExclusiva(pasta / "falta" / "x.trava", erro).tomada());
+    EXPECT_EQ(erro, std::errc::no_such_file_or_directory);
 }
 
 #ifndef _WIN32

@@ -187,8 +187,9 @@ TEST_F(OrbeValidarTeste, FinsAntecipadosSaemDoisComUmaLinhaPorMensagem) {
         {"mês 13", {"--pasta", "PASTA", "--mes", "13/2020", "PLANILHA"}, {}, "erro: \"01/13/2020\" não é uma data válida"},
         {"sem vrt4.dll", {}, [](OrbeValidarTeste& t) { std::filesystem::remove(t.pasta / "vrt4.dll"); },
          "informação: A biblioteca de classificação da Concessionária [vrt4.dll] não foi encontrada pelo sistema.\n"},
-        {"pasta em uso", {}, [](OrbeValidarTeste& t) { std::ofstream(t.pasta / "~$pesquisa.xlsx") << "x"; },
-         "mensagem: A pasta de trabalho PLANILHA encontra-se aberta em outro programa. Por favor feche o arquivo.\n"},
+        {"só o arquivo de trava", {}, [](OrbeValidarTeste& t) { std::ofstream(t.pasta / "~$pesquisa.xlsx") << "x"; },
+         "mensagem: A pasta de trabalho PLANILHA está marcada como aberta pelo arquivo de trava PASTA/~$pesquisa.xlsx,"
+         " mas nenhum programa a mantém presa."},
         {"planilha que não existe", {"--pasta", "PASTA", "--mes", "03/2020", "PASTA/nao-existe.xlsx"}, {}, "erro: "},
         {"classe II com entrevistas", {}, [](OrbeValidarTeste& t) {
              t.comCodigo("SBSP\r\n");
@@ -208,6 +209,7 @@ TEST_F(OrbeValidarTeste, FinsAntecipadosSaemDoisComUmaLinhaPorMensagem) {
         }
         std::string esperado = caso.erros;
         if (auto p = esperado.find("PLANILHA"); p != std::string::npos) esperado.replace(p, 8, planilha.string());
+        if (auto p = esperado.find("PASTA/"); p != std::string::npos) esperado.replace(p, 5, pasta.caminho().string());
         Saida s = a.empty() ? validar() : rodar(a);
         EXPECT_EQ(s.codigo, 2);
         EXPECT_EQ(s.erros.substr(0, esperado.size()), esperado);

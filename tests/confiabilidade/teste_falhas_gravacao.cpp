@@ -1,7 +1,8 @@
 // Falhas ao gravar, de ponta a ponta pela ExecucaoValidacao com a janela gravadora e um
-// .xlsx de verdade: pasta do programa somente leitura, relatório somente leitura, cópia CSV
-// presa por outro programa, lista de referência ilegível e disco cheio. Em todas: o erro
-// aparece, nada fica pela metade, e um arquivo de críticas que já existia continua inteiro.
+// .xlsx de verdade: pasta do programa somente leitura, destinos somente leitura ou com uma
+// pasta no lugar, cópia CSV presa por outro programa, lista de referência ilegível e disco
+// cheio. Em todas: o erro aparece, nada fica pela metade, e um arquivo de críticas que já
+// existia continua inteiro.
 // Somente leitura e disco cheio são montagens de verdade (bind ro e tmpfs pequeno) num
 // espaço de montagens só do processo filho.
 
@@ -15,7 +16,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,11 +44,6 @@ struct Relato {
     std::map<std::string, std::string> arquivos;
     int abertos = 0;
 
-    std::set<std::string> nomes() const {
-        std::set<std::string> n;
-        for (const auto& [nome, conteudo] : arquivos) n.insert(nome);
-        return n;
-    }
     std::string erros() const {
         std::string e;
         for (const Evento& m : mensagens)
@@ -132,7 +127,8 @@ Relato executarValidacao(const std::filesystem::path& pasta, const std::filesyst
 // Uma linha de entrevista com uma falha (gênero "X"): uma crítica por linha.
 std::vector<std::string> linhaComFalha() {
     auto linha = linhaValida(5);
-    linha[static_cast<std::size_t>(posicao(5, "genero") - 1)] = "X";
+    // Texto montado, não = "X": o GCC 12 com -O3 acusa ali uma falsa cópia sobreposta.
+    linha[static_cast<std::size_t>(posicao(5, "genero") - 1)] = std::string("X");
     return linha;
 }
 
@@ -215,26 +211,76 @@ TEST_F(FalhaDeGravacao, PastaDoProgramaSomenteLeituraNaoMudaNada) {
     }
 }
 
-TEST_F(FalhaDeGravacao, RelatorioSomenteLeituraFalhaDepoisDoArquivoDeCriticasGravadoInteiro) {
+// O relatório numa montagem somente leitura: recusado antes de gravar qualquer arquivo, e o
+// arquivo de críticas anterior continua inteiro.
+TEST_F(FalhaDeGravacao, RelatorioEmMontagemSomenteLeituraEncerraSemGravarNada) {
     exigirMontagens();
     gravarPlanilha(planilha, 1, 2);
     const std::string relatorioAntigo = "<html>relatório anterior</html>\r\n";
     escreverBytes(programa / kRelatorio, relatorioAntigo);
-    auto nomesEsperados = Relato{-1, {}, arquivosDe(programa.caminho()), 0}.nomes();
-    nomesEsperados.insert("orbe.jpg");
+    const auto antes = arquivosDe(programa.caminho());
 
     Relato r = executarNoFilho([&] { montarSomenteLeitura(programa / kRelatorio); });
 
-    conferirEncerradaComErro(r, kRelatorio);
-    EXPECT_EQ(r.arquivos[kRelatorio], relatorioAntigo);
-    // O arquivo de críticas já é o novo, inteiro: cinco linhas de cabeçalho e as duas críticas.
-    auto linhas = decodificarLinhas(r.arquivos[kCriticas]).linhas;
-    ASSERT_EQ(linhas.size(), 7u) << r.arquivos[kCriticas];
-    EXPECT_EQ(linhas[0], "");
-    EXPECT_EQ(linhas[1], "05/04/2020 10:20:30");
-    EXPECT_EQ(linhas[3], "03/2020");
-    EXPECT_EQ(linhas[4], "2");
-    EXPECT_EQ(r.nomes(), nomesEsperados) << "sobrou temporário ou arquivo a mais";
+    conferirEncerradaComErro(r, kRelatorio + "\": o disco só permite leitura.");
+    EXPECT_EQ(r.arquivos, antes) << "gravou antes de conferir o relatório";
+    EXPECT_EQ(r.arquivos[kCriticas], kCriticasAntigo);
+}
+
+// Um destino que o usuário deixou só para leitura, ou uma pasta no lugar dele: a execução
+// acaba com o erro de gravação que nomeia o destino, antes de gravar qualquer arquivo, e o
+// destino continua como estava (o rename o substituiria; uma pasta vazia seria apagada).
+enum class Recusa { SomenteLeitura, PastaNoLugar };
+
+struct CasoDestinoRecusado {
+    const char* nome;
+    std::string destino;
+    int comFalha;  // 0: pasta sem críticas, com as cópias CSV
+    Recusa recusa;
+};
+
+const CasoDestinoRecusado kDestinosRecusados[] = {
+    {"arquivo de críticas somente leitura, sem críticas", kCriticas, 0, Recusa::SomenteLeitura},
+    {"arquivo de críticas somente leitura, com críticas", kCriticas, 2, Recusa::SomenteLeitura},
+    {"relatório somente leitura, sem críticas", kRelatorio, 0, Recusa::SomenteLeitura},
+    {"relatório somente leitura, com críticas", kRelatorio, 2, Recusa::SomenteLeitura},
+    {"primeira cópia somente leitura", kPrimeiraCopia, 0, Recusa::SomenteLeitura},
+    {"segunda cópia somente leitura", "Plan2.csv", 0, Recusa::SomenteLeitura},
+    {"pasta vazia no lugar do relatório", kRelatorio, 2, Recusa::PastaNoLugar},
+    {"pasta vazia no lugar do arquivo de críticas", kCriticas, 0, Recusa::PastaNoLugar},
+    {"pasta vazia no lugar da segunda cópia", "Plan2.csv", 0, Recusa::PastaNoLugar},
+};
+
+TEST_F(FalhaDeGravacao, DestinoSomenteLeituraOuPastaNoLugarEncerraSemGravarNada) {
+    for (const CasoDestinoRecusado& caso : kDestinosRecusados) {
+        SCOPED_TRACE(caso.nome);
+        PastaTemporaria pasta;
+        escreverListas(pasta.caminho());
+        escreverBytes(pasta / kCriticas, kCriticasAntigo);
+        gravarPlanilha(planilha, caso.comFalha == 0 ? 3 : 1, caso.comFalha);
+        const auto alvo = pasta / caso.destino;
+        std::filesystem::remove(alvo);
+        if (caso.recusa == Recusa::SomenteLeitura) {
+            escreverBytes(alvo, "o usuário quer este como está\r\n");
+            std::filesystem::permissions(alvo, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+        } else {
+            std::filesystem::create_directory(alvo);
+        }
+        const auto antes = arquivosDe(pasta.caminho());
+
+        Relato r = executarValidacao(pasta.caminho(), planilha);
+
+        conferirEncerradaComErro(r, "Não foi possível gravar o arquivo \"" + alvo.string() + "\": " +
+                                        (caso.recusa == Recusa::SomenteLeitura ? "o arquivo é somente leitura"
+                                                                                : "o caminho é uma pasta"));
+        EXPECT_EQ(r.arquivos, antes) << "gravou ou apagou antes de conferir os destinos";
+        if (caso.recusa == Recusa::SomenteLeitura) {
+            EXPECT_EQ(std::filesystem::status(alvo).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                          std::filesystem::perms::others_read);
+        }
+    }
 }
 
 // Como outro programa prende a cópia CSV da segunda planilha.
@@ -308,16 +354,13 @@ TEST_F(FalhaDeGravacao, CopiaCsvPresaPorOutroProgramaEncerraSemTocarNela) {
             trava.emplace(programa / "Plan2.csv");
             ASSERT_TRUE(trava->travou());
         }
-        auto nomesEsperados = Relato{-1, {}, arquivosDe(programa.caminho()), 0}.nomes();
-        nomesEsperados.insert(kPrimeiraCopia);  // a cópia feita antes da falha fica
+        const auto antes = arquivosDe(programa.caminho());
 
         Relato r = executarValidacao(programa.caminho(), planilha);
 
-        conferirEncerradaComErro(r, "Plan2.csv");
-        EXPECT_EQ(r.arquivos["Plan2.csv"], csvAntigo);
-        EXPECT_EQ(r.arquivos[kCriticas], kCriticasAntigo) << "o arquivo de críticas mudou";
-        EXPECT_EQ(r.arquivos[kPrimeiraCopia].substr(0, 13), "item_8,item_9");
-        EXPECT_EQ(r.nomes(), nomesEsperados) << "relatório, temporário ou arquivo a mais";
+        conferirEncerradaComErro(r, "Plan2.csv\": o arquivo está em uso por outro programa.");
+        // Conferida antes da primeira cópia: nem ela é gravada.
+        EXPECT_EQ(r.arquivos, antes) << "relatório, cópia, temporário ou arquivo a mais";
         if (caso.arquivoDeTrava) std::filesystem::remove(programa / caso.arquivoDeTrava);
     }
 }

@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/codigo_pagina.h"
 #include "base/data_hora.h"
+#include "base/sistema.h"
 #include "rules/boHVL_C.h"
 
 #include <gtest/gtest.h>
@@ -78,16 +80,42 @@ public:
     // Grava bytes exatos (o teste escolhe marca e fim de linha).
     std::filesystem::path gravar(const std::string& nome, std::string_view bytes) const {
         std::filesystem::path arquivo = caminho_ / nome;
-        std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-        saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        mudarEEsperarAviso(arquivo.parent_path(), [&] {
+            std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
+            saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        });
         return arquivo;
     }
 
     // Troca atômica: grava ao lado e renomeia por cima (novo inode).
     void substituir(const std::string& nome, std::string_view bytes) const {
         std::filesystem::path temporario = gravar(nome + ".novo", bytes);
-        std::filesystem::rename(temporario, caminho_ / nome);
+        mudarEEsperarAviso(caminho_, [&] { std::filesystem::rename(temporario, caminho_ / nome); });
     }
+
+    void apagar(const std::string& nome) const {
+        mudarEEsperarAviso(caminho_, [&] { std::filesystem::remove(caminho_ / nome); });
+    }
+
+private:
+    // No Linux o inotify já tem o evento quando a gravação volta; o Windows (e mais ainda o
+    // wine, que o recebe do inotify num outro processo) pode entregar o aviso da pasta um
+    // instante depois. Lá cada mudança espera o aviso chegar a uma vigia testemunha.
+    template <typename Mudar>
+    static void mudarEEsperarAviso(const std::filesystem::path& pasta, Mudar&& mudar) {
+#ifdef _WIN32
+        sistema::VigiaArquivos testemunha(pasta);
+        mudar();
+        for (int espera = 0; espera < 500 && !testemunha.houveMudanca(); ++espera)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+#else
+        (void)pasta;
+        mudar();
+#endif
+    }
+
+public:
 
 private:
     std::filesystem::path caminho_;

@@ -36,7 +36,7 @@ TEST_F(Listas, AusenteAteOArquivoAparecerEDepoisDeApagado) {
     pasta.gravar("vrt1.dll", "GLO\r\n");
     EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::Encontrado);
     EXPECT_EQ(listas.procurar(ListaReferencia::UnidadesFederacao, "SP"), R::ListaAusente);
-    std::filesystem::remove(pasta.caminho() / "vrt1.dll");
+    pasta.apagar("vrt1.dll");
     EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::ListaAusente);
 }
 
@@ -122,7 +122,7 @@ TEST_F(Listas, ConferidaPorLinhaEdicaoValeNaLinhaSeguinte) {
     EXPECT_FALSE(regras.validaEmpresaHVL("TAM").getSucesso());
     EXPECT_TRUE(regras.validaEmpresaHVL("AZU").getSucesso());
     // Uma lista apagada e outra criada no meio da linha também esperam a linha seguinte.
-    std::filesystem::remove(pasta.caminho() / "vrt1.dll");
+    pasta.apagar("vrt1.dll");
     pasta.gravar("vrt3.dll", "ARG\n");
     EXPECT_TRUE(regras.validaEmpresaHVL("AZU").getSucesso());
     regras.novaLinha();
@@ -140,7 +140,7 @@ TEST_F(Listas, ListaQueNaoSeLeLancaErroComONome) {
         EXPECT_NE(std::string(e.what()).find("vrt1.dll"), std::string::npos) << e.what();
     }
     // Depois de consertada, volta a valer sem ficar presa ao erro.
-    std::filesystem::remove(pasta.caminho() / "vrt1.dll");
+    pasta.apagar("vrt1.dll");
     pasta.gravar("vrt1.dll", "GLO\n");
     EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "GLO"), R::Encontrado);
 }

@@ -145,4 +145,11 @@ std::string lerBytes(const std::filesystem::path& caminho) {
     return s.str();
 }
 
+std::map<std::string, std::string> conteudoDaPasta(const std::filesystem::path& pasta) {
+    std::map<std::string, std::string> conteudo;
+    for (const auto& item : std::filesystem::directory_iterator(pasta))
+        conteudo[item.path().filename().string()] = item.is_regular_file() ? lerBytes(item.path()) : "<pasta>";
+    return conteudo;
+}
+
 }  // namespace orbe::teste

@@ -136,4 +136,8 @@ int posicao(int classe, const std::string& nomeColuna);
 // Lê um arquivo de texto inteiro, como bytes.
 std::string lerBytes(const std::filesystem::path& caminho);
 
+// Nome e bytes de cada arquivo da pasta ("<pasta>" para o que não é arquivo comum): o que
+// uma execução mudou na pasta do programa.
+std::map<std::string, std::string> conteudoDaPasta(const std::filesystem::path& pasta);
+
 }  // namespace orbe::teste

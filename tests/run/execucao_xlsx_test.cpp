@@ -1,47 +1,22 @@
 // A execução sobre arquivos .xlsx de verdade, lidos pela camada de planilhas.
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <openssl/evp.h>
-#else
-#include "base/md5.h"
-#endif
 
 #include <cstdio>
 #include <set>
 
 #include "../base/pasta_temporaria.h"
 #include "apoio_execucao.h"
+#include "md5_teste.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
+#include "base/sistema.h"
 #include "planilha_xlsx_teste.h"
 #include "run/execucao_validacao.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe::teste {
 namespace {
-
-// MD5 em maiúsculas pela OpenSSL, independente do código do sistema (no Windows, onde o
-// sistema usa a CNG, pela CNG: os códigos comparados ao Linux conferem a OpenSSL de lá).
-std::string md5Maiusculo(const std::string& bytes) {
-#ifndef _WIN32
-    unsigned char resumo[EVP_MAX_MD_SIZE];
-    unsigned int tamanho = 0;
-    EVP_Digest(bytes.data(), bytes.size(), resumo, &tamanho, EVP_md5(), nullptr);
-#else
-    Md5 calculo;
-    calculo.acrescentar(bytes);
-    const auto resumo = calculo.concluir();
-    const unsigned int tamanho = static_cast<unsigned int>(resumo.size());
-#endif
-    std::string hex;
-    char par[3];
-    for (unsigned int i = 0; i < tamanho; ++i) {
-        std::snprintf(par, sizeof par, "%02X", resumo[i]);
-        hex += par;
-    }
-    return hex;
-}
 
 // Linha de entrevista válida com datas, hora e notas como células tipadas.
 std::vector<std::string> linhaTipada() {
@@ -168,6 +143,22 @@ TEST_F(ExecucaoXlsxTeste, CopiaDaPrimeiraPlanilhaFeitaNaValidacaoSaiInteira) {
     }
 }
 
+// Uma fórmula sem o resultado guardado (o sistema não calcula fórmulas) encerra a execução
+// na contagem, com a planilha, a célula e a fórmula; nada fica na pasta do programa, nem o
+// temporário da cópia CSV que a leitura já tinha começado.
+TEST_F(ExecucaoXlsxTeste, FormulaSemResultadoEncerraSemGravarNada) {
+    std::filesystem::copy_file(std::filesystem::path(ORBE_FIXTURES) / "formula_sem_resultado.xlsx", janela.planilha);
+    EXPECT_EQ(executar(), ResultadoExecucao::Encerrada);
+    std::vector<Evento> m = janela.mensagens();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].tipo, "erro");
+    EXPECT_EQ(m[0].texto, "O arquivo " + janela.planilha.string() +
+                              ", planilha \"Pesquisa\", célula B2: a fórmula \"=A2*2\" não tem o resultado guardado no "
+                              "arquivo, e o sistema não calcula fórmulas: abra a pasta de trabalho no programa de "
+                              "planilhas e salve-a antes de validar.");
+    EXPECT_TRUE(arquivosGravados(pasta.caminho()).empty());
+}
+
 TEST_F(ExecucaoXlsxTeste, ValorDeErroDaCelulaViraCritica) {
     std::filesystem::copy_file(std::filesystem::path(ORBE_FIXTURES) / "pesquisa_v_excel_erro.xlsx", janela.planilha);
     ASSERT_NE(executar(), ResultadoExecucao::Encerrada);
@@ -175,6 +166,32 @@ TEST_F(ExecucaoXlsxTeste, ValorDeErroDaCelulaViraCritica) {
     for (const std::string& l : lerArquivoTexto(pasta / "SBGR202003.vrt").linhas)
         achou = achou || l.find(";4;ITEM_36;Valor [#N/A] n") != std::string::npos;
     EXPECT_TRUE(achou);
+}
+
+// Nomes fora do windows-1252 de ponta a ponta (no Windows passam pelo UTF-16): a pasta do
+// programa, a pasta e o nome da planilha. O código sai do MD5 daquele arquivo, e as cópias
+// CSV ficam na pasta do programa.
+TEST(ExecucaoUnicode, PastasENomeDaPlanilhaForaDoWindows1252) {
+    const std::string lodz = "\xC5\x81\xC3\xB3" "d\xC5\xBA";
+    const std::string toquio = "\xE6\x9D\xB1\xE4\xBA\xAC";
+    PastaTemporaria raiz;
+    const auto programa = raiz.caminho() / sistema::caminhoDeUtf8("Programa " + lodz + " " + toquio);
+    const auto planilhas = raiz.caminho() / sistema::caminhoDeUtf8(toquio);
+    std::filesystem::create_directory(programa);
+    std::filesystem::create_directory(planilhas);
+    escreverListas(programa);
+    JanelaGravadora janela;
+    janela.planilha = planilhas / sistema::caminhoDeUtf8("pesquisa " + lodz + ".xlsx");
+    gravarXlsx(janela.planilha, {{"Pesquisa", {cabecalhoClasse(5), linhaTipada()}}, {"Dados", {{"a"}}}});
+    RelogioParado relogio{momentoDosTestes()};
+
+    ASSERT_EQ(ExecucaoValidacao(janela, programa, relogio).executar(), ResultadoExecucao::ConcluidaSemCriticas)
+        << (janela.mensagens().empty() ? std::string() : janela.mensagens()[0].texto);
+    EXPECT_EQ(lerArquivoTexto(programa / "SBGR202003.vrt").linhas.at(0),
+              md5Maiusculo(lerBytes(janela.planilha)).substr(0, 20));
+    EXPECT_EQ(lerBytes(programa / "Dados.csv"), "a\r\n");
+    EXPECT_TRUE(std::filesystem::exists(programa / "SBGR_2020_ 03_RESULTADOVRT.csv"));
+    EXPECT_TRUE(std::filesystem::exists(programa / "SBGRhvl032020.html"));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Cada fim de execução antes da conclusão: a mensagem, o que fica na grade, o que não é
 // gravado, o cursor e a barra de progresso, a pasta de trabalho solta.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -59,10 +62,12 @@ TEST(FimDaExecucao, AntesDeAbrirAPastaNadaEGravadoNemAberto) {
              c.janela.respostaConfirmacao = false;
          },
          "confirmacao", "Arquivo encontrado na base de dados. Deseja continuar?", true},
-        {"pasta aberta em outro programa",
+        {"só o arquivo de trava ao lado",
          [](Cenario& c) { std::ofstream(c.pasta / ".~lock.pesquisa.xlsx#") << "trava"; }, "simples",
          "A pasta de trabalho " + (std::filesystem::path("PASTA") / "pesquisa.xlsx").string() +
-             " encontra-se aberta em outro programa. Por favor feche o arquivo.",
+             " está marcada como aberta pelo arquivo de trava " +
+             (std::filesystem::path("PASTA") / ".~lock.pesquisa.xlsx#").string() +
+             ", mas nenhum programa a mantém presa.",
          true},
         {"código com barra", [](Cenario& c) {
              std::ofstream(c.pasta / "vrt4.dll", std::ios::binary) << "S/GR;5\r\n";
@@ -77,7 +82,7 @@ TEST(FimDaExecucao, AntesDeAbrirAPastaNadaEGravadoNemAberto) {
         c.janela.gradeValor.definirCelula(2, 7, "oculta");
         caso.preparar(c);
         std::string esperado = caso.texto;
-        if (auto p = esperado.find("PASTA"); p != std::string::npos)
+        for (auto p = esperado.find("PASTA"); p != std::string::npos; p = esperado.find("PASTA"))
             esperado.replace(p, 5, c.pasta.caminho().string());
 
         EXPECT_EQ(c.executar(), ResultadoExecucao::Encerrada);
@@ -97,6 +102,43 @@ TEST(FimDaExecucao, AntesDeAbrirAPastaNadaEGravadoNemAberto) {
         else
             EXPECT_TRUE(nadaGravado(c));
     }
+}
+
+// A pasta presa de fato dá a mensagem de sempre; só o arquivo de trava, uma que o nomeia e diz
+// quem o criou, para o usuário saber o que fechar ou apagar.
+TEST(FimDaExecucao, PastaEmUsoDizSeFoiSoOArquivoDeTrava) {
+    Cenario c;
+    c.planilhaClasse(5, 1);
+    const auto trava = c.pasta / ".~lock.pesquisa.xlsx#";
+    std::ofstream(trava) << ",maria,estacao01,15.03.2020 10:30,file:///home/maria/.config/libreoffice/4;\n";
+    const std::string planilha = c.janela.planilha.string();
+    {
+        // Outro programa segura a pasta (trava de registro por descrição aberta).
+        const int fd = ::open(planilha.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct flock registro {};
+        registro.l_type = F_WRLCK;
+        registro.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &registro), 0);
+        EXPECT_EQ(c.executar(), ResultadoExecucao::Encerrada);
+        ::close(fd);
+    }
+    EXPECT_EQ(c.executar(), ResultadoExecucao::Encerrada);
+    const std::vector<Evento> m = c.janela.mensagens();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].tipo, "simples");
+    EXPECT_EQ(m[0].texto, "A pasta de trabalho " + planilha +
+                              " encontra-se aberta em outro programa. Por favor feche o arquivo.");
+    EXPECT_EQ(m[1].tipo, "simples");
+    EXPECT_EQ(m[1].texto,
+              "A pasta de trabalho " + planilha + " está marcada como aberta pelo arquivo de trava " +
+                  trava.string() +
+                  " (criado por maria no computador estacao01 em 15/03/2020 10:30), mas nenhum"
+                  " programa a mantém presa. Se ela estiver aberta em outro programa, feche-a; se"
+                  " não estiver, apague o arquivo de trava, que sobrou de um programa encerrado"
+                  " sem fechá-la.");
+    EXPECT_FALSE(c.estado->aberta);
+    EXPECT_TRUE(nadaGravado(c));
 }
 
 TEST(FimDaExecucao, ArquivoDeCriticasExistenteComOkESubstituido) {
@@ -206,7 +248,7 @@ TEST(FimDaExecucao, CopiaCsvQueFalhaDeixaAsFeitasENaoGravaCriticas) {
 }
 
 TEST(FimDaExecucao, PastaDeTrabalhoSumidaAntesDoCodigo) {
-    // O código de validação lê o arquivo depois de fechada a pasta: sem ele, erro e nada gravado.
+    // Apagada logo depois de aberta: a pasta no caminho já não é a validada; erro e nada gravado.
     Cenario c;
     c.planilhaClasse(5, 1);
     std::filesystem::path planilha = c.janela.planilha;

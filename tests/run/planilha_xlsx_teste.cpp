@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/sistema.h"
+
 namespace orbe::teste {
 
 namespace {
@@ -23,7 +25,7 @@ int numero(std::string_view t) { return std::stoi(std::string(t)); }
 }  // namespace
 
 void gravarXlsx(const std::filesystem::path& caminho, const std::vector<PlanilhaXlsx>& planilhas) {
-    lxw_workbook* bruta = workbook_new(caminho.string().c_str());
+    lxw_workbook* bruta = workbook_new(sistema::utf8DoCaminho(caminho).c_str());
     if (!bruta) throw std::runtime_error("workbook_new falhou: " + caminho.string());
     std::unique_ptr<lxw_workbook, FecharPasta> pasta(bruta);
     lxw_format* formatoData = workbook_add_format(bruta);

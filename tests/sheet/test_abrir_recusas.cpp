@@ -118,3 +118,79 @@ TEST(AbrirPastaTrabalho, OdsReconhecidoPeloManifestoSemMimetype) {
 
 }  // namespace
 }  // namespace orbe::planilha
+
+namespace orbe::planilha {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Um pacote com a pasta de trabalho achada só pelas relações: _rels/.rels aponta para
+// xl/livro.xml, e as relações dela (xl/_rels/livro.xml.rels) para partes em xl/dados/.
+teste::Partes pacotePelasRelacoes(const std::string& nsRelacoes, const std::string& nsPrincipal,
+                                  const std::string& alvoPasta = "xl/livro.xml") {
+    const std::string pacote = "http://schemas.openxmlformats.org/package/2006/relationships";
+    return {{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+            {"_rels/.rels", "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"rId1\" Type=\"" + nsRelacoes +
+                                "/officeDocument\" Target=\"" + alvoPasta + "\"/></Relationships>"},
+            {"xl/livro.xml", "<workbook xmlns=\"" + nsPrincipal + "\" xmlns:r=\"" + nsRelacoes +
+                                 "\"><sheets><sheet name=\"Pesquisa\" sheetId=\"1\" r:id=\"f1\"/></sheets></workbook>"},
+            {"xl/_rels/livro.xml.rels",
+             "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"f1\" Type=\"" + nsRelacoes +
+                 "/worksheet\" Target=\"dados/folha1.xml\"/><Relationship Id=\"t\" Type=\"" + nsRelacoes +
+                 "/sharedStrings\" Target=\"dados/textos.xml\"/></Relationships>"},
+            {"xl/dados/folha1.xml", "<worksheet xmlns=\"" + nsPrincipal +
+                                        "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>7</v>"
+                                        "</c></row></sheetData></worksheet>"},
+            {"xl/dados/textos.xml", "<sst xmlns=\"" + nsPrincipal + "\"><si><t>item_8</t></si></sst>"}};
+}
+
+TEST(AbrirPastaTrabalho, PastaDeTrabalhoAchadaPelasRelacoesDoPacote) {
+    teste::PastaTemporaria tmp;
+    const std::pair<const char*, const char*> espacos[] = {
+        {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+         "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
+        {"http://purl.oclc.org/ooxml/officeDocument/relationships", "http://purl.oclc.org/ooxml/spreadsheetml/main"},
+    };
+    for (const auto& [nsRelacoes, nsPrincipal] : espacos) {
+        SCOPED_TRACE(nsRelacoes);
+        fs::path caminho = tmp / "livro.xlsx";
+        teste::gravarZip(caminho, pacotePelasRelacoes(nsRelacoes, nsPrincipal));
+        auto pasta = abrirPastaTrabalho(caminho);
+        EXPECT_EQ(pasta->nomePlanilha(1), "Pesquisa");
+        EXPECT_EQ(pasta->texto(1, 1), "item_8");
+        EXPECT_EQ(pasta->texto(1, 2), "7");
+    }
+}
+
+// Outros documentos do mesmo formato de pacote (um texto, uma pasta binária) não passam por
+// pasta de trabalho legível, achados também pelas relações.
+TEST(AbrirPastaTrabalho, RelacaoPrincipalQueNaoEPastaDeTrabalhoLegivel) {
+    teste::PastaTemporaria tmp;
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    struct Caso {
+        const char* nome;
+        std::string alvo, parte, conteudo, motivo;
+    };
+    const Caso casos[] = {
+        {"documento de texto", "word/document.xml", "word/document.xml",
+         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>",
+         "não contém uma pasta de trabalho"},
+        {"pasta binária", "xl/livro.bin", "xl/livro.bin", std::string(64, '\0'), ".xlsb"},
+        {"relação para parte que falta", "xl/sumida.xml", "xl/outra.xml", "<workbook/>", "não contém uma pasta de trabalho"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::Partes partes = pacotePelasRelacoes(rel, ns, c.alvo);
+        partes.erase(partes.begin() + 2);  // sem xl/livro.xml
+        partes.emplace_back(c.parte, c.conteudo);
+        fs::path caminho = tmp / "outro.xlsx";
+        teste::gravarZip(caminho, partes);
+        std::string mensagem = mensagemAoAbrir(caminho);
+        EXPECT_EQ(mensagem.rfind(inicioEsperado(caminho), 0), 0u) << mensagem;
+        EXPECT_NE(mensagem.find(c.motivo), std::string::npos) << mensagem;
+    }
+}
+
+}  // namespace
+}  // namespace orbe::planilha

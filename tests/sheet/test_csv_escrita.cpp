@@ -4,6 +4,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/gravacao_atomica.h"
 #include "sheet/csv_escrita.h"
 #include "test_produtores_apoio.h"
 
@@ -71,6 +72,23 @@ TEST(EscritorCsv, SubstituiODestinoENaoDeixaTemporarios) {
         escritor.concluir();
     }
     EXPECT_EQ(teste::lerArquivo(destino), "novo\r\n");
+    EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
+}
+
+// Os temporários (o das linhas e o da remontagem) têm o nome que a limpeza reconhece.
+TEST(EscritorCsv, TemporariosComONomeDoPrograma) {
+    teste::PastaTemporaria tmp;
+    fs::path destino = tmp / "copia.csv";
+    EscritorCsv escritor(destino);
+    escritor.celula(1, 1, "a");
+    escritor.celula(2, 3, "mais larga");  // a linha 1 precisa ser remontada
+    escritor.celula(3, 1, "b");
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(tmp.caminho())) nomes.push_back(e.path().filename().string());
+    ASSERT_EQ(nomes.size(), 1u);
+    EXPECT_TRUE(ehTemporarioDoPrograma(nomes[0])) << nomes[0];
+    escritor.concluir();
+    EXPECT_EQ(teste::lerArquivo(destino), "a,,\r\n,,mais larga\r\nb,,\r\n");
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);
 }
 

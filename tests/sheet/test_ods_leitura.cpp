@@ -47,6 +47,15 @@ std::string erroAoLer(const fs::path& caminho, int linha = 1, int coluna = 1) {
     return "(leu)";
 }
 
+TEST(PastaOds, NomeDePlanilhaForaDoWindows1252) {
+    teste::PastaTemporaria tmp;
+    auto pasta = abrirPastaTrabalho(
+        montarOds(tmp, conteudoOds(tabela("P", "") + tabela("\xE6\x9D\xB1\xE4\xBA\xAC \xC5\x81\xC3\xB3" "d\xC5\xBA", ""))));
+    ASSERT_EQ(pasta->quantidadePlanilhas(), 2);
+    EXPECT_EQ(pasta->nomePlanilha(2), "?? ?\xF3" "d?");
+    EXPECT_EQ(pasta->nomePlanilhaUtf8(2), "\xE6\x9D\xB1\xE4\xBA\xAC \xC5\x81\xC3\xB3" "d\xC5\xBA");
+}
+
 TEST(PastaOds, TiposDeValorETextos) {
     teste::PastaTemporaria tmp;
     std::string linha1 =
@@ -65,6 +74,8 @@ TEST(PastaOds, TiposDeValorETextos) {
         R"(<table:table-cell table:formula="of:=1+1" office:value-type="float" office:value="2"/>)"
         R"~(<table:table-cell table:formula="of:=1/0"><text:p>#DIV/0!</text:p></table:table-cell>)~"
         R"(<table:table-cell><text:p>#DIV/0!</text:p></table:table-cell>)"
+        // Fórmula que deu o texto vazio: tem resultado, e o resultado é vazio.
+        R"~(<table:table-cell table:formula="of:=&quot;&quot;" office:value-type="string" office:string-value="" calcext:value-type="string"/>)~"
         R"(</table:table-row>)";
     std::string linha2 =
         R"(<table:table-row>)"
@@ -204,6 +215,17 @@ TEST(PastaOds, ConteudoRecusadoComMensagemClara) {
         {"hora_invalida",
          conteudoOds(tabela("P", R"(<table:table-row table:number-rows-repeated="4"/><table:table-row><table:table-cell table:number-columns-repeated="33"/><table:table-cell office:value-type="time" office:time-value="10:30"/></table:table-row>)")),
          5, "célula AH5 da planilha P"},
+        {"formula_sem_resultado",
+         conteudoOds(tabela("P", R"~(<table:table-row><table:table-cell table:formula="of:=SUM([.B1:.B3])"/></table:table-row>)~")),
+         1, "célula A1 da planilha P da pasta de trabalho"},
+        {"formula_sem_resultado_motivo",
+         conteudoOds(tabela("P", R"~(<table:table-row><table:table-cell table:formula="of:=SUM([.B1:.B3])"/></table:table-row>)~")),
+         1, ": a fórmula \"=SUM([.B1:.B3])\" não tem o resultado guardado no arquivo, e o sistema não calcula fórmulas: "
+            "abra a pasta de trabalho no programa de planilhas e salve-a antes de validar."},
+        {"formula_numerica_sem_valor",
+         conteudoOds(tabela("P", R"(<table:table-row><table:table-cell office:value-type="float" office:value="1"/>)"
+                                 R"(<table:table-cell table:formula="of:=[.A1]*2" office:value-type="float"/></table:table-row>)")),
+         1, "a fórmula \"=[.A1]*2\" não tem o resultado guardado"},
         {"numero_invalido",
          conteudoOds(tabela("P", R"(<table:table-row><table:table-cell office:value-type="float" office:value="1,5"/></table:table-row>)")),
          1, "valor numérico inválido"},

@@ -82,8 +82,10 @@ TEST_P(Produtores, PlanilhasNaOrdemDaPasta) {
     auto pasta = abrir();
     const auto& nomes = GetParam().planilhasUtf8;
     ASSERT_EQ(pasta->quantidadePlanilhas(), static_cast<int>(nomes.size()));
-    for (std::size_t i = 0; i < nomes.size(); ++i)
+    for (std::size_t i = 0; i < nomes.size(); ++i) {
         EXPECT_EQ(pasta->nomePlanilha(static_cast<int>(i) + 1), win1252DeUtf8(nomes[i]));
+        EXPECT_EQ(pasta->nomePlanilhaUtf8(static_cast<int>(i) + 1), nomes[i]);
+    }
 }
 
 TEST_P(Produtores, CopiaCsvDeCadaPlanilha) {

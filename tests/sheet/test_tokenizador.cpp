@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/erro.h"
+#include "base/texto_util.h"
 #include "sheet/xml_tokenizador.h"
 #include "sheet/zip_leitor.h"
 
@@ -75,23 +76,23 @@ Eventos eventosProprios(const std::string& xml, std::size_t pedaco, bool& ok, st
             if (e == TokenizadorXml::Evento::Texto) {
                 acrescentarTexto(ev, t.texto());
             } else if (e == TokenizadorXml::Evento::Fim) {
-                ev.push_back("</" + std::string(t.nome()) + ">");
+                ev.push_back(concatenar({"</", t.nome(), ">"}));
             } else {
-                std::string s = "<" + std::string(t.nome());
-                for (const auto& a : t.atributos()) s += " " + std::string(a.nome) + "=" + std::string(a.valor);
+                std::string s = concatenar({"<", t.nome()});
+                for (const auto& a : t.atributos()) s += concatenar({" ", a.nome, "=", a.valor});
                 ev.push_back(s + ">");
                 std::string_view simples;
                 if (!atalhos) continue;
                 for (const char* filho : {"v", "t"}) {
                     if (t.filhoComTextoSimples(filho, simples)) {
-                        ev.push_back("<" + std::string(t.nome()) + ">");
+                        ev.push_back(concatenar({"<", t.nome(), ">"}));
                         if (!simples.empty()) acrescentarTexto(ev, simples);
-                        ev.push_back("</" + std::string(t.nome()) + ">");
+                        ev.push_back(concatenar({"</", t.nome(), ">"}));
                     }
                 }
                 if (t.textoAteOFim(simples)) {
                     if (!simples.empty()) acrescentarTexto(ev, simples);
-                    ev.push_back("</" + std::string(t.nome()) + ">");
+                    ev.push_back(concatenar({"</", t.nome(), ">"}));
                 }
             }
         }

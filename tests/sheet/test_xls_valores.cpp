@@ -37,7 +37,8 @@ TEST(PastaXls, LogicosErrosFormulasEDatas) {
         {3, 4, Tipo::Texto, "média"},
         {3, 5, Tipo::Numero, "0,3"},
         {3, 6, Tipo::Vazio, ""},
-        {4, 1, Tipo::Vazio, ""},
+        {4, 1, Tipo::Vazio, ""},  // fórmulas cujo resultado é o texto vazio (tipo 3 e STRING vazio)
+        {4, 2, Tipo::Vazio, ""},
     };
     for (const auto& c : casos) {
         ValorCelula v = pasta->valor(c.linha, c.coluna);
@@ -62,11 +63,33 @@ TEST(PastaXls, CopiaCsvComAspasELinhaVaziaNoMeio) {
     EXPECT_EQ(pasta->texto(1, 1), "True");
 }
 
+// Datas e datas com hora deslocadas para o sistema de 1900; parte inteira 0 é só hora,
+// como no sistema de 1900 (o dia 0 de 1904 seria 01/01/1904, data que ninguém digita numa
+// pesquisa; 00:00 e 10:30 são horas de entrevista).
 TEST(PastaXls, SistemaDeDatas1904) {
     auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_sistema_1904.xls");
-    EXPECT_EQ(pasta->texto(1, 1), "01/01/1904");
+    EXPECT_EQ(pasta->texto(1, 1), "00:00:00");
     EXPECT_EQ(pasta->texto(2, 1), "02/03/2020");
     EXPECT_DOUBLE_EQ(pasta->valor(2, 1).numero, 43892);
+    EXPECT_EQ(pasta->texto(3, 1), "10:30:00");
+    EXPECT_DOUBLE_EQ(pasta->valor(3, 1).numero, 0.4375);
+    EXPECT_EQ(pasta->texto(4, 1), "02/03/2020 10:30:00");
+}
+
+// O resultado de texto de uma fórmula vem no registro STRING seguinte; sem ele, o resultado
+// falta, e o sistema não calcula fórmulas. O .xls guarda a fórmula compilada: a mensagem
+// nomeia a célula, sem o texto dela.
+TEST(PastaXls, FormulaSemResultadoGuardadoEncerraNomeandoACelula) {
+    const fs::path caminho = fs::path(ORBE_FIXTURES) / "xls_formula_sem_resultado.xls";
+    try {
+        abrirPastaTrabalho(caminho);
+        FAIL() << "leu a fórmula sem resultado";
+    } catch (const Erro& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Não foi possível ler a célula B1 da planilha Contas da pasta de trabalho " + caminho.string() +
+                      ": a fórmula não tem o resultado guardado no arquivo, e o sistema não calcula fórmulas: abra a "
+                      "pasta de trabalho no programa de planilhas e salve-a antes de validar.");
+    }
 }
 
 TEST(PastaXls, ReferenciaForaDaPlanilhaDaErroComACelula) {

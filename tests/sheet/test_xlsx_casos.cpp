@@ -4,6 +4,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/texto_util.h"
 #include "sheet/xlsx_estrutura.h"
 #include "sheet/xlsx_pasta.h"
 #include "sheet/xlsx_texto.h"
@@ -57,20 +58,23 @@ std::vector<Caso> casos() {
          {{"A1", Tipo::Texto, "simples"}, {"B1", Tipo::Texto, "Maria"}, {"C1", Tipo::Texto, "a\r\nb"},
           {"D1", Tipo::Texto, "_x0041_ e A e ? e _x41_"}, {"E1", Tipo::Texto, "Ação & <ok> éé"},
           {"F1", Tipo::Texto, "€ ™ ?"}}},
+        // P1 e Q1: fórmula de texto (t="str") com o <v> vazio é o texto vazio que ela deu,
+        // como o programa de planilhas grava =""; não é fórmula sem resultado.
         {"TiposDeValor",
          "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"b\"><v>0</v></c><c r=\"C1\" t=\"e\"><v>#N/A</v></c>"
          "<c r=\"D1\" t=\"str\"><f>CONCAT(\"a\",\"b\")</f><v>ab</v></c><c r=\"E1\"><f>1/3</f><v>0.33333333333333331</v></c>"
          "<c r=\"F1\" t=\"n\"><v>1E+20</v></c><c r=\"G1\"><v>1.5E-7</v></c><c r=\"H1\"><v>-2.25</v></c>"
          "<c r=\"I1\"><v>0.30000000000000004</v></c><c r=\"J1\"><v>3.0000000000000004</v></c><c r=\"K1\" s=\"0\"/>"
          "<c r=\"L1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"M1\"><v>007</v></c><c r=\"N1\"><v>-0</v></c>"
-         "<c r=\"O1\"><v>123456789012345678</v></c><c r=\"P1\" t=\"str\"><f>\"\"</f><v></v></c></row>",
+         "<c r=\"O1\"><v>123456789012345678</v></c><c r=\"P1\" t=\"str\"><f>\"\"</f><v></v></c>"
+         "<c r=\"Q1\" t=\"str\"><f>IF(1,\"\",\"x\")</f><v/></c></row>",
          {}, {}, false,
          {{"A1", Tipo::Logico, "True"}, {"B1", Tipo::Logico, "False"}, {"C1", Tipo::Erro, "#N/A"},
           {"D1", Tipo::Texto, "ab"}, {"E1", Tipo::Numero, "0,333333333333333"}, {"F1", Tipo::Numero, "1E20"},
           {"G1", Tipo::Numero, "1,5E-7"}, {"H1", Tipo::Numero, "-2,25"}, {"I1", Tipo::Numero, "0,3"},
           {"J1", Tipo::Numero, "3"}, {"K1", Tipo::Vazio, ""}, {"L1", Tipo::Erro, "#DIV/0!"},
           {"M1", Tipo::Numero, "7"}, {"N1", Tipo::Numero, "0"}, {"O1", Tipo::Numero, "1,23456789012346E17"},
-          {"P1", Tipo::Texto, ""}}},
+          {"P1", Tipo::Texto, ""}, {"Q1", Tipo::Texto, ""}}},
         {"DatasPorEstilo",
          "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>43895</v></c><c r=\"B1\" s=\"2\"><v>43895.5</v></c>"
          "<c r=\"C1\" s=\"3\"><v>0.37847222222222221</v></c><c r=\"D1\" s=\"4\"><v>43895</v></c>"
@@ -81,11 +85,15 @@ std::vector<Caso> casos() {
          {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "05/03/2020 12:00:00"}, {"C1", Tipo::Data, "09:05:00"},
           {"D1", Tipo::Data, "05/03/2020"}, {"E1", Tipo::Data, "31/12/1899 06:00:00"}, {"F1", Tipo::Numero, "43895"},
           {"G1", Tipo::Numero, "43895"}, {"H1", Tipo::Numero, "43895"}}},
+        // Parte inteira 0 é só hora nos dois sistemas de datas (10:30 digitado numa pasta de 1904).
         {"Datas1904",
-         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42433</v></c><c r=\"B1\" s=\"1\"><v>0.5</v></c><c r=\"C1\"><v>42433</v></c></row>",
-         {}, {{22, ""}}, true,
-         {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "01/01/1904 12:00:00"},
-          {"C1", Tipo::Numero, "42433"}}},
+         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42433</v></c><c r=\"B1\" s=\"1\"><v>0.5</v></c><c r=\"C1\"><v>42433</v></c>"
+         "<c r=\"D1\" s=\"2\"><v>0.4375</v></c><c r=\"E1\" s=\"2\"><v>0</v></c><c r=\"F1\" s=\"1\"><v>42433.4375</v></c>"
+         "<c r=\"G1\" s=\"1\"><v>1</v></c></row>",
+         {}, {{22, ""}, {164, "hh:mm"}}, true,
+         {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "12:00:00"}, {"C1", Tipo::Numero, "42433"},
+          {"D1", Tipo::Data, "10:30:00"}, {"E1", Tipo::Data, "00:00:00"}, {"F1", Tipo::Data, "05/03/2020 10:30:00"},
+          {"G1", Tipo::Data, "02/01/1904"}}},
         {"DataIso",
          "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2020-03-15</v></c><c r=\"B1\" t=\"d\"><v>2020-03-15T09:05:00</v></c></row>",
          {}, {}, false,
@@ -154,6 +162,17 @@ TEST(CasosXlsx, GraficosNaoSaoPlanilhasEAPrimeiraPlanilhaEAPrimeiraDeCelulas) {
     EXPECT_EQ(pasta->texto(1, 1), "1");
 }
 
+// O nome com o que o windows-1252 não tem: "?" para as regras, o original para a cópia CSV.
+TEST(CasosXlsx, NomeDePlanilhaForaDoWindows1252) {
+    PastaTemporaria tmp;
+    teste::PacoteTeste p;
+    p.folhas.push_back({"Pesquisa", teste::planilhaXml("")});
+    p.folhas.push_back({"\xE6\x9D\xB1\xE4\xBA\xAC \xC5\x81\xC3\xB3" "d\xC5\xBA", teste::planilhaXml("")});  // 東京 Łódź
+    auto pasta = abrirXlsx(teste::montarXlsx(tmp, p));
+    EXPECT_EQ(pasta->nomePlanilha(2), "?? ?\xF3" "d?");
+    EXPECT_EQ(pasta->nomePlanilhaUtf8(2), "\xE6\x9D\xB1\xE4\xBA\xAC \xC5\x81\xC3\xB3" "d\xC5\xBA");
+}
+
 // A ordem de leitura da validação: cabeçalho, contagem até a primeira linha vazia,
 // cabeçalho de novo, as linhas em frente; e, fora dela, voltar atrás.
 TEST(CasosXlsx, LinhasEmQualquerOrdemDaoOMesmoResultado) {
@@ -167,7 +186,7 @@ TEST(CasosXlsx, LinhasEmQualquerOrdemDaoOMesmoResultado) {
     PastaTemporaria tmp;
     auto pasta = abrirXlsx(teste::montarXlsx(tmp, linhas));
     auto esperadoA = [](int l) { return l == 20 || l > 40 ? std::string() : std::to_string(l * 10); };
-    auto esperadoC = [](int l) { return l == 20 || l > 40 ? std::string() : "t" + std::to_string(l); };
+    auto esperadoC = [](int l) { return l == 20 || l > 40 ? std::string() : concatenar({"t", std::to_string(l)}); };
     std::vector<int> ordem = {1, 2, 3, 19, 20, 21, 1, 2, 2, 20, 19, 41, 100, 1, 40, 5, 39, 1048576, 3};
     for (int l : ordem) {
         EXPECT_EQ(pasta->texto(l, 1), esperadoA(l)) << l;

@@ -98,6 +98,30 @@ std::vector<Recusa> recusas() {
     r.push_back({"LinhasForaDeOrdem",
                  umaPlanilha(planilhaXml("<row r=\"5\"><c><v>1</v></c></row><row r=\"3\"><c><v>1</v></c></row>")),
                  {"a linha 3 vem depois da linha 5"}});
+    r.push_back({"LinhaRepetida",
+                 umaPlanilha(planilhaXml("<row r=\"2\"><c><v>1</v></c></row><row r=\"2\"><c><v>1</v></c></row>")),
+                 {"a linha 2 aparece duas vezes"}});
+    // Fórmula sem o resultado guardado (scripts que gravam só a fórmula): o sistema não a
+    // calcula, e lê-la como vazia encurtaria a contagem de linhas.
+    const std::string kSalvar = "abra a pasta de trabalho no programa de planilhas e salve-a antes de validar.";
+    r.push_back({"FormulaSemValor", umaPlanilha(planilhaXml("<row r=\"2\"><c r=\"B2\"><f>SUM(A1:A3)</f></c></row>")),
+                 {"planilha \"Pesquisa\", célula B2: a fórmula \"=SUM(A1:A3)\" não tem o resultado guardado", kSalvar}});
+    r.push_back({"FormulaComValorVazio",
+                 umaPlanilha(planilhaXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><f>A1*2</f><v/></c></row>")),
+                 {"célula C1: a fórmula \"=A1*2\"", kSalvar}});
+    r.push_back({"FormulaDeTextoSemValor",
+                 umaPlanilha(planilhaXml("<row r=\"1\"><c r=\"A1\" t=\"str\"><f>B1&amp;\"x\"</f></c></row>")),
+                 {"célula A1: a fórmula \"=B1&\"x\"\"", kSalvar}});
+    r.push_back({"FormulaLogicaComValorVazio",
+                 umaPlanilha(planilhaXml("<row r=\"1\"><c r=\"D1\" t=\"b\"><f>1&gt;0</f><v></v></c></row>")),
+                 {"célula D1: a fórmula \"=1>0\"", kSalvar}});
+    r.push_back({"FormulaCompartilhadaSemValor",
+                 umaPlanilha(planilhaXml("<row r=\"1\"><c r=\"B1\"><f t=\"shared\" ref=\"B1:B2\" si=\"0\">A1*2</f><v>2</v></c></row>"
+                                         "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"0\"/></c></row>")),
+                 {"célula B2: a fórmula compartilhada com a célula B1 não tem o resultado guardado", kSalvar}});
+    r.push_back({"FormulaLongaSemValorNumaLinhaSo",
+                 umaPlanilha(planilhaXml("<row r=\"1\"><c r=\"A1\"><f>IF(B1=1,\n" + std::string(300, '1') + ")</f></c></row>")),
+                 {"célula A1: a fórmula \"=IF(B1=1, 111", "1111…\" não tem", kSalvar}});
     r.push_back({"CelulaEmOutraLinha", umaPlanilha(planilhaXml("<row r=\"2\"><c r=\"A3\"><v>1</v></c></row>")),
                  {"célula A3", "dentro da linha 2"}});
     r.push_back({"XmlSemFechar", umaPlanilha("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>"),
@@ -221,6 +245,56 @@ TEST(RecusasXlsx, ErroDeCelulaFicaNaCelula) {
     EXPECT_EQ(pasta->texto(3, 1), "3");
     EXPECT_NE(mensagemDe([&] { pasta->salvarCsv(1, tmp / "copia.csv"); }).find("célula B2"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(tmp / "copia.csv"));
+}
+
+}  // namespace
+}  // namespace orbe::planilha
+
+namespace orbe::planilha {
+namespace {
+
+// Linhas ou células fora de ordem (ou repetidas) são recusadas já onde a contagem de linhas
+// chega: lida como a execução, de cima para baixo até a primeira linha vazia, a pasta não pode
+// parecer vazia nem mais curta do que é.
+TEST(RecusasXlsx, LinhasECelulasForaDeOrdemRecusadasOndeAContagemChega) {
+    struct Caso {
+        const char* nome;
+        std::string linhas;
+        std::string trecho;
+    };
+    auto linha = [](int n, const std::string& celulas = {}) {
+        return "<row r=\"" + std::to_string(n) + "\">" +
+               (celulas.empty() ? "<c><v>" + std::to_string(n) + "</v></c>" : celulas) + "</row>";
+    };
+    const Caso casos[] = {
+        {"linhas decrescentes", linha(3) + linha(2) + linha(1), "a linha 2 vem depois da linha 3"},
+        {"linha fora de ordem depois de uma lacuna", linha(1) + linha(2) + linha(4) + linha(3),
+         "a linha 3 vem depois da linha 4"},
+        {"linha repetida depois de uma lacuna", linha(1) + linha(3) + linha(3), "a linha 3 aparece duas vezes"},
+        {"linha repetida", linha(1) + linha(1), "a linha 1 aparece duas vezes"},
+        {"células decrescentes", linha(1, "<c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c>"),
+         "a célula A1 vem depois da célula C1"},
+        {"célula repetida", linha(1, "<c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c><c r=\"B1\"><v>3</v></c>"),
+         "a célula B1 aparece duas vezes"},
+        {"célula sem referência antes da repetida", linha(1, "<c><v>1</v></c><c r=\"A1\"><v>2</v></c>"),
+         "a célula A1 aparece duas vezes"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        PastaTemporaria tmp;
+        auto caminho = teste::montarXlsx(tmp, caso.linhas);
+        std::string m = mensagemDe([&] {
+            auto pasta = abrirXlsx(caminho);
+            for (int l = 1;; ++l) {
+                std::string juntas;
+                for (int c = 1; c <= 34; ++c) juntas += pasta->texto(l, c);
+                if (juntas.empty()) break;
+            }
+        });
+        EXPECT_NE(m.find("O arquivo " + caminho.string() + ", planilha \"Pesquisa\": " + caso.trecho + "."),
+                  std::string::npos)
+            << m;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/erro.h"
+#include "base/texto_util.h"
 #include "sheet/zip_leitor.h"
 #include "test_xlsx_montagem.h"
 
@@ -155,7 +156,7 @@ TEST(Zip, NomesSaoExatosELeiturasInteiraEAosPedacosConferem) {
 TEST(Zip, EntradasDemaisSaoRecusadas) {
     PastaTemporaria tmp;
     teste::Partes partes;
-    for (int i = 0; i < 10001; ++i) partes.emplace_back("p" + std::to_string(i), "");
+    for (int i = 0; i < 10001; ++i) partes.emplace_back(concatenar({"p", std::to_string(i)}), "");
     teste::gravarZip(tmp / "muitas.xlsx", partes);
     std::string m = mensagemDe([&] { ArquivoZip z(tmp / "muitas.xlsx"); });
     EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
@@ -165,6 +166,30 @@ TEST(Zip, EntradasDemaisSaoRecusadas) {
     teste::gravarZip(tmp / "no_limite.xlsx", partes);
     ArquivoZip z(tmp / "no_limite.xlsx");
     EXPECT_TRUE(z.contem("p9999"));
+}
+
+// Duas entradas com o mesmo nome: qual delas vale depende de quem lê, e a planilha que o
+// programa de planilhas mostra pode não ser a validada. Recusado ao abrir, nomeando a parte.
+TEST(Zip, EntradasComOMesmoNomeSaoRecusadas) {
+    PastaTemporaria tmp;
+    const fs::path caminho = tmp / "repetida.xlsx";
+    // A libzip não grava nomes repetidos: a segunda entrada ganha o nome da primeira depois.
+    teste::PacoteTeste pacote;
+    pacote.folhas.push_back({"Pesquisa", teste::planilhaXml("<row r=\"1\"><c><v>1</v></c></row>")});
+    teste::Partes partes = teste::partesDoPacote(pacote);
+    partes.emplace_back("xl/worksheets/sheetX.xml", teste::planilhaXml("<row r=\"1\"><c><v>2</v></c></row>"));
+    teste::gravarZip(caminho, partes);
+    std::string bytes = teste::lerArquivo(caminho);
+    int trocados = 0;
+    for (auto p = bytes.find("xl/worksheets/sheetX.xml"); p != std::string::npos;
+         p = bytes.find("xl/worksheets/sheetX.xml", p), ++trocados)
+        bytes.replace(p, 24, "xl/worksheets/sheet1.xml");
+    ASSERT_EQ(trocados, 2) << "o nome no cabeçalho local e no diretório central";
+    teste::gravarArquivo(caminho, bytes);
+
+    std::string m = mensagemDe([&] { ArquivoZip z(caminho); });
+    EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
+    EXPECT_NE(m.find("duas partes com o nome xl/worksheets/sheet1.xml"), std::string::npos) << m;
 }
 
 // Bomba: 257 MiB de zeros em ~260 KB, com o cabeçalho dizendo 1000 bytes.

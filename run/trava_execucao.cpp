@@ -1,0 +1,53 @@
+#include "run/trava_execucao.h"
+
+#include <string>
+#include <vector>
+
+#include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "base/gravacao_atomica.h"
+
+namespace orbe {
+
+std::filesystem::path arquivoTravaExecucao(const std::filesystem::path& arquivoCriticas) {
+    std::u8string nome = u8".";
+    nome += arquivoCriticas.filename().u8string();
+    nome += u8".trava";
+    return arquivoCriticas.parent_path() / std::filesystem::path(nome);
+}
+
+std::optional<sistema::TravaExclusiva> travarAeroportoEMes(const std::filesystem::path& arquivoCriticas,
+                                                          std::string_view codigoAeroporto,
+                                                          std::string_view textoMes) {
+    const auto arquivo = arquivoTravaExecucao(arquivoCriticas);
+    std::error_code erro;
+    sistema::TravaExclusiva trava(arquivo, erro);
+    if (!erro) return trava;
+    if (erro == sistema::FalhaArquivo::travado)
+        throw Erro("Outra validação do aeroporto " + utf8DeWin1252(codigoAeroporto) + " para " +
+                   utf8DeWin1252(textoMes) + " está em andamento nesta pasta do programa (arquivo de críticas \"" +
+                   sistema::caminhoParaMensagem(arquivoCriticas) + "\"). Espere ela terminar e valide de novo.");
+    using std::errc;
+    if (erro == errc::read_only_file_system || erro == errc::permission_denied ||
+        erro == errc::operation_not_permitted || erro == errc::no_space_on_device)
+        return std::nullopt;
+    throw Erro(sistema::mensagemFalhaGravacao(arquivo, erro));
+}
+
+int removerSobrasDeExecucoes(const std::filesystem::path& pastaPrograma) {
+    int removidos = removerTemporariosAbandonados(pastaPrograma);
+    std::vector<std::filesystem::path> travas;
+    std::error_code erro;
+    for (std::filesystem::directory_iterator it(pastaPrograma, erro), fim; !erro && it != fim; it.increment(erro)) {
+        const std::string nome = it->path().filename().string();
+        if (nome.size() > 1 && nome[0] == '.' && nome.ends_with(".vrt.trava")) travas.push_back(it->path());
+    }
+    // Tomar a trava de quem já morreu e soltá-la apaga o arquivo; a de uma execução viva não vem.
+    for (const auto& arquivo : travas) {
+        sistema::TravaExclusiva trava(arquivo, erro);
+        if (trava.tomada()) ++removidos;
+    }
+    return removidos;
+}
+
+}  // namespace orbe

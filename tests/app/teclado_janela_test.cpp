@@ -1,0 +1,96 @@
+// O teclado como no ambiente de trabalho do usuário: Enter aperta o botão com o foco, e a
+// grade é uma só parada do Tab.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/edicao_mes.h"
+#include "apoio_janela.h"
+
+namespace {
+
+using Tipo = CaixaMostrada::Tipo;
+
+struct CasoEnter {
+    const char* nome;
+    Qt::Key tecla;
+    Qt::KeyboardModifiers modificadores;
+};
+
+class EnterNoBotao : public ::testing::TestWithParam<CasoEnter> {
+protected:
+    void SetUp() override {
+        t.criar();
+        t.mostrar();
+    }
+    void apertar(QPushButton* botao) {
+        botao->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(botao));
+        QTest::keyClick(botao, GetParam().tecla, GetParam().modificadores);
+    }
+    // A repetição automática de um Enter segurado não aperta de novo.
+    void repetir(QPushButton* botao) {
+        QKeyEvent repetida(QEvent::KeyPress, GetParam().tecla, GetParam().modificadores, QString(), true);
+        QApplication::sendEvent(botao, &repetida);
+    }
+    JanelaDeTeste t;
+};
+
+TEST_P(EnterNoBotao, BuscarAbreODialogo) {
+    apertar(t.janela->btnAbrirArquivo);
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 1);
+    repetir(t.janela->btnAbrirArquivo);
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 1);
+}
+
+TEST_P(EnterNoBotao, ExecutarValida) {
+    apertar(t.janela->btnExecutar);
+    EXPECT_EQ(t.dialogos.textos(Tipo::Informacao),
+              std::vector<QString>{QStringLiteral("Período de referência do arquivo não preenchido.")});
+    repetir(t.janela->btnExecutar);
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Informacao), 1);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnExecutar));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Teclas, EnterNoBotao,
+    ::testing::Values(CasoEnter{"enter", Qt::Key_Return, Qt::NoModifier},
+                      CasoEnter{"enter_numerico", Qt::Key_Enter, Qt::KeypadModifier}),
+    [](const auto& p) { return std::string(p.param.nome); });
+
+TEST(Tabulacao, TabEShiftTabSaemDaGradePreenchida) {
+    JanelaDeTeste t;
+    gravarArquivoCriticasSbxx(t.pastaPrograma(),
+                              {"15/03/2020;09:05;Maria;2;GENERO;Valor [X] inv\xE1lido",
+                               "15/03/2020;';Jos\xE9;3;IDADE;Valor [] vazio"});
+    t.criar();
+    t.mostrar();
+    t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
+    t.janela->preencherGrid();
+    t.janela->gradeVisivel(true);
+    QTableView* grid = t.janela->grid;
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    const QModelIndex celula = grid->model()->index(0, 1);
+    grid->setCurrentIndex(celula);
+
+    grid->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->edArquivo));
+
+    grid->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnExecutar));
+    // Sair não anda pelas células; dentro da grade as setas seguem andando.
+    EXPECT_EQ(grid->currentIndex(), celula);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1));
+}
+
+}  // namespace

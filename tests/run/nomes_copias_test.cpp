@@ -1,0 +1,171 @@
+// Os nomes dos arquivos que a execução grava: nenhuma cópia CSV substitui outra da mesma
+// execução nem a própria pasta de trabalho, e um nome de planilha ou um código que não serve
+// para nome de arquivo encerra a execução antes de gravar qualquer coisa.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cenario_execucao.h"
+#include "planilha_xlsx_teste.h"
+
+namespace orbe::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NomesDasCopias, NomeQueJaSaiuNaExecucaoGanhaUmNumero) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> planilhas;  // da segunda em diante (a primeira é "Pesquisa")
+        std::vector<std::string> copias;     // todas, na ordem das planilhas
+    };
+    const Caso casos[] = {
+        {"planilha com o nome da cópia da primeira",
+         {"SBGR_2020_ 03_RESULTADOVRT"},
+         {"SBGR_2020_ 03_RESULTADOVRT.csv", "SBGR_2020_ 03_RESULTADOVRT (2).csv"}},
+        {"nomes que só diferem nos caracteres tirados",
+         {"ab", "a<b", "a>b"},
+         {"SBGR_2020_ 03_RESULTADOVRT.csv", "ab.csv", "ab (2).csv", "ab (3).csv"}},
+        {"o nome que o formato dá a uma planilha seguinte fica com ela",
+         {"ab", "a:b", "ab (2)"},
+         {"SBGR_2020_ 03_RESULTADOVRT.csv", "ab.csv", "ab (3).csv", "ab (2).csv"}},
+        {"maiúsculas e minúsculas são o mesmo arquivo em outros sistemas",
+         {"Dados", "DADOS", "dados é"},
+         {"SBGR_2020_ 03_RESULTADOVRT.csv", "Dados.csv", "DADOS (2).csv", "dados é.csv"}},
+        {"nomes diferentes ficam como o formato dá",
+         {"Plan2", "Plan3"},
+         {"SBGR_2020_ 03_RESULTADOVRT.csv", "Plan2.csv", "Plan3.csv"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Cenario c;
+        c.planilhaClasse(5, 1);
+        for (const auto& nome : caso.planilhas) c.planilhas.push_back(PlanilhaFalsa{win1252DeUtf8(nome), {}});
+
+        ASSERT_EQ(c.executar(), ResultadoExecucao::ConcluidaSemCriticas) << c.janela.mensagens().at(0).texto;
+
+        std::vector<std::string> nomes;
+        for (const auto& [indice, caminho] : c.estado->copiasCsv) nomes.push_back(caminho.filename().string());
+        EXPECT_EQ(nomes, caso.copias);
+        EXPECT_NE(c.relatorio().find((c.pasta / caso.copias.back()).string() + "."), std::string::npos);
+    }
+}
+
+// Com um .xlsx de verdade (a cópia da primeira planilha é gravada durante a leitura): a
+// segunda planilha, com o nome da cópia da primeira, não pisa nela.
+TEST(NomesDasCopias, PastaDeVerdadeComPlanilhaDoNomeDaCopiaGuardaAsDuas) {
+    PastaTemporaria programa;
+    escreverListas(programa.caminho());
+    JanelaGravadora janela;
+    janela.planilha = programa / "pesquisa.xlsx";
+    gravarXlsx(janela.planilha, {{"Pesquisa", {cabecalhoClasse(5), linhaValida(5)}},
+                                 {"SBGR_2020_ 03_RESULTADOVRT", {{"outra", "planilha"}}}});
+    RelogioParado relogio{momentoDosTestes()};
+
+    ASSERT_EQ(ExecucaoValidacao(janela, programa.caminho(), relogio).executar(),
+              ResultadoExecucao::ConcluidaSemCriticas);
+
+    EXPECT_EQ(lerBytes(programa / "SBGR_2020_ 03_RESULTADOVRT.csv").substr(0, 13), "item_8,item_9");
+    EXPECT_EQ(lerBytes(programa / "SBGR_2020_ 03_RESULTADOVRT (2).csv"), "outra,planilha\r\n");
+}
+
+// Um destino que é a própria pasta de trabalho (ela está na pasta do programa com o nome que
+// uma cópia, o arquivo de críticas ou o relatório teria): erro antes de gravar qualquer coisa.
+TEST(NomesDasCopias, DestinoQueEAPropriaPastaDeTrabalhoEncerraSemGravar) {
+    struct Caso {
+        const char* nome;
+        const char* planilha;  // o nome da pasta de trabalho na pasta do programa
+        bool comCriticas;
+    };
+    const Caso casos[] = {
+        {"cópia da segunda planilha", "Plan2.csv", false},
+        {"cópia da primeira planilha", "SBGR_2020_ 03_RESULTADOVRT.csv", false},
+        {"arquivo de críticas", "SBGR202003.vrt", true},
+        {"relatório", "SBGRhvl032020.html", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Cenario c;
+        c.planilhaClasse(5, 1);
+        if (caso.comCriticas) c.celula(2, 5, "genero") = "X";
+        c.planilhas.push_back(PlanilhaFalsa{"Plan2", {}});
+        const fs::path planilha = c.pasta / caso.planilha;
+        fs::rename(c.janela.planilha, planilha);
+        c.janela.planilha = planilha;
+        const auto antes = conteudoDaPasta(c.pasta.caminho());
+
+        EXPECT_EQ(c.executar(), ResultadoExecucao::Encerrada);
+
+        const auto m = c.janela.mensagens();
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(m.back().tipo, "erro");
+        EXPECT_EQ(m.back().texto, "Não foi possível gravar o arquivo \"" + planilha.string() +
+                                      "\": é a própria pasta de trabalho em validação; tire-a da pasta do "
+                                      "programa ou mude o nome dela.");
+        EXPECT_EQ(conteudoDaPasta(c.pasta.caminho()), antes);
+        EXPECT_TRUE(c.estado->copiasCsv.empty());
+    }
+}
+
+// Nomes que não servem para arquivo: a execução encerra com o nome na mensagem, sem gravar.
+TEST(NomesDasCopias, NomeDePlanilhaQueNaoServeParaArquivoEncerraSemGravar) {
+    struct Caso {
+        const char* nome;
+        std::string planilha;
+        std::string mostrado;
+    };
+    const Caso casos[] = {
+        {"vazio", "", ""},
+        {"só caracteres tirados", "<>", "<>"},
+        {"um ponto", ".", "."},
+        {"dois pontos", "..", ".."},
+        {"quebra de linha", "a\nb", "a\\nb"},
+        {"retorno de carro", "a\rb", "a\\rb"},
+        {"tabulação", "a\tb", "a?b"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Cenario c;
+        c.planilhaClasse(5, 1);
+        c.planilhas.push_back(PlanilhaFalsa{"Plan2", {}});
+        c.planilhas.push_back(PlanilhaFalsa{caso.planilha, {}});
+        const auto antes = conteudoDaPasta(c.pasta.caminho());
+
+        EXPECT_EQ(c.executar(), ResultadoExecucao::Encerrada);
+
+        const auto m = c.janela.mensagens();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].tipo, "erro");
+        EXPECT_EQ(m[0].texto.rfind("O nome da planilha \"" + caso.mostrado + "\" não serve para nome de arquivo", 0),
+                  0u)
+            << m[0].texto;
+        EXPECT_EQ(conteudoDaPasta(c.pasta.caminho()), antes);
+        EXPECT_TRUE(c.estado->copiasCsv.empty());
+    }
+}
+
+TEST(NomesDasCopias, CodigoComCaractereDeControleEncerraAntesDeAbrir) {
+    // CR e LF não chegam aqui: terminam a linha de vrt4.dll.
+    for (const std::string codigo : {"SB\tR", "SB\x7FR", "S\x01GR"}) {
+        SCOPED_TRACE(codigo);
+        Cenario c;
+        c.planilhaClasse(5, 1);
+        std::ofstream(c.pasta / "vrt4.dll", std::ios::binary) << codigo << ";5\r\n";
+        c.janela.codigo = codigo;
+        const auto antes = conteudoDaPasta(c.pasta.caminho());
+
+        EXPECT_EQ(c.executar(), ResultadoExecucao::Encerrada);
+
+        const auto m = c.janela.mensagens();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].tipo, "erro");
+        EXPECT_NE(m[0].texto.find("não serve para nome de arquivo"), std::string::npos) << m[0].texto;
+        EXPECT_FALSE(c.estado->aberta);
+        EXPECT_EQ(conteudoDaPasta(c.pasta.caminho()), antes);
+    }
+}
+
+}  // namespace
+}  // namespace orbe::teste
