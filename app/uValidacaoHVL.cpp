@@ -596,6 +596,10 @@ void TfrmValidacao::mensagemSimples(const std::string& texto) {
     ambiente_.dialogos.simples(this, deWin1252(texto));
 }
 
+void TfrmValidacao::mensagemSimplesUtf8(const std::string& textoUtf8) {
+    ambiente_.dialogos.simples(this, QString::fromUtf8(textoUtf8.data(), static_cast<qsizetype>(textoUtf8.size())));
+}
+
 void TfrmValidacao::mensagemErro(const std::string& mensagemUtf8) {
     ambiente_.dialogos.erro(this, QString::fromUtf8(mensagemUtf8.data(),
                                                     static_cast<qsizetype>(mensagemUtf8.size())));

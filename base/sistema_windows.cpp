@@ -1,5 +1,6 @@
 // A mesma interface de base/sistema.h sobre a API do Windows (a de POSIX é base/sistema.cpp).
-// Caminhos vão ao sistema sempre em UTF-16 (as funções ...W), nunca pela página ANSI.
+// Caminhos vão ao sistema sempre em UTF-16 (as funções ...W), nunca pela página ANSI; os erros
+// voltam como std::errc ou FalhaArquivo, e o texto deles sai de base/falhas_sistema.cpp.
 
 #include "base/sistema.h"
 
@@ -9,30 +10,32 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <thread>
 
+#include "base/arquivo_trava.h"
 #include "base/erro.h"
 
 namespace orbe::sistema {
 
 namespace {
 
-// Códigos do Windows que têm equivalente POSIX viram std::errc: o vocabulário em português e
-// quem compara com std::errc não precisam saber de qual sistema veio o erro.
+// Um arquivo que outro programa abriu sem partilhar: o Windows não deixa gravá-lo nem trocá-lo.
+bool codigoDeArquivoAberto(DWORD codigo) {
+    return codigo == ERROR_SHARING_VIOLATION || codigo == ERROR_LOCK_VIOLATION || codigo == ERROR_USER_MAPPED_FILE;
+}
+
+// Códigos do Windows que têm equivalente POSIX viram std::errc (os de arquivo aberto por outro,
+// FalhaArquivo::emUso): o vocabulário em português e quem compara com std::errc não precisam
+// saber de qual sistema veio o erro.
 std::error_code erroDoWindows(DWORD codigo) {
     using std::errc;
     auto generico = [](errc e) { return std::make_error_code(e); };
+    if (codigoDeArquivoAberto(codigo)) return FalhaArquivo::emUso;
     switch (codigo) {
         case ERROR_SUCCESS: return {};
         case ERROR_FILE_NOT_FOUND:
@@ -40,8 +43,8 @@ std::error_code erroDoWindows(DWORD codigo) {
         case ERROR_INVALID_DRIVE:
         case ERROR_BAD_NETPATH:
         case ERROR_BAD_NET_NAME: return generico(errc::no_such_file_or_directory);
-        case ERROR_ACCESS_DENIED:
-        case ERROR_WRITE_PROTECT: return generico(errc::permission_denied);
+        case ERROR_ACCESS_DENIED: return generico(errc::permission_denied);
+        case ERROR_WRITE_PROTECT: return generico(errc::read_only_file_system);
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS: return generico(errc::file_exists);
         case ERROR_DISK_FULL:
@@ -58,6 +61,7 @@ std::error_code erroDoWindows(DWORD codigo) {
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY: return generico(errc::not_enough_memory);
         case ERROR_INVALID_NAME: return generico(errc::invalid_argument);
+        case ERROR_OPERATION_ABORTED: return generico(errc::interrupted);
         default: return {static_cast<int>(codigo), std::system_category()};
     }
 }
@@ -78,11 +82,6 @@ std::error_code erroAoAbrir(const std::filesystem::path& caminho) {
         }
     }
     return erroDoWindows(codigo);
-}
-
-// Um arquivo que outro programa abriu sem partilhar: o Windows não deixa gravá-lo nem trocá-lo.
-bool codigoDeArquivoAberto(DWORD codigo) {
-    return codigo == ERROR_SHARING_VIOLATION || codigo == ERROR_LOCK_VIOLATION || codigo == ERROR_USER_MAPPED_FILE;
 }
 
 // Caminhos longos (mais de MAX_PATH) só passam com o prefixo \\?\, que pede um caminho
@@ -135,26 +134,81 @@ Alca abrir(const std::filesystem::path& caminho, DWORD acesso, DWORD partilha, D
     return Alca(::CreateFileW(larga(caminho).c_str(), acesso, partilha, nullptr, disposicao, atributos, nullptr));
 }
 
-bool existe(const std::filesystem::path& caminho) {
-    return ::GetFileAttributesW(larga(caminho).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+DWORD atributosDe(const std::filesystem::path& caminho) { return ::GetFileAttributesW(larga(caminho).c_str()); }
+
+bool existe(const std::filesystem::path& caminho) { return atributosDe(caminho) != INVALID_FILE_ATTRIBUTES; }
 
 bool ehPasta(const std::filesystem::path& caminho) {
-    const DWORD atributos = ::GetFileAttributesW(larga(caminho).c_str());
+    const DWORD atributos = atributosDe(caminho);
     return atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool arquivoDeTravaAoLado(const std::filesystem::path& caminho) {
-    const auto pasta = caminho.parent_path();
-    const std::wstring nome = caminho.filename().native();
-    return existe(pasta / (L".~lock." + nome + L"#")) || existe(pasta / (L"~$" + nome));
+// O tipo de uma alça que não é arquivo comum em disco, como motivo de recusa.
+std::error_code recusaPeloTipo(HANDLE h) {
+    switch (::GetFileType(h)) {
+        case FILE_TYPE_DISK: return {};
+        case FILE_TYPE_PIPE: return FalhaArquivo::canal;
+        default: return FalhaArquivo::dispositivo;
+    }
 }
 
-// Outro processo segura uma trava de intervalo (LockFileEx) sobre o arquivo? A prova pede a
-// trava exclusiva do arquivo inteiro, sem esperar, e a solta logo.
-bool travaDeOutro(HANDLE h) {
+// Marca de vida de um temporário ou de uma trava: a trava exclusiva de um byte muito além de
+// qualquer conteúdo (as travas do Windows são obrigatórias: sobre os dados, impediriam a
+// leitura e a gravação por outra alça, como a da biblioteca que grava a exportação).
+constexpr DWORD kMarcaBaixa = 0xFFFFFFF0u;
+constexpr DWORD kMarcaAlta = 0x7FFFFFFFu;
+
+bool tomarMarca(HANDLE h) {
+    OVERLAPPED onde{};
+    onde.Offset = kMarcaBaixa;
+    onde.OffsetHigh = kMarcaAlta;
+    return ::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &onde) != 0;
+}
+
+// Apaga pelo próprio arquivo aberto (não por um nome que outro pode ter tomado): com a semântica
+// POSIX do Windows 10 o nome some já; sem ela, quando a última alça fechar.
+bool apagarAberto(HANDLE h) {
+    FILE_DISPOSITION_INFO_EX posix{};
+    posix.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS;
+    // FileDispositionInfoEx (21): o mingw só o declara para um _WIN32_WINNT que não existe.
+    constexpr auto kDisposicaoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+    if (::SetFileInformationByHandle(h, kDisposicaoEx, &posix, sizeof posix)) return true;
+    FILE_DISPOSITION_INFO classico{};
+    classico.DeleteFile = TRUE;
+    return ::SetFileInformationByHandle(h, FileDispositionInfo, &classico, sizeof classico) != 0;
+}
+
+bool pendenteDeRemocao(HANDLE h) {
+    FILE_STANDARD_INFO info{};
+    return ::GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) && info.DeletePending;
+}
+
+std::optional<std::filesystem::path> arquivoDeTravaAoLado(const std::filesystem::path& caminho) {
+    const auto pasta = caminho.parent_path();
+    const std::wstring nome = caminho.filename().native();
+    for (auto trava : {pasta / (L".~lock." + nome + L"#"), pasta / (L"~$" + nome)})
+        if (existe(trava)) return trava;
+    return std::nullopt;
+}
+
+// O começo de um arquivo de trava: só de arquivo comum (um canal com nome não prende).
+std::string comecoDoArquivo(const std::filesystem::path& caminho, std::size_t limite) {
+    Alca h = abrir(caminho, GENERIC_READ, kPartilhaTotal, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (!h.valida() || recusaPeloTipo(h.get())) return {};
+    std::string texto(limite, '\0');
+    DWORD lidos = 0;
+    if (!::ReadFile(h.get(), texto.data(), static_cast<DWORD>(limite), &lidos, nullptr)) return {};
+    texto.resize(lidos);
+    return texto;
+}
+
+// Outro segura uma trava exclusiva (LockFileEx) em algum trecho do arquivo? O Windows não
+// lista as travas: a prova pede uma trava partilhada do arquivo inteiro, sem esperar, e a solta
+// logo. Partilhada não choca com a de outra consulta ao mesmo tempo (duas execuções não se
+// acusam), só com a exclusiva de quem tem o arquivo.
+bool travadoPorOutro(HANDLE h) {
     OVERLAPPED inicio{};
-    if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &inicio)) {
+    if (::LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &inicio)) {
         OVERLAPPED solta{};
         ::UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &solta);
         return false;
@@ -179,14 +233,48 @@ DataHora dataHoraDeSystemTime(const SYSTEMTIME& t) {
     return dh;
 }
 
-bool escreverTudo(HANDLE h, std::string_view bytes) {
+Identidade identidadeDe(const BY_HANDLE_FILE_INFORMATION& info) {
+    Identidade id;
+    id.tamanho = (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    id.modificacaoNs = nanossegundos(info.ftLastWriteTime);
+    id.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id.dispositivo = info.dwVolumeSerialNumber;
+    return id;
+}
+
+// Gravação e leitura numa posição dada, como pwrite e pread.
+bool escreverEm(HANDLE h, std::uint64_t posicao, std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD parte = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+        OVERLAPPED onde{};
+        onde.Offset = static_cast<DWORD>(posicao);
+        onde.OffsetHigh = static_cast<DWORD>(posicao >> 32);
         DWORD escritos = 0;
-        if (!::WriteFile(h, bytes.data(), parte, &escritos, nullptr)) return false;
+        if (!::WriteFile(h, bytes.data(), parte, &escritos, &onde)) return false;
         bytes.remove_prefix(escritos);
+        posicao += escritos;
     }
     return true;
+}
+
+std::error_code lerEm(HANDLE h, std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos) {
+    lidos = 0;
+    while (lidos < tamanho) {
+        const std::size_t falta = tamanho - lidos;
+        const DWORD parte = falta > (1u << 30) ? (1u << 30) : static_cast<DWORD>(falta);
+        OVERLAPPED onde{};
+        const std::uint64_t em = posicao + lidos;
+        onde.Offset = static_cast<DWORD>(em);
+        onde.OffsetHigh = static_cast<DWORD>(em >> 32);
+        DWORD n = 0;
+        if (!::ReadFile(h, destino + lidos, parte, &n, &onde)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) break;
+            return erroAtual();
+        }
+        if (n == 0) break;
+        lidos += n;
+    }
+    return {};
 }
 
 std::wstring largaDeUtf8(std::string_view utf8) {
@@ -247,25 +335,36 @@ std::filesystem::path pastaDoExecutavel() {
     }
 }
 
-bool arquivoEmUso(const std::filesystem::path& caminho) {
-    const DWORD atributos = ::GetFileAttributesW(larga(caminho).c_str());
-    if (atributos == INVALID_FILE_ATTRIBUTES) return false;
-    // Uma pasta não abre para leitura e escrita (como no POSIX).
-    if (atributos & FILE_ATTRIBUTE_DIRECTORY) return true;
-    // Partilhando tudo: um leitor de passagem (antivírus, indexação) não conta, mas um programa
-    // que abriu o arquivo negando escrita (a planilha aberta para edição) faz a abertura falhar
-    // por violação de partilha.
-    Alca h = abrir(caminho, GENERIC_READ | GENERIC_WRITE, kPartilhaTotal, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (!h.valida()) return true;
-    return travaDeOutro(h.get()) || arquivoDeTravaAoLado(caminho);
+UsoArquivo usoDoArquivo(const std::filesystem::path& caminho) {
+    UsoArquivo uso;
+    const DWORD atributos = atributosDe(caminho);
+    if (atributos == INVALID_FILE_ATTRIBUTES) return uso;
+    // Partilhando tudo: um leitor de passagem (antivírus, indexação, outra consulta) não conta,
+    // mas um programa que abriu o arquivo negando a escrita (a planilha aberta para edição)
+    // faz a abertura falhar por violação de partilha. Uma pasta não abre para ler e gravar.
+    Alca h = (atributos & FILE_ATTRIBUTE_DIRECTORY)
+                 ? Alca()
+                 : abrir(caminho, GENERIC_READ | GENERIC_WRITE, kPartilhaTotal, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (!h.valida() || travadoPorOutro(h.get())) {
+        uso.indicio = UsoArquivo::Indicio::Preso;
+        return uso;
+    }
+    if (auto trava = arquivoDeTravaAoLado(caminho)) {
+        uso.indicio = UsoArquivo::Indicio::ArquivoDeTrava;
+        uso.autor = autorDaTrava(comecoDoArquivo(*trava, 1024));
+        uso.arquivoTrava = std::move(*trava);
+    }
+    return uso;
 }
+
+bool arquivoEmUso(const std::filesystem::path& caminho) { return usoDoArquivo(caminho).emUso(); }
 
 DataHora horaGravacaoUtc(const std::filesystem::path& caminho) {
     WIN32_FILE_ATTRIBUTE_DATA dados{};
     SYSTEMTIME utc{};
     if (!::GetFileAttributesExW(larga(caminho).c_str(), GetFileExInfoStandard, &dados) ||
         !::FileTimeToSystemTime(&dados.ftLastWriteTime, &utc)) {
-        throw Erro("Não foi possível obter a hora de gravação de \"" + utf8DoCaminho(caminho) + "\": " +
+        throw Erro("Não foi possível obter a hora de gravação de \"" + caminhoParaMensagem(caminho) + "\": " +
                    motivoEmPortugues(erroAtual()) + ".");
     }
     return dataHoraDeSystemTime(utc);
@@ -276,87 +375,263 @@ std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho
     Alca h = abrir(caminho, FILE_READ_ATTRIBUTES, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!h.valida() || !::GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
-    Identidade id;
-    id.tamanho = (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    id.modificacaoNs = nanossegundos(info.ftLastWriteTime);
-    id.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return id;
+    return identidadeDe(info);
 }
 
-void substituirArquivo(const std::filesystem::path& origem, const std::filesystem::path& destino) {
+// ---- ArquivoLeitura ----
+
+struct ArquivoLeitura::Estado {
+    Alca h;
+};
+
+ArquivoLeitura::ArquivoLeitura(const std::filesystem::path& caminho, std::error_code& erro) {
+    erro.clear();
+    if (ehPasta(caminho)) {
+        erro = std::make_error_code(std::errc::is_a_directory);
+        return;
+    }
+    // Partilhando tudo: a planilha aberta no programa de planilhas continua legível, e salvá-la
+    // lá (trocar o arquivo) não é impedido; esta alça continua no arquivo que abriu.
+    Alca h = abrir(caminho, GENERIC_READ, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
+    if (!h.valida()) {
+        erro = erroAoAbrir(caminho);
+        return;
+    }
+    if ((erro = recusaPeloTipo(h.get()))) return;
+    estado_ = std::make_unique<Estado>(Estado{std::move(h)});
+}
+
+ArquivoLeitura::~ArquivoLeitura() = default;
+ArquivoLeitura::ArquivoLeitura(ArquivoLeitura&&) noexcept = default;
+ArquivoLeitura& ArquivoLeitura::operator=(ArquivoLeitura&&) noexcept = default;
+
+std::error_code ArquivoLeitura::identidade(Identidade& saida) const {
+    if (!estado_) return std::make_error_code(std::errc::bad_file_descriptor);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(estado_->h.get(), &info)) return erroAtual();
+    saida = identidadeDe(info);
+    return {};
+}
+
+std::error_code ArquivoLeitura::lerDoInicio(const std::function<void(std::string_view)>& aoLer) const {
+    if (!estado_) return std::make_error_code(std::errc::bad_file_descriptor);
+    static constexpr std::size_t kBloco = 65536;
+    std::unique_ptr<char[]> bloco(new char[kBloco]);
+    for (std::uint64_t posicao = 0;;) {
+        std::size_t lidos = 0;
+        if (const auto erro = lerEm(estado_->h.get(), posicao, bloco.get(), kBloco, lidos)) return erro;
+        if (lidos == 0) return {};
+        posicao += lidos;
+        aoLer(std::string_view(bloco.get(), lidos));
+    }
+}
+
+// ---- Gravação por substituição ----
+
+std::error_code conferirDestino(const std::filesystem::path& destino) {
+    const DWORD atributos = atributosDe(destino);
+    if (atributos == INVALID_FILE_ATTRIBUTES) {
+        const DWORD codigo = ::GetLastError();
+        if (codigo == ERROR_FILE_NOT_FOUND) return {};
+        if (codigo != ERROR_PATH_NOT_FOUND) return erroDoWindows(codigo);
+        ::SetLastError(codigo);
+        return erroAoAbrir(destino);
+    }
+    if (atributos & FILE_ATTRIBUTE_DIRECTORY) return std::make_error_code(std::errc::is_a_directory);
+    if (atributos & FILE_ATTRIBUTE_READONLY) return FalhaArquivo::somenteLeitura;
+    // Um dispositivo ("NUL", "COM1") no lugar do arquivo.
+    Alca h = abrir(destino, FILE_READ_ATTRIBUTES, kPartilhaTotal, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (h.valida()) return recusaPeloTipo(h.get());
+    return {};
+}
+
+std::error_code criarArquivoVazio(const std::filesystem::path& caminho) {
+    Alca h = abrir(caminho, GENERIC_WRITE, kPartilhaTotal, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+    return h.valida() ? std::error_code{} : erroAoAbrir(caminho);
+}
+
+struct ArquivoTemporario::Estado {
+    Alca h;
+    std::filesystem::path caminho;
+    std::uint64_t fim = 0;
+    bool entregue = false;
+};
+
+namespace {
+
+// Cria o arquivo novo com a marca de vida; em erro nada fica no disco. Quem mais abrir o
+// temporário (a biblioteca que grava a exportação pelo nome) pode ler, gravar e renomear.
+std::error_code criarComMarca(const std::filesystem::path& caminho, Alca& h) {
+    h = abrir(caminho, GENERIC_READ | GENERIC_WRITE | DELETE, kPartilhaTotal, CREATE_NEW,
+              FILE_ATTRIBUTE_NORMAL);
+    if (!h.valida()) {
+        std::error_code erro = erroAoAbrir(caminho);
+        // Criar na pasta negado: é a pasta que não aceita arquivos.
+        if (erro == std::errc::permission_denied) erro = FalhaArquivo::pastaSemGravacao;
+        return erro;
+    }
+    if (!tomarMarca(h.get())) {
+        const auto erro = erroAtual();
+        apagarAberto(h.get());
+        h.fechar();
+        return erro;
+    }
+    return {};
+}
+
+// O destino aberto por outro programa sem partilhar a remoção (o relatório no navegador, a
+// cópia CSV na planilha): o Windows não deixa trocá-lo. Antivírus e indexação o abrem por
+// instantes: umas poucas tentativas separam isso de um programa que o mantém aberto.
+std::error_code trocarPeloDestino(const std::filesystem::path& origem, const std::filesystem::path& destino) {
     const std::wstring de = larga(origem);
     const std::wstring para = larga(destino);
     DWORD codigo = ERROR_SUCCESS;
-    // Antivírus e indexação abrem o arquivo recém-gravado por instantes: umas poucas tentativas
-    // separam isso de um programa que o mantém aberto.
     for (int tentativa = 0; tentativa < 10; ++tentativa) {
-        if (::MoveFileExW(de.c_str(), para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+        if (::MoveFileExW(de.c_str(), para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
         codigo = ::GetLastError();
         if (codigo != ERROR_ACCESS_DENIED && !codigoDeArquivoAberto(codigo)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    // O destino aberto por outro programa sem partilhar a remoção (o relatório no navegador, a
-    // cópia CSV na planilha): o Windows não deixa trocá-lo, e o arquivo anterior fica como está.
-    bool abertoPorOutro = codigoDeArquivoAberto(codigo);
     if (codigo == ERROR_ACCESS_DENIED && existe(destino) && !ehPasta(destino)) {
+        // "Acesso negado" do MoveFileExW também é o destino aberto sem partilhar a remoção.
         Alca prova = abrir(destino, DELETE, kPartilhaTotal, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-        abertoPorOutro = !prova.valida() && codigoDeArquivoAberto(::GetLastError());
+        if (!prova.valida() && codigoDeArquivoAberto(::GetLastError())) return FalhaArquivo::emUso;
     }
-    if (abertoPorOutro) {
-        throw Erro("Não foi possível substituir o arquivo \"" + utf8DoCaminho(destino) +
-                   "\": ele está aberto em outro programa. Feche-o e tente de novo.");
-    }
-    throw Erro("Não foi possível substituir o arquivo \"" + utf8DoCaminho(destino) + "\": " +
-               motivoEmPortugues(erroDoWindows(codigo)) + ".");
+    return erroDoWindows(codigo);
 }
 
-std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho, std::string_view bytes) {
-    return gravarNovoSincronizado(caminho, [bytes](const EscreverParte& escrever) { escrever(bytes); });
+}  // namespace
+
+ArquivoTemporario::ArquivoTemporario(const std::filesystem::path& caminho, std::error_code& erro) {
+    Alca h;
+    erro = criarComMarca(caminho, h);
+    if (erro) return;
+    estado_ = std::make_unique<Estado>(Estado{std::move(h), caminho, 0, false});
 }
 
-std::error_code gravarNovoSincronizado(const std::filesystem::path& caminho,
-                                       const std::function<void(const EscreverParte&)>& produzir) {
-    Alca h = abrir(caminho, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
-    if (!h.valida()) return erroAoAbrir(caminho);
-    const std::wstring nome = larga(caminho);
-    std::error_code erro;
-    try {
-        produzir([&](std::string_view parte) {
-            if (!erro && !escreverTudo(h.get(), parte)) erro = erroAtual();
-        });
-    } catch (...) {
-        h.fechar();
-        ::DeleteFileW(nome.c_str());
-        throw;
+ArquivoTemporario::~ArquivoTemporario() {
+    if (estado_ && !estado_->entregue) apagarAberto(estado_->h.get());
+}
+
+ArquivoTemporario::ArquivoTemporario(ArquivoTemporario&&) noexcept = default;
+ArquivoTemporario& ArquivoTemporario::operator=(ArquivoTemporario&& outro) noexcept {
+    if (this != &outro) {
+        if (estado_ && !estado_->entregue) apagarAberto(estado_->h.get());
+        estado_ = std::move(outro.estado_);
     }
-    if (!erro && !::FlushFileBuffers(h.get())) erro = erroAtual();
-    if (const auto aoFechar = h.fechar(); !erro) erro = aoFechar;
-    if (erro) ::DeleteFileW(nome.c_str());
-    return erro;
+    return *this;
 }
 
-// No Windows a entrada de pasta não se força à parte: MOVEFILE_WRITE_THROUGH já espera a troca.
-void sincronizarPasta(const std::filesystem::path&) {}
+const std::filesystem::path& ArquivoTemporario::caminho() const {
+    static const std::filesystem::path nenhum;
+    return estado_ ? estado_->caminho : nenhum;
+}
 
-namespace {
-
-// Leitura partilhando tudo: a planilha aberta no programa de planilhas continua legível.
-std::error_code abrirParaLer(const std::filesystem::path& caminho, Alca& h, std::size_t& tamanho) {
-    if (ehPasta(caminho)) return std::make_error_code(std::errc::is_a_directory);
-    h = abrir(caminho, GENERIC_READ, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
-    if (!h.valida()) return erroAoAbrir(caminho);
-    tamanho = 0;
-    LARGE_INTEGER t{};
-    if (::GetFileType(h.get()) == FILE_TYPE_DISK && ::GetFileSizeEx(h.get(), &t)) tamanho = static_cast<std::size_t>(t.QuadPart);
+std::error_code ArquivoTemporario::escrever(std::string_view bytes) {
+    if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
+    // Acrescenta no fim de verdade: outra alça (a da biblioteca) pode ter gravado o arquivo.
+    LARGE_INTEGER tamanho{};
+    if (::GetFileSizeEx(estado_->h.get(), &tamanho)) estado_->fim = static_cast<std::uint64_t>(tamanho.QuadPart);
+    if (!escreverEm(estado_->h.get(), estado_->fim, bytes)) return erroAtual();
+    estado_->fim += bytes.size();
     return {};
 }
 
-std::error_code lerPedacos(HANDLE h, const std::function<void(std::string_view)>& aoLer) {
+std::error_code ArquivoTemporario::ler(std::uint64_t posicao, char* destino, std::size_t tamanho,
+                                       std::size_t& lidos) {
+    lidos = 0;
+    if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
+    return lerEm(estado_->h.get(), posicao, destino, tamanho, lidos);
+}
+
+std::error_code ArquivoTemporario::substituir(const std::filesystem::path& destino) {
+    if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
+    if (!::FlushFileBuffers(estado_->h.get())) return erroAtual();
+    // MOVEFILE_WRITE_THROUGH espera a troca chegar ao disco: o Windows não força pastas à parte.
+    if (const auto erro = trocarPeloDestino(estado_->caminho, destino)) return erro;
+    estado_->entregue = true;
+    estado_->h.fechar();
+    return {};
+}
+
+bool removerTemporarioAbandonado(const std::filesystem::path& caminho) {
+    Alca h = abrir(caminho, GENERIC_READ | DELETE, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (!h.valida() || recusaPeloTipo(h.get()) || ehPasta(caminho)) return false;
+    // Quem grava segura a marca até o fim: conseguir tomá-la quer dizer que ninguém mais grava.
+    if (!tomarMarca(h.get())) return false;
+    return apagarAberto(h.get());
+}
+
+// ---- TravaExclusiva ----
+
+struct TravaExclusiva::Estado {
+    Alca h;
+};
+
+TravaExclusiva::TravaExclusiva(const std::filesystem::path& arquivo, std::error_code& erro) {
+    erro.clear();
+    // Quem solta apaga o arquivo: um arquivo pendente de remoção não serve, e a tentativa
+    // recomeça com o que estiver no nome.
+    for (int tentativa = 0; tentativa < 16; ++tentativa) {
+        Alca h = abrir(arquivo, GENERIC_READ | GENERIC_WRITE | DELETE, kPartilhaTotal, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL);
+        if (!h.valida()) {
+            // Acesso negado enquanto o arquivo anterior ainda está pendente de remoção.
+            if (::GetLastError() == ERROR_ACCESS_DENIED && tentativa < 15 && !ehPasta(arquivo)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            erro = erroAoAbrir(arquivo);
+            return;
+        }
+        // A limpeza de outro processo segura a marca de um arquivo abandonado por um instante:
+        // umas poucas tentativas curtas a distinguem de uma execução viva, que a segura até o fim.
+        for (int tentativaTrava = 0; !tomarMarca(h.get()); ++tentativaTrava) {
+            if (::GetLastError() != ERROR_LOCK_VIOLATION || tentativaTrava == 4) {
+                erro = ::GetLastError() == ERROR_LOCK_VIOLATION ? std::error_code(FalhaArquivo::travado) : erroAtual();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!pendenteDeRemocao(h.get())) {
+            estado_ = std::make_unique<Estado>(Estado{std::move(h)});
+            return;
+        }
+    }
+    erro = FalhaArquivo::travado;
+}
+
+TravaExclusiva::~TravaExclusiva() {
+    // Apaga antes de soltar (a marca sai quando a alça fecha).
+    if (estado_) apagarAberto(estado_->h.get());
+}
+
+TravaExclusiva::TravaExclusiva(TravaExclusiva&&) noexcept = default;
+TravaExclusiva& TravaExclusiva::operator=(TravaExclusiva&& outra) noexcept {
+    if (this != &outra) {
+        TravaExclusiva soltar(std::move(*this));
+        estado_ = std::move(outra.estado_);
+    }
+    return *this;
+}
+
+// ---- Leitura inteira ----
+
+namespace {
+
+std::error_code lerTudo(const std::filesystem::path& caminho, const std::function<void(std::string_view)>& aoLer,
+                        std::string* reservar) {
+    if (ehPasta(caminho)) return std::make_error_code(std::errc::is_a_directory);
+    Alca h = abrir(caminho, GENERIC_READ, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
+    if (!h.valida()) return erroAoAbrir(caminho);
+    LARGE_INTEGER t{};
+    if (reservar && ::GetFileType(h.get()) == FILE_TYPE_DISK && ::GetFileSizeEx(h.get(), &t))
+        reservar->reserve(static_cast<std::size_t>(t.QuadPart));
     static constexpr DWORD kBloco = 65536;
     std::unique_ptr<char[]> bloco(new char[kBloco]);
     for (;;) {
         DWORD lidos = 0;
-        if (!::ReadFile(h, bloco.get(), kBloco, &lidos, nullptr)) {
+        if (!::ReadFile(h.get(), bloco.get(), kBloco, &lidos, nullptr)) {
             if (::GetLastError() == ERROR_BROKEN_PIPE) return {};
             return erroAtual();
         }
@@ -369,49 +644,14 @@ std::error_code lerPedacos(HANDLE h, const std::function<void(std::string_view)>
 
 std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida) {
     saida.clear();
-    Alca h;
-    std::size_t tamanho = 0;
-    if (const auto erro = abrirParaLer(caminho, h, tamanho)) return erro;
-    saida.reserve(tamanho);
-    const auto erro = lerPedacos(h.get(), [&saida](std::string_view pedaco) { saida += pedaco; });
+    const auto erro = lerTudo(caminho, [&saida](std::string_view pedaco) { saida += pedaco; }, &saida);
     if (erro) saida.clear();
     return erro;
 }
 
 std::error_code lerEmPedacos(const std::filesystem::path& caminho,
                              const std::function<void(std::string_view pedaco)>& aoLer) {
-    Alca h;
-    std::size_t tamanho = 0;
-    if (const auto erro = abrirParaLer(caminho, h, tamanho)) return erro;
-    return lerPedacos(h.get(), aoLer);
-}
-
-std::string motivoEmPortugues(std::error_code erro) {
-    using std::errc;
-    if (erro.category() == std::system_category() && codigoDeArquivoAberto(static_cast<DWORD>(erro.value())))
-        return "o arquivo está aberto em outro programa";
-    if (erro.category() == std::system_category()) {
-        // Códigos do Windows que chegam por outro caminho (std::filesystem) vão à mesma tabela.
-        const std::error_code portavel = erroDoWindows(static_cast<DWORD>(erro.value()));
-        if (portavel.category() != std::system_category()) erro = portavel;
-    }
-    if (erro == errc::no_such_file_or_directory) return "arquivo ou pasta não encontrado";
-    if (erro == errc::permission_denied || erro == errc::operation_not_permitted) return "permissão negada";
-    if (erro == errc::is_a_directory) return "o caminho é uma pasta";
-    if (erro == errc::not_a_directory) return "parte do caminho não é uma pasta";
-    if (erro == errc::no_space_on_device) return "não há espaço no disco";
-    if (erro == errc::read_only_file_system) return "o disco só permite leitura";
-    if (erro == errc::file_exists) return "o arquivo já existe";
-    if (erro == errc::too_many_files_open || erro == errc::too_many_files_open_in_system)
-        return "arquivos abertos demais";
-    if (erro == errc::filename_too_long) return "nome de arquivo longo demais";
-    if (erro == errc::device_or_resource_busy || erro == errc::text_file_busy) return "o arquivo está em uso";
-    if (erro == errc::io_error) return "erro de leitura ou gravação no dispositivo";
-    if (erro == errc::cross_device_link) return "origem e destino ficam em discos diferentes";
-    if (erro == errc::too_many_symbolic_link_levels) return "ligações simbólicas demais no caminho";
-    if (erro == errc::file_too_large) return "arquivo grande demais";
-    if (erro == errc::directory_not_empty) return "a pasta não está vazia";
-    return "erro do sistema número " + std::to_string(erro.value());
+    return lerTudo(caminho, aoLer, nullptr);
 }
 
 bool iniciarPrograma(const std::string& programa, const std::filesystem::path& argumento) {
@@ -580,28 +820,6 @@ std::filesystem::path pastaDoUsuario() {
     if (base.empty()) throw Erro("Não foi possível achar a pasta de dados do usuário (LOCALAPPDATA).");
     return base / L"OrbeValidador";
 }
-
-std::FILE* criarArquivoNovo(const std::filesystem::path& caminho, std::error_code& erro) {
-    // _wsopen_s: criação exclusiva pelo nome UTF-16; as permissões só pedem leitura e escrita.
-    int fd = -1;
-    const errno_t e = ::_wsopen_s(&fd, larga(caminho).c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                  _SH_DENYNO, _S_IREAD | _S_IWRITE);
-    if (e != 0 || fd < 0) {
-        erro = std::error_code(e != 0 ? e : EINVAL, std::generic_category());
-        return nullptr;
-    }
-    std::FILE* arquivo = ::_fdopen(fd, "w+b");
-    if (arquivo == nullptr) {
-        erro = erroDaBibliotecaC();
-        ::_close(fd);
-        ::DeleteFileW(larga(caminho).c_str());
-        return nullptr;
-    }
-    erro.clear();
-    return arquivo;
-}
-
-std::error_code erroDaBibliotecaC() { return {errno, std::generic_category()}; }
 
 bool pastaPermiteGravar(const std::filesystem::path& pasta) {
     const auto prova = pasta / (L".orbe-prova-gravacao." + std::to_wstring(::GetCurrentProcessId()) + L".tmp");

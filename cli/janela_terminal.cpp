@@ -30,6 +30,8 @@ bool JanelaTerminal::mensagemConfirmacao(const std::string& texto) {
 
 void JanelaTerminal::mensagemSimples(const std::string& texto) { escrever("mensagem", utf8DeWin1252(texto)); }
 
+void JanelaTerminal::mensagemSimplesUtf8(const std::string& textoUtf8) { escrever("mensagem", textoUtf8); }
+
 void JanelaTerminal::mensagemErro(const std::string& mensagemUtf8) { escrever("erro", mensagemUtf8); }
 
 void JanelaTerminal::abrirArquivo(const std::filesystem::path& caminho) {

@@ -66,6 +66,7 @@ std::string trecho(std::string_view texto, std::size_t inicio, std::size_t taman
 
 // Só o arquivo de trava dá a pasta como aberta (ele pode ter sobrado de um programa encerrado de
 // repente): a mensagem o nomeia, e diz quem o criou, para o usuário saber o que fechar ou apagar.
+// Em UTF-8: os nomes de arquivo vão inteiros.
 std::string mensagemSoArquivoDeTrava(const std::filesystem::path& planilha, const sistema::UsoArquivo& uso) {
     const sistema::AutorTrava& autor = uso.autor;
     std::string criado;
@@ -73,11 +74,11 @@ std::string mensagemSoArquivoDeTrava(const std::filesystem::path& planilha, cons
     if (!autor.computador.empty()) criado += concatenar({" no computador ", autor.computador});
     if (!autor.momento.empty()) criado += concatenar({" em ", autor.momento});
     if (!criado.empty()) criado = concatenar({" (criado", criado, ")"});
-    return win1252DeUtf8(concatenar(
-        {"A pasta de trabalho ", planilha.string(), " está marcada como aberta pelo arquivo de trava ",
-         uso.arquivoTrava.string(), criado,
+    return concatenar(
+        {"A pasta de trabalho ", sistema::utf8DoCaminho(planilha), " está marcada como aberta pelo arquivo de trava ",
+         sistema::utf8DoCaminho(uso.arquivoTrava), criado,
          ", mas nenhum programa a mantém presa. Se ela estiver aberta em outro programa, feche-a; se "
-         "não estiver, apague o arquivo de trava, que sobrou de um programa encerrado sem fechá-la."}));
+         "não estiver, apague o arquivo de trava, que sobrou de um programa encerrado sem fechá-la."});
 }
 
 // Uma execução: o estado que vive do clique até o fim, e os passos em ordem.
@@ -142,9 +143,9 @@ bool Execucao::preparar() {
         "Sua Concessionária não foi encontrada pelo sistema na biblioteca de classificação [vrt_4.dll].");
     static const std::string semPlanilha = win1252DeUtf8("Nenhuma planilha foi selecionada.");
     static const std::string arquivoExiste = win1252DeUtf8("Arquivo encontrado na base de dados. Deseja continuar?");
-    static const std::string emUso1 = win1252DeUtf8("A pasta de trabalho ");
-    static const std::string emUso2 =
-        win1252DeUtf8(" encontra-se aberta em outro programa. Por favor feche o arquivo.");
+    // Em UTF-8: o nome da planilha vai inteiro para a caixa.
+    static const std::string emUso1 = "A pasta de trabalho ";
+    static const std::string emUso2 = " encontra-se aberta em outro programa. Por favor feche o arquivo.";
 
     textoMes_ = janela_.textoMes();
     if (textoMes_ == kMesNaoDigitado) {
@@ -186,11 +187,11 @@ bool Execucao::preparar() {
         return false;
     const sistema::UsoArquivo uso = regras_->usoDoArquivo(caminhoPlanilha_);
     if (uso.indicio == sistema::UsoArquivo::Indicio::ArquivoDeTrava) {
-        janela_.mensagemSimples(mensagemSoArquivoDeTrava(caminhoPlanilha_, uso));
+        janela_.mensagemSimplesUtf8(mensagemSoArquivoDeTrava(caminhoPlanilha_, uso));
         return false;
     }
     if (uso.emUso()) {
-        janela_.mensagemSimples(emUso1 + paraWin1252(caminhoPlanilha_) + emUso2);
+        janela_.mensagemSimplesUtf8(emUso1 + sistema::utf8DoCaminho(caminhoPlanilha_) + emUso2);
         return false;
     }
     // De novo: a pasta pode ter sido salva enquanto a pergunta estava na tela. O que se

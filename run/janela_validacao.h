@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/codigo_pagina.h"
 #include "results/grade_resultados.h"
 
 namespace orbe {
@@ -23,6 +24,9 @@ public:
     virtual void mensagemInformacao(const std::string& texto) = 0;   // informação, OK
     virtual bool mensagemConfirmacao(const std::string& texto) = 0;  // OK (true) / Cancelar
     virtual void mensagemSimples(const std::string& texto) = 0;      // simples, OK
+    // A mesma caixa simples com o texto em UTF-8: as que nomeiam um arquivo, cujo nome pode
+    // ter o que o windows-1252 não tem ("Łódź", "東京"). Sem sobrepor, o texto vai convertido.
+    virtual void mensagemSimplesUtf8(const std::string& textoUtf8) { mensagemSimples(win1252DeUtf8(textoUtf8)); }
     // A caixa de erro padrão; a mensagem vem em UTF-8 (de orbe::Erro::what()).
     virtual void mensagemErro(const std::string& mensagemUtf8) = 0;
 

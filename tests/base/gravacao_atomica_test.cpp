@@ -113,7 +113,12 @@ TEST(GravacaoAtomica, LimpezaLevaSoOsTemporariosAbandonados) {
     teste::escreverBytes(abandonado, "resto");
     teste::escreverBytes(pasta / ".Plan2.csv.12.linhas.tmp", "resto antigo");
     teste::escreverBytes(pasta / ".notas.tmp", "do usuário");
-    fs::create_symlink(pasta / ".notas.tmp", nomeTemporario(pasta / "ligacao.csv", 7));
+    // Uma ligação com nome de temporário não leva o arquivo dela (no Windows, só com ligações).
+    std::error_code semLigacao;
+    fs::create_symlink(pasta / ".notas.tmp", nomeTemporario(pasta / "ligacao.csv", 7), semLigacao);
+#ifndef _WIN32
+    ASSERT_FALSE(semLigacao) << semLigacao.message();
+#endif
 
     EXPECT_EQ(removerTemporariosAbandonados(pasta.caminho()), 2);
 
@@ -121,7 +126,9 @@ TEST(GravacaoAtomica, LimpezaLevaSoOsTemporariosAbandonados) {
     EXPECT_FALSE(fs::exists(pasta / ".Plan2.csv.12.linhas.tmp"));
     EXPECT_TRUE(fs::exists(viva.caminhoTemporario()));
     EXPECT_TRUE(fs::exists(pasta / ".notas.tmp"));
-    EXPECT_TRUE(fs::is_symlink(nomeTemporario(pasta / "ligacao.csv", 7)));
+    if (!semLigacao) {
+        EXPECT_TRUE(fs::is_symlink(nomeTemporario(pasta / "ligacao.csv", 7)));
+    }
     viva.concluir();
     EXPECT_EQ(lerArquivoInteiro(pasta / "SBGR202004.vrt"), "em andamento");
 }
@@ -142,10 +149,12 @@ TEST(GravacaoAtomica, DestinoQueNaoAceitaGravacaoFicaComoEstava) {
          },
          "o arquivo é somente leitura"},
         {"pasta vazia no lugar", [](const fs::path& d) { fs::create_directory(d); }, "o caminho é uma pasta"},
+#ifndef _WIN32  // canais com nome e ligações simbólicas numa pasta qualquer: só no POSIX
         {"canal no lugar", [](const fs::path& d) { ASSERT_EQ(::mkfifo(d.c_str(), 0644), 0); },
          "o caminho é um canal (FIFO), não um arquivo"},
         {"ligação para uma pasta", [](const fs::path& d) { fs::create_directory_symlink(d.parent_path(), d); },
          "o caminho é uma pasta"},
+#endif
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

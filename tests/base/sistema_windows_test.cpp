@@ -1,17 +1,20 @@
 // As formas do Windows da camada do sistema (só no Windows; rodam sob o wine no CI): a
-// partilha de quem tem o arquivo aberto, travas de intervalo, a troca de um arquivo que outro
-// programa mantém aberto, nomes fora do windows-1252 e caminhos longos.
+// partilha de quem tem o arquivo aberto, travas, a troca de um arquivo que outro programa
+// mantém aberto, a marca de vida dos temporários, nomes fora do windows-1252 e caminhos longos.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/arquivo_texto.h"
 #include "base/erro.h"
+#include "base/gravacao_atomica.h"
 #include "base/sistema.h"
 #include "pasta_temporaria.h"
 
@@ -81,52 +84,80 @@ TEST(ArquivoEmUsoWindows, PelaPartilhaDeQuemOTemAberto) {
     }
 }
 
-TEST(ArquivoEmUsoWindows, TravaDeIntervaloDeOutraAlca) {
+// Quem trava o arquivo (LockFileEx exclusivo, aqui do começo ao fim) o tem em uso, e isso vale
+// mais que o arquivo de trava ao lado.
+TEST(UsoDoArquivoWindows, TravaDeOutraAlcaValeMaisQueOArquivoDeTrava) {
     teste::PastaTemporaria pasta;
     const auto planilha = pasta / "pesquisa.ods";
     teste::escreverBytes(planilha, "PK");
-    OutroPrograma outro(planilha, GENERIC_READ | GENERIC_WRITE, kTudo);
-    ASSERT_TRUE(outro.aberto());
-    // Um byte longe do conteúdo, como as travas de partilha dos programas de escritório.
-    OVERLAPPED onde{};
-    onde.Offset = 0x7FFFFFF0;
-    ASSERT_TRUE(::LockFileEx(outro.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &onde));
-    EXPECT_TRUE(sistema::arquivoEmUso(planilha));
-    EXPECT_TRUE(sistema::arquivoEmUso(planilha)) << "a prova não solta a trava do outro";
-    ASSERT_TRUE(::UnlockFileEx(outro.get(), 0, 1, 0, &onde));
-    EXPECT_FALSE(sistema::arquivoEmUso(planilha));
+    teste::escreverBytes(pasta / ".~lock.pesquisa.ods#", ",maria,estacao01,15.03.2020 10:30,x;");
+    struct Trecho {
+        const char* onde;
+        DWORD inicio;
+        DWORD tamanhoBaixo;
+        DWORD tamanhoAlto;
+    };
+    // O arquivo inteiro, e um byte longe do conteúdo, como as travas de partilha dos programas
+    // de escritório.
+    for (const Trecho& t : {Trecho{"arquivo inteiro", 0, MAXDWORD, MAXDWORD}, Trecho{"um byte longe", 0x7FFFFFF0, 1, 0}}) {
+        SCOPED_TRACE(t.onde);
+        OutroPrograma outro(planilha, GENERIC_READ | GENERIC_WRITE, kTudo);
+        ASSERT_TRUE(outro.aberto());
+        OVERLAPPED onde{};
+        onde.Offset = t.inicio;
+        ASSERT_TRUE(::LockFileEx(outro.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, t.tamanhoBaixo,
+                                 t.tamanhoAlto, &onde));
+        EXPECT_EQ(sistema::usoDoArquivo(planilha).indicio, sistema::UsoArquivo::Indicio::Preso);
+        EXPECT_EQ(sistema::usoDoArquivo(planilha).indicio, sistema::UsoArquivo::Indicio::Preso)
+            << "a consulta não mexe na trava do outro";
+    }
+    const sistema::UsoArquivo uso = sistema::usoDoArquivo(planilha);
+    EXPECT_EQ(uso.indicio, sistema::UsoArquivo::Indicio::ArquivoDeTrava);
+    EXPECT_EQ(uso.autor.nome, "maria");
+    EXPECT_EQ(uso.autor.computador, "estacao01");
+}
+
+// Duas consultas ao mesmo tempo (duas execuções de meses diferentes) não se acusam.
+TEST(ArquivoEmUsoWindows, ConsultasSimultaneasNaoSeAcusam) {
+    teste::PastaTemporaria pasta;
+    const auto planilha = pasta / "pesquisa.xlsx";
+    teste::escreverBytes(planilha, "PK");
+    std::atomic<int> emUso{0};
+    auto consultar = [&] {
+        for (int i = 0; i < 2000; ++i) emUso += sistema::arquivoEmUso(planilha) ? 1 : 0;
+    };
+    std::thread outra(consultar);
+    consultar();
+    outra.join();
+    EXPECT_EQ(emUso.load(), 0);
 }
 
 // O relatório aberto no navegador, a cópia CSV aberta na planilha: o Windows não deixa trocar
-// o arquivo. A mensagem diz qual é e o que fazer; o arquivo anterior e o novo ficam no disco.
-TEST(SubstituirArquivoWindows, DestinoAbertoPorOutroProgramaDaMensagemClaraENadaSePerde) {
+// o arquivo. O erro diz que está em uso por outro programa; o arquivo anterior e o temporário
+// ficam no disco, e fechado o outro programa a troca vai.
+TEST(ArquivoTemporarioWindows, DestinoAbertoPorOutroProgramaEmUsoENadaSePerde) {
     teste::PastaTemporaria pasta;
     const auto destino = pasta / "SBGRhvl032020.html";
-    const auto novo = pasta / "novo.tmp";
     teste::escreverBytes(destino, "antigo");
-    teste::escreverBytes(novo, "novo");
+    std::error_code erro;
+    sistema::ArquivoTemporario novo(pasta / "novo.tmp", erro);
+    ASSERT_FALSE(erro) << erro.message();
+    ASSERT_FALSE(novo.escrever("novo"));
     {
         OutroPrograma navegador(destino, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
         ASSERT_TRUE(navegador.aberto());
-        try {
-            sistema::substituirArquivo(novo, destino);
-            ADD_FAILURE() << "devia lançar";
-        } catch (const Erro& e) {
-            const std::string m = e.what();
-            EXPECT_NE(m.find(sistema::utf8DoCaminho(destino)), std::string::npos) << m;
-            EXPECT_NE(m.find("aberto em outro programa"), std::string::npos) << m;
-        }
+        EXPECT_EQ(novo.substituir(destino), sistema::FalhaArquivo::emUso);
         EXPECT_EQ(conteudo(destino), "antigo");
-        EXPECT_EQ(conteudo(novo), "novo");
+        EXPECT_EQ(conteudo(pasta / "novo.tmp"), "novo");
     }
-    sistema::substituirArquivo(novo, destino);
+    ASSERT_FALSE(novo.substituir(destino));
     EXPECT_EQ(conteudo(destino), "novo");
-    EXPECT_FALSE(fs::exists(novo));
+    EXPECT_FALSE(fs::exists(pasta / "novo.tmp"));
 }
 
-// A gravação atômica inteira sobre um arquivo aberto por outro programa: falha com o nome,
-// o anterior fica e nenhum temporário sobra na pasta.
-TEST(SubstituirArquivoWindows, GravacaoAtomicaSobreArquivoAbertoNaoDeixaTemporario) {
+// A gravação atômica inteira sobre um arquivo aberto por outro programa: falha dizendo qual e
+// por quê, o anterior fica e nenhum temporário sobra na pasta.
+TEST(ArquivoTemporarioWindows, GravacaoAtomicaSobreArquivoAbertoNaoDeixaTemporario) {
     teste::PastaTemporaria pasta;
     const auto copia = pasta / "SBGR_2020_ 03_RESULTADOVRT.csv";
     teste::escreverBytes(copia, "a,b\r\n");
@@ -136,11 +167,35 @@ TEST(SubstituirArquivoWindows, GravacaoAtomicaSobreArquivoAbertoNaoDeixaTemporar
         gravarArquivoAtomico(copia, "c,d\r\n");
         ADD_FAILURE() << "devia lançar";
     } catch (const Erro& e) {
-        EXPECT_NE(std::string(e.what()).find(sistema::utf8DoCaminho(copia)), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()), "Não foi possível gravar o arquivo \"" + sistema::utf8DoCaminho(copia) +
+                                             "\": o arquivo está em uso por outro programa.");
     }
     planilhas.fechar();
     EXPECT_EQ(conteudo(copia), "a,b\r\n");
     EXPECT_EQ(nomesNaPasta(pasta.caminho()), std::vector<std::wstring>{copia.filename().native()});
+}
+
+// A marca de vida do temporário não atrapalha quem o grava pelo nome (a biblioteca da
+// exportação); a limpeza deixa o vivo e apaga o abandonado.
+TEST(ArquivoTemporarioWindows, VivoFicaAbandonadoSaiEOutraAlcaGravaNele) {
+    teste::PastaTemporaria pasta;
+    std::error_code erro;
+    sistema::ArquivoTemporario vivo(pasta / ".vivo.orbe.tmp", erro);
+    ASSERT_FALSE(erro);
+    {
+        OutroPrograma biblioteca(vivo.caminho(), GENERIC_READ | GENERIC_WRITE, kTudo);
+        ASSERT_TRUE(biblioteca.aberto());
+        DWORD escritos = 0;
+        EXPECT_TRUE(::WriteFile(biblioteca.get(), "PK\x03\x04", 4, &escritos, nullptr));
+    }
+    EXPECT_FALSE(sistema::removerTemporarioAbandonado(vivo.caminho()));
+    EXPECT_TRUE(fs::exists(vivo.caminho()));
+    teste::escreverBytes(pasta / ".morto.orbe.tmp", "sobra");
+    EXPECT_TRUE(sistema::removerTemporarioAbandonado(pasta / ".morto.orbe.tmp"));
+    EXPECT_FALSE(fs::exists(pasta / ".morto.orbe.tmp"));
+    ASSERT_FALSE(vivo.escrever("!"));
+    ASSERT_FALSE(vivo.substituir(pasta / "exportacao.xlsx"));
+    EXPECT_EQ(conteudo(pasta / "exportacao.xlsx"), std::string("PK\x03\x04!"));
 }
 
 // Nomes fora do windows-1252 chegam ao disco em UTF-16 e voltam em UTF-8, sem "?".
@@ -168,12 +223,19 @@ TEST(CaminhosWindows, CaminhoMaisLongoQueMaxPath) {
     const fs::path pastaLonga(longo.substr(4));  // sem o prefixo: a camada do sistema o põe
     ASSERT_GT(pastaLonga.native().size(), 300u);
     const fs::path arquivo = pastaLonga / "SBGR202003.vrt";
-    EXPECT_FALSE(sistema::gravarNovoSincronizado(pastaLonga / "novo.tmp", "abc"));
-    sistema::substituirArquivo(pastaLonga / "novo.tmp", arquivo);
+    std::error_code erro;
+    {
+        sistema::ArquivoTemporario temporario(pastaLonga / "novo.tmp", erro);
+        ASSERT_FALSE(erro) << sistema::motivoEmPortugues(erro);
+        ASSERT_FALSE(temporario.escrever("abc"));
+        ASSERT_FALSE(temporario.substituir(arquivo));
+    }
     EXPECT_EQ(conteudo(arquivo), "abc");
     EXPECT_TRUE(sistema::identidadeArquivo(arquivo).has_value());
     EXPECT_NO_THROW(sistema::horaGravacaoUtc(arquivo));
     EXPECT_FALSE(sistema::arquivoEmUso(arquivo));
+    sistema::TravaExclusiva trava(pastaLonga / ".SBGR202003.vrt.trava", erro);
+    EXPECT_TRUE(trava.tomada()) << sistema::motivoEmPortugues(erro);
     // Limpeza pelo prefixo (o remove_all da biblioteca padrão pararia no MAX_PATH).
     ::DeleteFileW((longo + L"\\SBGR202003.vrt").c_str());
     for (int i = 11; i >= 0; --i) {
@@ -182,6 +244,7 @@ TEST(CaminhosWindows, CaminhoMaisLongoQueMaxPath) {
     }
 }
 
+// Os códigos do Windows que chegam crus (da biblioteca padrão) saem no mesmo vocabulário.
 TEST(MotivoWindows, ErrosDoWindowsEmPortugues) {
     struct Caso {
         DWORD codigo;
@@ -191,8 +254,8 @@ TEST(MotivoWindows, ErrosDoWindowsEmPortugues) {
         {ERROR_FILE_NOT_FOUND, "arquivo ou pasta não encontrado"},
         {ERROR_PATH_NOT_FOUND, "arquivo ou pasta não encontrado"},
         {ERROR_ACCESS_DENIED, "permissão negada"},
-        {ERROR_SHARING_VIOLATION, "o arquivo está aberto em outro programa"},
-        {ERROR_LOCK_VIOLATION, "o arquivo está aberto em outro programa"},
+        {ERROR_SHARING_VIOLATION, "o arquivo está em uso"},
+        {ERROR_LOCK_VIOLATION, "o arquivo está em uso"},
         {ERROR_DISK_FULL, "não há espaço no disco"},
         {ERROR_FILE_EXISTS, "o arquivo já existe"},
     };

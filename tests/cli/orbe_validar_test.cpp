@@ -122,6 +122,29 @@ TEST_F(OrbeValidarTeste, AeroportoGravaVrtDllEmMaiusculasComoAJanela) {
     EXPECT_EQ(lerBytes(pasta / "vrt.dll"), "sbgr\r\nSBGR\r\n");
 }
 
+// Pasta do programa e planilha com nomes fora do windows-1252, dados na linha de comando; a
+// mensagem da planilha em uso e o resumo os mostram como são.
+TEST_F(OrbeValidarTeste, NomesForaDoWindows1252NaLinhaDeComando) {
+    const std::string nome = "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x9D\xB1\xE4\xBA\xAC";  // Łódź 東京
+    const auto programa = pasta / ("programa " + nome);
+    std::filesystem::create_directory(programa);
+    escreverListas(programa);
+    planilha = pasta / ("pesquisa " + nome + ".xlsx");
+    planilhaV({linhaValida(5)});
+    Saida s = rodar({"--pasta", programa.string(), "--mes", "03/2020", "--aeroporto", "SBGR", planilha.string()});
+    EXPECT_EQ(s.codigo, 0) << s.erros;
+    EXPECT_EQ(s.padrao, "Erros: 0; relatório: " + (programa / "SBGRhvl032020.html").string() + "\n");
+    EXPECT_TRUE(std::filesystem::exists(programa / "SBGR202003.vrt"));
+    EXPECT_TRUE(std::filesystem::exists(programa / "SBGR_2020_ 03_RESULTADOVRT.csv"));
+
+    std::ofstream(pasta / (".~lock.pesquisa " + nome + ".xlsx#")) << "";
+    Saida emUso = rodar({"--pasta", programa.string(), "--mes", "03/2020", "--sobrescrever", planilha.string()});
+    EXPECT_EQ(emUso.codigo, 2);
+    EXPECT_NE(emUso.erros.find("A pasta de trabalho " + planilha.string() + " está marcada como aberta"),
+              std::string::npos)
+        << emUso.erros;
+}
+
 TEST_F(OrbeValidarTeste, SemErroSaiZeroComResumoCopiasECodigo) {
     comCodigo("SBGR\r\n");
     planilhaV({linhaValida(5), linhaValida(5)});

@@ -70,6 +70,8 @@ void JanelaGravadora::mensagemSimples(const std::string& texto) {
     eventos.push_back({"simples", utf8DeWin1252(texto)});
 }
 
+void JanelaGravadora::mensagemSimplesUtf8(const std::string& textoUtf8) { eventos.push_back({"simples", textoUtf8}); }
+
 void JanelaGravadora::mensagemErro(const std::string& mensagemUtf8) {
     eventos.push_back({"erro", mensagemUtf8});
 }

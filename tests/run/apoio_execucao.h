@@ -88,6 +88,7 @@ public:
     void mensagemInformacao(const std::string& texto) override;
     bool mensagemConfirmacao(const std::string& texto) override;
     void mensagemSimples(const std::string& texto) override;
+    void mensagemSimplesUtf8(const std::string& textoUtf8) override;
     void mensagemErro(const std::string& mensagemUtf8) override;
     void cursorOcupado(bool ocupado) override;
     void progressoVisivel(bool visivel) override { progressoMostrado = visivel; }

@@ -104,6 +104,7 @@ TEST(FimDaExecucao, AntesDeAbrirAPastaNadaEGravadoNemAberto) {
     }
 }
 
+#ifndef _WIN32  // a trava de registro é do POSIX (no Windows: tests/base/sistema_windows_test.cpp)
 // A pasta presa de fato dá a mensagem de sempre; só o arquivo de trava, uma que o nomeia e diz
 // quem o criou, para o usuário saber o que fechar ou apagar.
 TEST(FimDaExecucao, PastaEmUsoDizSeFoiSoOArquivoDeTrava) {
@@ -140,6 +141,7 @@ TEST(FimDaExecucao, PastaEmUsoDizSeFoiSoOArquivoDeTrava) {
     EXPECT_FALSE(c.estado->aberta);
     EXPECT_TRUE(nadaGravado(c));
 }
+#endif
 
 TEST(FimDaExecucao, ArquivoDeCriticasExistenteComOkESubstituido) {
     Cenario c;
