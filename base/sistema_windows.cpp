@@ -407,6 +407,9 @@ ArquivoLeitura& ArquivoLeitura::operator=(ArquivoLeitura&&) noexcept = default;
 
 std::error_code ArquivoLeitura::identidade(Identidade& saida) const {
     if (!estado_) return std::make_error_code(std::errc::bad_file_descriptor);
+    // Apagado por outro enquanto aberto: o nome ainda pode mostrá-lo até esta alça fechar, mas
+    // o arquivo já não é o da pasta.
+    if (pendenteDeRemocao(estado_->h.get())) return std::make_error_code(std::errc::no_such_file_or_directory);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(estado_->h.get(), &info)) return erroAtual();
     saida = identidadeDe(info);
@@ -459,11 +462,11 @@ struct ArquivoTemporario::Estado {
 
 namespace {
 
-// Cria o arquivo novo com a marca de vida; em erro nada fica no disco. Quem mais abrir o
-// temporário (a biblioteca que grava a exportação pelo nome) pode ler, gravar e renomear.
+// Cria o arquivo novo com a marca de vida; em erro nada fica no disco. Sem pedir o acesso de
+// remoção: o C runtime (a biblioteca que grava a exportação pelo nome) abre sem partilhá-lo,
+// e o recusaria; o temporário sai pelo nome.
 std::error_code criarComMarca(const std::filesystem::path& caminho, Alca& h) {
-    h = abrir(caminho, GENERIC_READ | GENERIC_WRITE | DELETE, kPartilhaTotal, CREATE_NEW,
-              FILE_ATTRIBUTE_NORMAL);
+    h = abrir(caminho, GENERIC_READ | GENERIC_WRITE, kPartilhaTotal, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (!h.valida()) {
         std::error_code erro = erroAoAbrir(caminho);
         // Criar na pasta negado: é a pasta que não aceita arquivos.
@@ -472,11 +475,17 @@ std::error_code criarComMarca(const std::filesystem::path& caminho, Alca& h) {
     }
     if (!tomarMarca(h.get())) {
         const auto erro = erroAtual();
-        apagarAberto(h.get());
         h.fechar();
+        ::DeleteFileW(larga(caminho).c_str());
         return erro;
     }
     return {};
+}
+
+// O temporário não entregue sai: fecha (a marca vai junto) e apaga pelo nome, que só ele usa.
+void descartar(Alca& h, const std::filesystem::path& caminho) {
+    h.fechar();
+    ::DeleteFileW(larga(caminho).c_str());
 }
 
 // O destino aberto por outro programa sem partilhar a remoção (o relatório no navegador, a
@@ -510,13 +519,13 @@ ArquivoTemporario::ArquivoTemporario(const std::filesystem::path& caminho, std::
 }
 
 ArquivoTemporario::~ArquivoTemporario() {
-    if (estado_ && !estado_->entregue) apagarAberto(estado_->h.get());
+    if (estado_ && !estado_->entregue) descartar(estado_->h, estado_->caminho);
 }
 
 ArquivoTemporario::ArquivoTemporario(ArquivoTemporario&&) noexcept = default;
 ArquivoTemporario& ArquivoTemporario::operator=(ArquivoTemporario&& outro) noexcept {
     if (this != &outro) {
-        if (estado_ && !estado_->entregue) apagarAberto(estado_->h.get());
+        if (estado_ && !estado_->entregue) descartar(estado_->h, estado_->caminho);
         estado_ = std::move(outro.estado_);
     }
     return *this;

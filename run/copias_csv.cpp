@@ -6,6 +6,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/short_string.h"
+#include "base/sistema.h"
 #include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
 
@@ -18,6 +19,53 @@ std::string limparNomePlanilha(std::string_view nome) {
     for (char c : curto.view())
         if (kProibidos.find(c) == std::string_view::npos) limpo += c;
     return limpo;
+}
+
+std::string limparNomePlanilhaUtf8(std::string_view nome) {
+    static constexpr std::string_view kProibidos = "><:\"/\\|?*%";
+    std::string limpo;
+    std::size_t caracteres = 0;
+    for (std::size_t i = 0; i < nome.size(); ++i) {
+        const auto b = static_cast<unsigned char>(nome[i]);
+        // Conta caracteres, não bytes: 255 como o texto curto dava ao nome em windows-1252.
+        if ((b & 0xC0) != 0x80 && ++caracteres > ShortString::kMaximo) break;
+        if (kProibidos.find(nome[i]) == std::string_view::npos) limpo += nome[i];
+    }
+    return limpo;
+}
+
+namespace {
+
+// O caractere minúsculo correspondente, nas faixas que o Windows iguala sem distinguir caixa.
+char32_t minuscula(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+        // Latim estendido A: pares maiúscula/minúscula, pares em 0x100–0x137 e 0x14A–0x177,
+        // ímpares em 0x139–0x148 e 0x179–0x17E; 0x178 é o Ÿ.
+        if (c == 0x178) return 0xFF;
+        const bool paresPares = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
+        return paresPares ? (c % 2 == 0 ? c + 1 : c) : (c % 2 == 1 ? c + 1 : c);
+    }
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;  // grego
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;                // cirílico
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    return c;
+}
+
+}  // namespace
+
+std::string chaveSemCaixa(std::string_view nome) {
+    std::string chave;
+    for (std::size_t i = 0; i < nome.size();) {
+        const auto b0 = static_cast<unsigned char>(nome[i]);
+        std::size_t n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+        if (i + n > nome.size()) n = nome.size() - i;
+        char32_t c = n == 1 ? b0 : static_cast<char32_t>(b0 & (0x7F >> n));
+        for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(nome[i + k]) & 0x3F);
+        acrescentarUtf8(chave, minuscula(c));
+        i += n;
+    }
+    return chave;
 }
 
 std::string nomeCsvPrimeiraPlanilha(std::string_view codigoAeroporto, std::string_view parteAno,
@@ -40,13 +88,13 @@ std::filesystem::path destinoCsvPrimeiraPlanilha(const std::filesystem::path& pa
 
 namespace {
 
-// O nome limpo da planilha i (da segunda em diante) sem ".csv"; lança orbe::Erro quando ele
-// não serve para nome de arquivo (vazio, "." ou "..", caractere de controle).
+// O nome limpo da planilha i (da segunda em diante), em UTF-8, sem ".csv"; lança orbe::Erro
+// quando ele não serve para nome de arquivo (vazio, "." ou "..", caractere de controle).
 std::string baseDaCopia(const planilha::PastaTrabalho& pasta, int indice) {
-    const std::string nome = pasta.nomePlanilha(indice);
-    const std::string limpo = limparNomePlanilha(nome);
+    const std::string nome = pasta.nomePlanilhaUtf8(indice);
+    const std::string limpo = limparNomePlanilhaUtf8(nome);
     if (limpo.empty() || limpo == "." || limpo == ".." || temCaractereDeControle(limpo))
-        throw Erro("O nome da planilha \"" + utf8DeWin1252(controlesVisiveis(nome)) +
+        throw Erro("O nome da planilha \"" + controlesVisiveis(nome) +
                    "\" não serve para nome de arquivo na pasta do programa (vazio, \".\" ou \"..\", ou com "
                    "quebra de linha ou outro caractere de controle): mude o nome da planilha e valide de novo.");
     return limpo;
@@ -62,24 +110,27 @@ std::vector<std::filesystem::path> destinosCopiasCsv(const planilha::PastaTrabal
                                                      std::string_view codigoAeroporto,
                                                      std::string_view parteAno, std::string_view parteMes) {
     const int quantidade = pasta.quantidadePlanilhas();
-    std::vector<std::string> bases;  // sem ".csv"
+    // A primeira vem do código (conferido por arquivoNaPasta); as outras, dos nomes em UTF-8.
+    const std::filesystem::path primeira = destinoCsvPrimeiraPlanilha(pastaPrograma, codigoAeroporto, parteAno, parteMes);
+    std::vector<std::string> bases;  // em UTF-8, sem ".csv"
     std::set<std::string> doFormato;
     for (int i = 1; i <= quantidade; ++i) {
-        std::string base = i == 1 ? nomeCsvPrimeiraPlanilha(codigoAeroporto, parteAno, parteMes) : baseDaCopia(pasta, i);
+        std::string base = i == 1 ? utf8DeWin1252(nomeCsvPrimeiraPlanilha(codigoAeroporto, parteAno, parteMes))
+                                  : baseDaCopia(pasta, i);
         if (i == 1) base.resize(base.size() - 4);
-        doFormato.insert(minusculasWin1252(base));
+        doFormato.insert(chaveSemCaixa(base));
         bases.push_back(std::move(base));
     }
     std::vector<std::filesystem::path> destinos;
     std::set<std::string> usados;
     for (std::string& base : bases) {
         std::string nome = base;
-        for (int n = 2; usados.count(minusculasWin1252(nome)) != 0; ++n) {
+        for (int n = 2; usados.count(chaveSemCaixa(nome)) != 0; ++n) {
             nome = base + " (" + std::to_string(n) + ")";
-            if (doFormato.count(minusculasWin1252(nome)) != 0) nome = base;  // de outra planilha: o próximo
+            if (doFormato.count(chaveSemCaixa(nome)) != 0) nome = base;  // de outra planilha: o próximo
         }
-        usados.insert(minusculasWin1252(nome));
-        destinos.push_back(arquivoNaPasta(pastaPrograma, nome + ".csv", codigoAeroporto));
+        usados.insert(chaveSemCaixa(nome));
+        destinos.push_back(destinos.empty() ? primeira : pastaPrograma / sistema::caminhoDeUtf8(nome + ".csv"));
     }
     return destinos;
 }

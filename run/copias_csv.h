@@ -13,6 +13,13 @@ namespace orbe {
 
 // O nome da planilha (cortado a 255 caracteres) sem > < : " / \ | ? * e %.
 std::string limparNomePlanilha(std::string_view nome);
+// O mesmo com o nome em UTF-8, como o arquivo o guarda: o que o windows-1252 não tem ("東京")
+// fica no nome da cópia, em vez de virar "?" e sumir com a limpeza.
+std::string limparNomePlanilhaUtf8(std::string_view nomeUtf8);
+
+// Chave de comparação sem maiúsculas de um nome UTF-8, a mesma nos dois sistemas: as letras
+// latinas, gregas e cirílicas que os sistemas de arquivos do Windows igualam.
+std::string chaveSemCaixa(std::string_view nomeUtf8);
 
 // SBXX_2020_ 02_RESULTADOVRT.csv: código, "_", ano, "_ ", mês, "_RESULTADOVRT.csv".
 std::string nomeCsvPrimeiraPlanilha(std::string_view codigoAeroporto, std::string_view parteAno,

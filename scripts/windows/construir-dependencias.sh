@@ -21,10 +21,11 @@ for opcao in "$@"; do
 done
 
 instalar_pacotes g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    libz-mingw-w64-dev wine wine64 yasm nsis cmake ninja-build pkg-config dpkg-dev \
+    libz-mingw-w64-dev wine wine64 yasm nsis cmake ninja-build pkg-config dpkg-dev patch \
     autoconf automake libtool make zip
 
-resumo="$(resumo_de "$0" "$(dirname "$0")/comum.sh" "$TOOLCHAIN_MINGW")"
+REMENDO_XLSXWRITER="$(cd "$(dirname "$0")" && pwd)/libxlsxwriter-caminhos-utf8.patch"
+resumo="$(resumo_de "$0" "$(dirname "$0")/comum.sh" "$TOOLCHAIN_MINGW" "$REMENDO_XLSXWRITER")"
 [ "$com_openssl" -eq 1 ] && resumo="$resumo-ssl"
 prefixo="$ORBE_CACHE/prefixo-$resumo"
 construcao="$ORBE_CACHE/construcao-$resumo"
@@ -96,6 +97,11 @@ construir_libzip() {
 construir_xlsxwriter() {
     local fonte
     fonte="$(fonte_debian libxlsxwriter)"
+    # Numa cópia: a árvore em cache fica como o Debian a deu.
+    rm -rf "$construcao/xlsxwriter-fonte"
+    cp -a "$fonte" "$construcao/xlsxwriter-fonte"
+    patch -d "$construcao/xlsxwriter-fonte" -p1 --quiet < "$REMENDO_XLSXWRITER" >&2
+    fonte="$construcao/xlsxwriter-fonte"
     cmake_mingw "$fonte" "$construcao/xlsxwriter" "$prefixo" \
         -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DUSE_SYSTEM_MINIZIP=OFF \
         -DUSE_STANDARD_TMPFILE=OFF

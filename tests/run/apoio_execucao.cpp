@@ -18,7 +18,9 @@ PastaFalsa::PastaFalsa(std::vector<PlanilhaFalsa> planilhas, std::shared_ptr<Est
 
 PastaFalsa::~PastaFalsa() { estado_->fechada = true; }
 
-std::string PastaFalsa::nomePlanilha(int indice) const {
+std::string PastaFalsa::nomePlanilha(int indice) const { return win1252DeUtf8(nomePlanilhaUtf8(indice)); }
+
+std::string PastaFalsa::nomePlanilhaUtf8(int indice) const {
     return planilhas_.at(static_cast<std::size_t>(indice - 1)).nome;
 }
 

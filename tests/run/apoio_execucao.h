@@ -28,7 +28,7 @@ struct EstadoPastaFalsa {
 };
 
 struct PlanilhaFalsa {
-    std::string nome = "Pesquisa";
+    std::string nome = "Pesquisa";  // em UTF-8, como os leitores o dão em nomePlanilhaUtf8
     std::vector<std::vector<std::string>> linhas;  // linhas[0] é a linha 1
 };
 
@@ -39,6 +39,7 @@ public:
 
     int quantidadePlanilhas() const override { return static_cast<int>(planilhas_.size()); }
     std::string nomePlanilha(int indice) const override;
+    std::string nomePlanilhaUtf8(int indice) const override;
     planilha::ValorCelula valor(int linha, int coluna) override;
     std::string_view texto(int linha, int coluna) override;
     void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/sistema.h"
 #include "cenario_execucao.h"
 #include "planilha_xlsx_teste.h"
 
@@ -34,6 +35,14 @@ TEST(NomesDasCopias, NomeQueJaSaiuNaExecucaoGanhaUmNumero) {
         {"maiúsculas e minúsculas são o mesmo arquivo em outros sistemas",
          {"Dados", "DADOS", "dados é"},
          {"SBGR_2020_ 03_RESULTADOVRT.csv", "Dados.csv", "DADOS (2).csv", "dados é.csv"}},
+        // Nomes fora do windows-1252 ficam inteiros (não viram "?" que a limpeza tira), e as
+        // maiúsculas de outras letras também contam.
+        {"nomes fora do windows-1252",
+         {"\xE6\x9D\xB1\xE4\xBA\xAC", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC5\x81\xC3\x93" "D\xC5\xB9", "\xD0\x94\xD0\xB0\xD1\x82\xD0\xB0",
+          "\xD0\x94\xD0\x90\xD0\xA2\xD0\x90"},  // 東京, Łódź, ŁÓDŹ, Дата, ДАТА
+         {"SBGR_2020_ 03_RESULTADOVRT.csv", "\xE6\x9D\xB1\xE4\xBA\xAC.csv", "\xC5\x81\xC3\xB3" "d\xC5\xBA.csv",
+          "\xC5\x81\xC3\x93" "D\xC5\xB9 (2).csv", "\xD0\x94\xD0\xB0\xD1\x82\xD0\xB0.csv",
+          "\xD0\x94\xD0\x90\xD0\xA2\xD0\x90 (2).csv"}},
         {"nomes diferentes ficam como o formato dá",
          {"Plan2", "Plan3"},
          {"SBGR_2020_ 03_RESULTADOVRT.csv", "Plan2.csv", "Plan3.csv"}},
@@ -42,14 +51,16 @@ TEST(NomesDasCopias, NomeQueJaSaiuNaExecucaoGanhaUmNumero) {
         SCOPED_TRACE(caso.nome);
         Cenario c;
         c.planilhaClasse(5, 1);
-        for (const auto& nome : caso.planilhas) c.planilhas.push_back(PlanilhaFalsa{win1252DeUtf8(nome), {}});
+        for (const auto& nome : caso.planilhas) c.planilhas.push_back(PlanilhaFalsa{nome, {}});
 
         ASSERT_EQ(c.executar(), ResultadoExecucao::ConcluidaSemCriticas) << c.janela.mensagens().at(0).texto;
 
         std::vector<std::string> nomes;
-        for (const auto& [indice, caminho] : c.estado->copiasCsv) nomes.push_back(caminho.filename().string());
+        for (const auto& [indice, caminho] : c.estado->copiasCsv) nomes.push_back(sistema::utf8DoCaminho(caminho.filename()));
         EXPECT_EQ(nomes, caso.copias);
-        EXPECT_NE(c.relatorio().find((c.pasta / caso.copias.back()).string() + "."), std::string::npos);
+        // O relatório é windows-1252: o que ele não tem sai como "?".
+        const std::string ultima = sistema::utf8DoCaminho(c.pasta.caminho() / sistema::caminhoDeUtf8(caso.copias.back()));
+        EXPECT_NE(c.relatorio().find(utf8DeWin1252(win1252DeUtf8(ultima)) + "."), std::string::npos);
     }
 }
 

@@ -67,7 +67,17 @@ public:
     }
 
     // Salvar: o programa de planilhas grava ao lado e troca pelo rename.
-    void salvarPorRename() { fs::rename(planilhas / "salva.xlsx", janela.planilha); }
+    void salvarPorRename() {
+#ifdef _WIN32
+        // Como os programas de escritório salvam no Windows: o arquivo que outro tem aberto (esta
+        // validação) não pode ser substituído por cima, mas pode ser renomeado e apagado.
+        fs::rename(janela.planilha, planilhas / "anterior.xlsx");
+        fs::rename(planilhas / "salva.xlsx", janela.planilha);
+        fs::remove(planilhas / "anterior.xlsx");
+#else
+        fs::rename(planilhas / "salva.xlsx", janela.planilha);
+#endif
+    }
     // Regravar no mesmo arquivo (mesmo inode), com outro conteúdo.
     void regravarNoLugar() {
         const std::string outra = lerBytes(planilhas / "salva.xlsx");
