@@ -5,7 +5,7 @@ NORMAL := build/normal
 SANIT := build/sanitizers
 CMAKE_GERAR := cmake -G Ninja -Wno-dev
 
-.PHONY: all deps build test test-normal test-sanitizers run bench fuzz clean windows deb captura-windows bench-windows
+.PHONY: all deps build test test-normal test-sanitizers run bench fuzz clean windows deb testar-deb captura-windows bench-windows
 
 all: build
 
@@ -56,9 +56,12 @@ captura-windows: windows
 bench-windows: windows build
 	bash bench/comparar-windows.sh $(NORMAL) build/windows
 
-# Pacote Debian (Release) em build/deb.
+# Pacote Debian (Release) em build/deb; testar-deb o instala num Debian 12 mínimo (debootstrap, root).
 deb:
 	JOBS=$(JOBS) bash scripts/debian/construir-deb.sh build/deb
+
+testar-deb: deb
+	bash scripts/debian/testar-deb.sh "$$(ls -t build/deb/*.deb | head -n 1)"
 
 clean:
 	rm -rf build

@@ -6,6 +6,8 @@
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
 saida="${1:-$raiz/build/deb}"
+mkdir -p "$saida"
+saida="$(cd "$saida" && pwd)"
 jobs="${JOBS:-4}"
 compilacao="$saida/compilacao"
 versao="$(sed -n 's/^project(orbe_validador VERSION \([0-9.]*\).*/\1/p' "$raiz/CMakeLists.txt")"

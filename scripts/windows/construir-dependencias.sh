@@ -3,7 +3,8 @@
 # Uso: construir-dependencias.sh [--qt] [--openssl]
 #   sem opções: expat, libzip, libxlsxwriter, isa-l e googletest (o que o CI precisa);
 #   --qt: também o qtbase (scripts/windows/construir-qt.sh, prefixo à parte, ~7 min com -j15);
-#   --openssl: também a libcrypto (só se o MD5 não vier do bcrypt do Windows).
+#   --openssl: também a libcrypto estática (só se o MD5 não vier do bcrypt do Windows); o projeto
+#              que a usa passa -DOPENSSL_USE_STATIC_LIBS=ON ao CMake (o FindOpenSSL põe ws2_32 e crypt32).
 # Prefixo em ${ORBE_CACHE:-~/.cache/orbe-windows}/prefixo-<resumo deste script e do toolchain>,
 # construído de novo só quando um deles muda; o link "atual" aponta para o último.
 # A saída padrão é só o caminho do prefixo (com --qt, uma segunda linha com o do Qt).
@@ -143,7 +144,7 @@ construir_openssl() {
     (
         cd "$construcao/openssl"
         ./Configure mingw64 --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$prefixo" \
-            --libdir=lib no-tests no-shared no-docs >&2
+            --libdir=lib no-tests no-shared >&2
         make -j "$JOBS_DEPENDENCIAS" build_libs >&2
         make install_dev >&2
     )
