@@ -257,7 +257,7 @@ bool escreverEm(HANDLE h, std::uint64_t posicao, std::string_view bytes) {
     return true;
 }
 
-std::error_code lerEm(HANDLE h, std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos) {
+std::error_code lerNaPosicao(HANDLE h, std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos) {
     lidos = 0;
     while (lidos < tamanho) {
         const std::size_t falta = tamanho - lidos;
@@ -422,7 +422,7 @@ std::error_code ArquivoLeitura::lerDoInicio(const std::function<void(std::string
     std::unique_ptr<char[]> bloco(new char[kBloco]);
     for (std::uint64_t posicao = 0;;) {
         std::size_t lidos = 0;
-        if (const auto erro = lerEm(estado_->h.get(), posicao, bloco.get(), kBloco, lidos)) return erro;
+        if (const auto erro = lerNaPosicao(estado_->h.get(), posicao, bloco.get(), kBloco, lidos)) return erro;
         if (lidos == 0) return {};
         posicao += lidos;
         aoLer(std::string_view(bloco.get(), lidos));
@@ -550,7 +550,7 @@ std::error_code ArquivoTemporario::ler(std::uint64_t posicao, char* destino, std
                                        std::size_t& lidos) {
     lidos = 0;
     if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
-    return lerEm(estado_->h.get(), posicao, destino, tamanho, lidos);
+    return lerNaPosicao(estado_->h.get(), posicao, destino, tamanho, lidos);
 }
 
 std::error_code ArquivoTemporario::substituir(const std::filesystem::path& destino) {
@@ -624,43 +624,79 @@ TravaExclusiva& TravaExclusiva::operator=(TravaExclusiva&& outra) noexcept {
     return *this;
 }
 
+std::size_t ArquivoLeitura::lerEm(std::uint64_t posicao, char* destino, std::size_t n, std::error_code& erro) const {
+    std::size_t lidos = 0;
+    if (!estado_) {
+        erro = std::make_error_code(std::errc::bad_file_descriptor);
+        return 0;
+    }
+    if (const auto falha = lerNaPosicao(estado_->h.get(), posicao, destino, n, lidos)) erro = falha;
+    return lidos;
+}
+
 // ---- Leitura inteira ----
 
 namespace {
 
-std::error_code lerTudo(const std::filesystem::path& caminho, const std::function<void(std::string_view)>& aoLer,
-                        std::string* reservar) {
+// Só arquivos comuns: uma pasta, um canal com nome ou um dispositivo ("NUL", "COM1") são
+// recusados pelo tipo. A abertura de um canal sem servidor falha logo: nada prende a leitura.
+std::error_code abrirParaLer(const std::filesystem::path& caminho, Alca& h, std::uint64_t& tamanho) {
     if (ehPasta(caminho)) return std::make_error_code(std::errc::is_a_directory);
-    Alca h = abrir(caminho, GENERIC_READ, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
+    h = abrir(caminho, GENERIC_READ, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
     if (!h.valida()) return erroAoAbrir(caminho);
+    if (const auto recusa = recusaPeloTipo(h.get())) return recusa;
     LARGE_INTEGER t{};
-    if (reservar && ::GetFileType(h.get()) == FILE_TYPE_DISK && ::GetFileSizeEx(h.get(), &t))
-        reservar->reserve(static_cast<std::size_t>(t.QuadPart));
+    if (!::GetFileSizeEx(h.get(), &t)) return erroAtual();
+    tamanho = static_cast<std::uint64_t>(t.QuadPart);
+    return {};
+}
+
+// Os pedaços até o fim; passar de `limite` bytes (o arquivo cresceu durante a leitura) para com erro.
+std::error_code lerPedacos(HANDLE h, const std::function<void(std::string_view)>& aoLer, std::uint64_t limite) {
     static constexpr DWORD kBloco = 65536;
     std::unique_ptr<char[]> bloco(new char[kBloco]);
+    std::uint64_t total = 0;
     for (;;) {
         DWORD lidos = 0;
-        if (!::ReadFile(h.get(), bloco.get(), kBloco, &lidos, nullptr)) {
-            if (::GetLastError() == ERROR_BROKEN_PIPE) return {};
-            return erroAtual();
-        }
+        if (!::ReadFile(h, bloco.get(), kBloco, &lidos, nullptr)) return erroAtual();
         if (lidos == 0) return {};
+        total += lidos;
+        if (total > limite) return std::make_error_code(std::errc::file_too_large);
         aoLer(std::string_view(bloco.get(), lidos));
     }
 }
 
 }  // namespace
 
-std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida) {
+bool ehArquivoEspecial(std::error_code erro) {
+    return erro == FalhaArquivo::soquete || erro == FalhaArquivo::canal || erro == FalhaArquivo::dispositivo;
+}
+
+std::error_code conferirArquivoComum(const std::filesystem::path& caminho) {
+    Alca h;
+    std::uint64_t tamanho = 0;
+    return abrirParaLer(caminho, h, tamanho);
+}
+
+std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida, std::uint64_t limite) {
     saida.clear();
-    const auto erro = lerTudo(caminho, [&saida](std::string_view pedaco) { saida += pedaco; }, &saida);
-    if (erro) saida.clear();
+    Alca h;
+    std::uint64_t tamanho = 0;
+    if (const auto erro = abrirParaLer(caminho, h, tamanho)) return erro;
+    if (tamanho > limite) return std::make_error_code(std::errc::file_too_large);
+    saida.reserve(static_cast<std::size_t>(tamanho));
+    const auto erro = lerPedacos(h.get(), [&saida](std::string_view pedaco) { saida += pedaco; }, limite);
+    if (erro) std::string().swap(saida);
     return erro;
 }
 
 std::error_code lerEmPedacos(const std::filesystem::path& caminho,
-                             const std::function<void(std::string_view pedaco)>& aoLer) {
-    return lerTudo(caminho, aoLer, nullptr);
+                             const std::function<void(std::string_view pedaco)>& aoLer, std::uint64_t limite) {
+    Alca h;
+    std::uint64_t tamanho = 0;
+    if (const auto erro = abrirParaLer(caminho, h, tamanho)) return erro;
+    if (tamanho > limite) return std::make_error_code(std::errc::file_too_large);
+    return lerPedacos(h.get(), aoLer, limite);
 }
 
 bool iniciarPrograma(const std::string& programa, const std::filesystem::path& argumento) {

@@ -2,7 +2,9 @@
 // volta parte a parte (células, estilos, notas, ligações, contagens) e aberta no LibreOffice.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -376,6 +378,7 @@ TEST_F(MarcadaTeste, PlanilhaMarcadaLidaDeVolta) {
     }
 }
 
+#ifndef _WIN32  // o LibreOffice pela shell do POSIX
 // ---- Um programa de planilhas a aceita ----
 
 std::string entreAspas(const std::string& s) {
@@ -452,6 +455,7 @@ TEST_F(MarcadaTeste, LibreOfficeAbreAsTresPlanilhas) {
     ASSERT_FALSE(resumo.empty());
     EXPECT_EQ(resumo[0], (std::vector<std::string>{"Total de críticas", std::to_string(esperadas.size() - 1)}));
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace orbe::teste
