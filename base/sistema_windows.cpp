@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cwchar>
 #include <thread>
+#include <vector>
 
 #include "base/arquivo_trava.h"
 #include "base/erro.h"
@@ -491,11 +492,48 @@ void descartar(Alca& h, const std::filesystem::path& caminho) {
 // O destino aberto por outro programa sem partilhar a remoção (o relatório no navegador, a
 // cópia CSV na planilha): o Windows não deixa trocá-lo. Antivírus e indexação o abrem por
 // instantes: umas poucas tentativas separam isso de um programa que o mantém aberto.
+// A troca com a semântica POSIX (Windows 10 1709 em diante, NTFS): o destino aberto por quem
+// partilha a remoção (a grade da própria janela lendo o arquivo de críticas) é trocado como no
+// Linux, e quem o tinha aberto continua no arquivo antigo. Falso se o sistema não a tem.
+bool trocarComSemanticaPosix(const std::wstring& de, const std::wstring& para, DWORD& codigo) {
+    Alca origem(::CreateFileW(de.c_str(), DELETE | SYNCHRONIZE, kPartilhaTotal, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!origem.valida()) {
+        codigo = ::GetLastError();
+        return false;
+    }
+    // FILE_RENAME_INFO com Flags no lugar de ReplaceIfExists (FileRenameInfoEx, 22); o mingw
+    // não declara a forma nova.
+    struct Renomeacao {
+        DWORD flags;
+        HANDLE pastaRaiz;
+        DWORD bytesNome;
+        WCHAR nome[1];
+    };
+    constexpr DWORD kSubstituir = 0x1;       // FILE_RENAME_FLAG_REPLACE_IF_EXISTS
+    constexpr DWORD kSemanticaPosix = 0x2;   // FILE_RENAME_FLAG_POSIX_SEMANTICS
+    const std::wstring completo = para.starts_with(LR"(\\?\)") ? para : LR"(\\?\)" + para;
+    std::vector<unsigned char> bloco(sizeof(Renomeacao) + completo.size() * sizeof(WCHAR));
+    auto* info = reinterpret_cast<Renomeacao*>(bloco.data());
+    info->flags = kSubstituir | kSemanticaPosix;
+    info->pastaRaiz = nullptr;
+    info->bytesNome = static_cast<DWORD>(completo.size() * sizeof(WCHAR));
+    std::memcpy(info->nome, completo.c_str(), (completo.size() + 1) * sizeof(WCHAR));
+    constexpr auto kRenomeacaoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+    if (::SetFileInformationByHandle(origem.get(), kRenomeacaoEx, info, static_cast<DWORD>(bloco.size()))) return true;
+    codigo = ::GetLastError();
+    return false;
+}
+
 std::error_code trocarPeloDestino(const std::filesystem::path& origem, const std::filesystem::path& destino) {
     const std::wstring de = larga(origem);
     const std::wstring para = larga(destino);
+    // O caminho absoluto, para a troca pela alça (que não resolve nomes relativos).
+    std::error_code semAbsoluto;
+    const std::wstring paraAbsoluto = larga(std::filesystem::absolute(destino, semAbsoluto).lexically_normal().make_preferred());
     DWORD codigo = ERROR_SUCCESS;
     for (int tentativa = 0; tentativa < 10; ++tentativa) {
+        if (!semAbsoluto && trocarComSemanticaPosix(de, paraAbsoluto, codigo)) return {};
         if (::MoveFileExW(de.c_str(), para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
         codigo = ::GetLastError();
         if (codigo != ERROR_ACCESS_DENIED && !codigoDeArquivoAberto(codigo)) break;

@@ -1,5 +1,9 @@
 #include "tests/apoio/arquivos.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -16,6 +20,14 @@ void escreverBytes(const std::filesystem::path& caminho, std::string_view bytes)
 std::string lerBytes(const std::filesystem::path& caminho) {
     std::ifstream entrada(caminho, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+}
+
+bool sobWine() {
+#ifdef _WIN32
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
 }
 
 }  // namespace orbe::teste

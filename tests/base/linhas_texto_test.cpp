@@ -14,6 +14,7 @@
 #include "base/erro.h"
 #include "base/linhas_texto.h"
 #include "pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
 
 namespace orbe {
 namespace {
@@ -113,6 +114,9 @@ TEST(LinhasTexto, IndiceSegueOArquivoQueAbriu) {
     const auto arquivo = pasta / "SBXX202003.vrt";
     teste::escreverBytes(arquivo, "um\r\ndois\r\ntrês\r\n");
     const LinhasIndexadas indice(arquivo, [](std::string_view) {});
+    // O Windows troca o arquivo aberto pela renomeação com semântica POSIX (NTFS, Windows 10
+    // 1709 em diante); o wine não a tem, e a troca é recusada.
+    if (teste::sobWine()) GTEST_SKIP() << "o wine não troca um arquivo que outra alça tem aberto";
     gravarArquivoAtomico(arquivo, "outro\r\n");
     LinhasIndexadas::Leitura leitura;
     std::string linha;

@@ -3,11 +3,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-#endif
 
 #include <gtest/gtest.h>
 
@@ -17,13 +12,11 @@
 
 #include "base/erro.h"
 #include "cenario_execucao.h"
+#include "tests/apoio/arquivos.h"
 
 namespace orbe::teste {
 namespace {
 
-#ifdef _WIN32
-bool sobWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-#endif
 
 bool nadaGravado(const Cenario& c) {
     for (const auto& entrada : std::filesystem::directory_iterator(c.pasta.caminho())) {
@@ -292,7 +285,7 @@ TEST(FimDaExecucao, PastaDeTrabalhoSumidaAntesDoCodigo) {
 #ifdef _WIN32
     // O wine deixa o arquivo apagado visível, sem marca de remoção pendente, até a última alça
     // fechar; no Windows a abertura pelo nome já falha e a alça aberta diz que ele sai.
-    if (sobWine() && resultado != ResultadoExecucao::Encerrada)
+    if (teste::sobWine() && resultado != ResultadoExecucao::Encerrada)
         GTEST_SKIP() << "o wine não mostra a remoção pendente de um arquivo aberto";
 #endif
     EXPECT_EQ(resultado, ResultadoExecucao::Encerrada);
