@@ -1,6 +1,9 @@
 #include "base/arquivo_trava.h"
 
 #include <array>
+#include <optional>
+#include <system_error>
+#include <utility>
 #include <string>
 
 #include "base/texto_util.h"
@@ -64,6 +67,43 @@ AutorTrava autorDaTrava(std::string_view conteudo) {
     autor.computador = campoLegivel(campos[2]);
     autor.momento = momentoDaTrava(campos[3]);
     return autor;
+}
+
+namespace {
+
+std::optional<std::filesystem::path> arquivoDeTravaAoLado(const std::filesystem::path& caminho) {
+    const std::filesystem::path nome = caminho.filename();
+    std::filesystem::path libreoffice(".~lock.");
+    libreoffice += nome;
+    libreoffice += "#";
+    std::filesystem::path office("~$");
+    office += nome;
+    for (const auto& trava : {caminho.parent_path() / libreoffice, caminho.parent_path() / office}) {
+        std::error_code erro;
+        // Uma ligação simbólica conta mesmo sem destino: o nome está tomado.
+        if (std::filesystem::exists(std::filesystem::symlink_status(trava, erro))) return trava;
+    }
+    return std::nullopt;
+}
+
+// O começo do arquivo de trava: só de arquivo comum, sem esperar (um FIFO não prende).
+std::string comecoDoArquivo(const std::filesystem::path& caminho, std::size_t limite) {
+    std::error_code erro;
+    const ArquivoLeitura arquivo(caminho, erro);
+    if (erro) return {};
+    std::string texto(limite, '\0');
+    texto.resize(arquivo.lerEm(0, texto.data(), limite, erro));
+    return texto;
+}
+
+}  // namespace
+
+void procurarArquivoDeTrava(const std::filesystem::path& caminho, UsoArquivo& uso) {
+    auto trava = arquivoDeTravaAoLado(caminho);
+    if (!trava) return;
+    uso.indicio = UsoArquivo::Indicio::ArquivoDeTrava;
+    uso.autor = autorDaTrava(comecoDoArquivo(*trava, 1024));
+    uso.arquivoTrava = std::move(*trava);
 }
 
 }  // namespace orbe::sistema

@@ -72,11 +72,6 @@ private:
     int fd_;
 };
 
-bool existe(const std::filesystem::path& caminho) {
-    struct stat st {};
-    return ::lstat(caminho.c_str(), &st) == 0;
-}
-
 // Outro processo tem trava de registro (fcntl) sobre o arquivo?
 bool travaDeRegistroDeOutro(int fd) {
     struct flock consulta {};
@@ -160,31 +155,6 @@ bool travaFlockDeOutro(int fd) {
     return errno == EWOULDBLOCK;
 }
 
-std::optional<std::filesystem::path> arquivoDeTravaAoLado(const std::filesystem::path& caminho) {
-    const auto pasta = caminho.parent_path();
-    const auto nome = caminho.filename().string();
-    for (auto trava : {pasta / concatenar({".~lock.", nome, "#"}), pasta / concatenar({"~$", nome})})
-        if (existe(trava)) return trava;
-    return std::nullopt;
-}
-
-// O começo de um arquivo de trava: só de arquivo comum, sem esperar (um FIFO não prende).
-std::string comecoDoArquivo(const std::filesystem::path& caminho, std::size_t limite) {
-    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat st {};
-    if (!fd.valido() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    std::string texto(limite, '\0');
-    std::size_t lidos = 0;
-    while (lidos < limite) {
-        const ssize_t n = ::read(fd.get(), texto.data() + lidos, limite - lidos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        lidos += static_cast<std::size_t>(n);
-    }
-    texto.resize(lidos);
-    return texto;
-}
-
 // Hora quebrada (local ou UTC) com os milissegundos do instante.
 DataHora dataHoraDeTm(const std::tm& t, long nanossegundos) {
     DataHora dh;
@@ -246,11 +216,7 @@ UsoArquivo usoDoArquivo(const std::filesystem::path& caminho) {
         uso.indicio = UsoArquivo::Indicio::Preso;
         return uso;
     }
-    if (auto trava = arquivoDeTravaAoLado(caminho)) {
-        uso.indicio = UsoArquivo::Indicio::ArquivoDeTrava;
-        uso.autor = autorDaTrava(comecoDoArquivo(*trava, 1024));
-        uso.arquivoTrava = std::move(*trava);
-    }
+    procurarArquivoDeTrava(caminho, uso);
     return uso;
 }
 

@@ -184,25 +184,6 @@ bool pendenteDeRemocao(HANDLE h) {
     return ::GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) && info.DeletePending;
 }
 
-std::optional<std::filesystem::path> arquivoDeTravaAoLado(const std::filesystem::path& caminho) {
-    const auto pasta = caminho.parent_path();
-    const std::wstring nome = caminho.filename().native();
-    for (auto trava : {pasta / (L".~lock." + nome + L"#"), pasta / (L"~$" + nome)})
-        if (existe(trava)) return trava;
-    return std::nullopt;
-}
-
-// O começo de um arquivo de trava: só de arquivo comum (um canal com nome não prende).
-std::string comecoDoArquivo(const std::filesystem::path& caminho, std::size_t limite) {
-    Alca h = abrir(caminho, GENERIC_READ, kPartilhaTotal, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (!h.valida() || recusaPeloTipo(h.get())) return {};
-    std::string texto(limite, '\0');
-    DWORD lidos = 0;
-    if (!::ReadFile(h.get(), texto.data(), static_cast<DWORD>(limite), &lidos, nullptr)) return {};
-    texto.resize(lidos);
-    return texto;
-}
-
 // Outro segura uma trava exclusiva (LockFileEx) em algum trecho do arquivo? O Windows não
 // lista as travas: a prova pede uma trava partilhada do arquivo inteiro, sem esperar, e a solta
 // logo. Partilhada não choca com a de outra consulta ao mesmo tempo (duas execuções não se
@@ -350,11 +331,7 @@ UsoArquivo usoDoArquivo(const std::filesystem::path& caminho) {
         uso.indicio = UsoArquivo::Indicio::Preso;
         return uso;
     }
-    if (auto trava = arquivoDeTravaAoLado(caminho)) {
-        uso.indicio = UsoArquivo::Indicio::ArquivoDeTrava;
-        uso.autor = autorDaTrava(comecoDoArquivo(*trava, 1024));
-        uso.arquivoTrava = std::move(*trava);
-    }
+    procurarArquivoDeTrava(caminho, uso);
     return uso;
 }
 
