@@ -43,8 +43,8 @@ for lado in linux wine; do
     mkdir -p "$TRABALHO/$lado"
     cp "$RAIZ_PROJETO"/exemplo/vrt*.dll "$TRABALHO/$lado/"
 done
-PASTA_WINE=$(winepath -w "$TRABALHO/wine")
-ARQ_WINE=$(winepath -w "$TRABALHO/pesquisa.xlsx")
+PASTA_WINE=$(caminho_wine "$TRABALHO/wine")
+ARQ_WINE=$(caminho_wine "$TRABALHO/pesquisa.xlsx")
 
 # medir ARQUIVO COMANDO...: acrescenta "relógio cpu pico_KiB código" a ARQUIVO.
 medir() {

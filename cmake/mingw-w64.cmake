@@ -49,5 +49,7 @@ set(ENV{PKG_CONFIG_PATH} "")
 # Ferramentas do Qt que rodam na compilação (moc, rcc, uic) vêm do Qt do Linux.
 set(QT_HOST_PATH /usr CACHE PATH "Qt do sistema para as ferramentas de compilação")
 
-# ctest roda os executáveis de teste pelo wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# ctest (e a descoberta dos testes do gtest) roda os executáveis de teste pelo wine, com nova
+# tentativa só para a falha do carregador do Linux na saída do wine.
+get_filename_component(ORBE_WINE_RESISTENTE "${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine-resistente.sh" ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${ORBE_WINE_RESISTENTE}")

@@ -28,14 +28,14 @@ cp "$RAIZ_PROJETO"/exemplo/* "$trabalho/Pasta Ação/"
 cat > "$trabalho/capturar.sh" <<'INTERNO'
 set -u
 trabalho="$1" saida="$2"
-pasta="$(winepath -w "$trabalho/Pasta Ação")"
+pasta="$(caminho_wine "$trabalho/Pasta Ação")"
 # Um gerenciador de janelas, como numa área de trabalho: molduras e caixas de diálogo por cima.
 openbox > "$saida/openbox.txt" 2>&1 &
 gerenciador=$!
 sleep 1
 wine "$trabalho/programa/orbe-validacao.exe" --pasta "$pasta" \
     --planilha "$pasta\\pesquisa_exemplo.xlsx" --mes 03/2020 \
-    --captura "$(winepath -w "$saida/janela.png")" > "$saida/saida.txt" 2>&1 &
+    --captura "$(caminho_wine "$saida/janela.png")" > "$saida/saida.txt" 2>&1 &
 programa=$!
 # A tela do X sem parar enquanto a janela vive (o xwd leva centésimos de segundo), num anel dos
 # últimos quadros: a janela fecha 0,3 s depois de a execução acabar.
@@ -51,7 +51,7 @@ echo "$?" > "$saida/codigo.txt"
 # traduzidos pelo qtbase_pt_BR). A caixa espera o usuário: a tela depois de 8 s, e fim.
 wine "$trabalho/programa/orbe-validacao.exe" --pasta "$pasta" \
     --planilha "$pasta\\pesquisa_exemplo.xlsx" --mes 03/2020 \
-    --captura "$(winepath -w "$saida/nao-gravada.png")" > "$saida/saida-pergunta.txt" 2>&1 &
+    --captura "$(caminho_wine "$saida/nao-gravada.png")" > "$saida/saida-pergunta.txt" 2>&1 &
 sleep "${ORBE_PERGUNTA_SEGUNDOS:-8}"
 import -window root "$saida/pergunta.png"
 wineserver -k

@@ -7,6 +7,7 @@
 # Uso: comparar-wine.sh ORBE_VALIDAR_LINUX ORBE_VALIDAR_EXE ORBE_GERAR_PESQUISA
 # O ambiente do wine (WINEPREFIX, WINEPATH...) vem de quem chama (testar-wine.sh).
 set -euo pipefail
+source "$(dirname "$0")/comum.sh"
 
 LINUX=$(realpath "${1:?Uso: $0 ORBE_VALIDAR_LINUX ORBE_VALIDAR_EXE ORBE_GERAR_PESQUISA}")
 EXE=$(realpath "${2:?falta orbe-validar.exe}")
@@ -34,8 +35,8 @@ normalizar() {
     local arquivo=$1 lado=$2 pasta=$3
     local pasta_lado entrada_lado
     if [ "$lado" = wine ]; then
-        pasta_lado=$(winepath -w "$pasta")
-        entrada_lado=$(winepath -w "$ENTRADA")
+        pasta_lado=$(caminho_wine "$pasta")
+        entrada_lado=$(caminho_wine "$ENTRADA")
     else
         pasta_lado=$pasta
         entrada_lado=$ENTRADA
@@ -57,13 +58,30 @@ normalizar() {
 }
 
 # executar LADO PASTA PLANILHA [opções]: roda um lado e guarda saída, erros e código.
+# Do lado do wine, a falha do carregador do Linux ao fim do processo (ver wine-resistente.sh)
+# leva a outra tentativa, com a pasta do programa de volta como estava antes da execução.
 executar() {
     local lado=$1 pasta=$2 planilha=$3
     shift 3
     local codigo=0
     if [ "$lado" = wine ]; then
-        wine "$EXE" --pasta "$(winepath -w "$pasta")" "$@" "$(winepath -w "$planilha")" \
-            >"$pasta.saida" 2>"$pasta.erros" </dev/null || codigo=$?
+        local pasta_wine planilha_wine tentativa
+        pasta_wine=$(caminho_wine "$pasta")
+        planilha_wine=$(caminho_wine "$planilha")
+        rm -rf "$T/antes"
+        cp -a "$pasta" "$T/antes"
+        for tentativa in 1 2 3; do
+            codigo=0
+            wine "$EXE" --pasta "$pasta_wine" "$@" "$planilha_wine" \
+                >"$pasta.saida" 2>"$pasta.erros" </dev/null || codigo=$?
+            if [ "$codigo" -ne 127 ] || ! grep -q 'Inconsistency detected by ld\.so' "$pasta.erros" ||
+                [ "$tentativa" -eq 3 ]; then
+                break
+            fi
+            avisar "o carregador do Linux falhou na saída do wine; tentativa $((tentativa + 1))"
+            rm -rf "$pasta"
+            cp -a "$T/antes" "$pasta"
+        done
     else
         "$LINUX" --pasta "$pasta" "$@" "$planilha" >"$pasta.saida" 2>"$pasta.erros" </dev/null || codigo=$?
     fi

@@ -96,6 +96,19 @@ cmake_mingw() {
     cmake --install "$construcao" >&2
 }
 
+# Um caminho do Linux como o wine o vê (a unidade Z: é a raiz), sem subir um processo do wine
+# para cada um como o winepath: cada partida do wine é tempo e uma chance de falha ao sair.
+caminho_wine() {
+    local absoluto z
+    z=$(readlink "${WINEPREFIX:-$HOME/.wine}/dosdevices/z:" || true)
+    if [ "$z" != / ]; then
+        avisar "No prefixo do wine a unidade Z: não é a raiz (${z:-ausente}); caminho de $1 desconhecido."
+        return 1
+    fi
+    absoluto=$(realpath -m "$1")
+    printf 'Z:%s\n' "${absoluto//\//\\}"
+}
+
 # Prefixo do wine próprio do projeto (64 bits), criado na primeira vez.
 WINE_PREFIXO="${WINEPREFIX:-$ORBE_CACHE/wine}"
 preparar_wine() {

@@ -36,12 +36,12 @@ cp "$RAIZ_PROJETO/exemplo/pesquisa_exemplo.xlsx" "$temporaria/"
 (cd "$temporaria" && unzip -q "$zip")
 portatil="$(ls -d "$temporaria"/orbe-validador-*-windows-x64)"
 codigo=0
-wine "$portatil/orbe-validar.exe" --mes 03/2020 --aeroporto SBGR "$(winepath -w "$temporaria/pesquisa_exemplo.xlsx")" \
+wine "$portatil/orbe-validar.exe" --mes 03/2020 --aeroporto SBGR "$(caminho_wine "$temporaria/pesquisa_exemplo.xlsx")" \
     > "$temporaria/saida.txt" 2>&1 || codigo=$?
 conferir "orbe-validar.exe do .zip conclui com críticas (saída 1, foi $codigo)" test "$codigo" = 1
 conferir "cópia portátil grava ao lado do executável" test -f "$portatil/SBGR202003.vrt" -a -f "$portatil/vrt.dll"
 codigo=0
-wine "$pasta/orbe-validar.exe" --mes 03/2020 --aeroporto SBGR "$(winepath -w "$temporaria/pesquisa_exemplo.xlsx")" \
+wine "$pasta/orbe-validar.exe" --mes 03/2020 --aeroporto SBGR "$(caminho_wine "$temporaria/pesquisa_exemplo.xlsx")" \
     > "$temporaria/saida.txt" 2>&1 || codigo=$?
 conferir "orbe-validar.exe instalado conclui com críticas (saída 1, foi $codigo)" test "$codigo" = 1
 conferir "relatório na pasta do programa (a da instalação)" test -f "$pasta/SBGRhvl032020.html"

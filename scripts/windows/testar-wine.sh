@@ -50,7 +50,7 @@ preparar_wine
 # A linha de comando do wine sai do locale: UTF-8, com a página ANSI do Brasil (1252), como
 # numa estação de trabalho daqui; o programa tem de ler os nomes pelo UTF-16.
 if locale -a 2>/dev/null | grep -qix 'pt_BR.utf8'; then export LC_ALL=pt_BR.UTF-8; else export LC_ALL=C.UTF-8; fi
-WINEPATH="$(winepath -w "$runtime_gcc");$(winepath -w "$runtime_mingw")"
+WINEPATH="$(caminho_wine "$runtime_gcc");$(caminho_wine "$runtime_mingw")"
 export WINEPATH
 wineserver -p 2>/dev/null || true  # persistente: cada .exe não sobe o seu
 trap 'wineserver -k 2>/dev/null || true' EXIT
