@@ -149,7 +149,9 @@ bool Execucao::preparar() {
     static const std::string emUso1 = "A pasta de trabalho ";
     static const std::string emUso2 = " encontra-se aberta em outro programa. Por favor feche o arquivo.";
 
-    textoMes_ = janela_.textoMes();
+    // As três entradas juntas, antes de qualquer caixa ou processamento de mensagens.
+    const EntradasValidacao entradas = janela_.entradas();
+    textoMes_ = entradas.textoMes;
     if (textoMes_ == kMesNaoDigitado) {
         janela_.mensagemInformacao(naoPreenchido);
         return false;
@@ -163,7 +165,7 @@ bool Execucao::preparar() {
         janela_.mensagemInformacao(semClassificacao);
         return false;
     }
-    codigo_ = janela_.codigoAeroporto();
+    codigo_ = entradas.codigoAeroporto;
     const ClassificacaoLida lida = lerClassificacao(classificacao, codigo_);
     codificacao_ = lida.codificacao;
     classe_ = lida.classe;
@@ -175,7 +177,7 @@ bool Execucao::preparar() {
     parteMes_ = trecho(textoMes_, 0, 2);
     parteAno_ = trecho(textoMes_, 3, 4);
 
-    caminhoPlanilha_ = janela_.caminhoPlanilha();
+    caminhoPlanilha_ = entradas.planilha;
     if (caminhoPlanilha_.empty()) {
         janela_.mensagemInformacao(semPlanilha);
         return false;
@@ -361,7 +363,7 @@ ResultadoExecucao ExecucaoValidacao::executar() {
     } catch (const Erro& e) {
         janela_.mensagemErro(e.what());
     } catch (const std::bad_alloc&) {
-        janela_.mensagemErro(mensagemSemMemoria(janela_.caminhoPlanilha()));
+        janela_.mensagemErro(mensagemSemMemoria(janela_.entradas().planilha));
     } catch (const std::exception& e) {
         janela_.mensagemErro(std::string("Erro inesperado: ") + e.what());
     }

@@ -31,7 +31,7 @@ TEST(Buscar, CancelarDepoisDeEscolherDeixaOCampoVazio) {
     t.mostrar();
     t.janela->btnAbrirArquivo->click();
     EXPECT_EQ(t.janela->edArquivo->text(), QStringLiteral("/dados/pesquisa março.xlsx"));
-    EXPECT_EQ(t.janela->caminhoPlanilha(), fs::path(u8"/dados/pesquisa março.xlsx"));
+    EXPECT_EQ(t.janela->entradas().planilha, fs::path(u8"/dados/pesquisa março.xlsx"));
     t.janela->btnAbrirArquivo->click();
     EXPECT_EQ(t.janela->edArquivo->text(), QString());
     EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 2);
@@ -207,7 +207,7 @@ TEST(Executar, SegundoCliqueOuEnterDuranteAExecucaoNaoFazNada) {
     EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Confirmacao), 0);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 0);
-    EXPECT_EQ(t.janela->caminhoPlanilha(), t.pastaPrograma() / "pesquisa.xlsx");
+    EXPECT_EQ(t.janela->entradas().planilha, t.pastaPrograma() / "pesquisa.xlsx");
     EXPECT_EQ(t.abertos.size(), 1u);
     EXPECT_FALSE(t.janela->emExecucao());
 
