@@ -21,11 +21,6 @@ using orbe::teste::escreverBytes;
 using orbe::teste::lerBytes;
 using orbe::teste::PastaTemporaria;
 
-// Nome antigo de escreverBytes, ainda usado por testes de ramos em andamento.
-inline void gravarBytes(const std::filesystem::path& caminho, const std::string& bytes) {
-    escreverBytes(caminho, bytes);
-}
-
 class RelogioFixo : public orbe::Relogio {
 public:
     orbe::DataHora agora() const override { return {{2020, 3, 20}, 10, 30, 15, 0}; }
