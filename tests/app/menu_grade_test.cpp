@@ -27,14 +27,7 @@ namespace fs = std::filesystem;
 class MenuGrade : public ::testing::Test {
 protected:
     void SetUp() override {
-        gravarArquivoCriticasSbxx(t.pastaPrograma(),
-                                  {"15/03/2020;09:05;Maria;2;GENERO;Valor [X] inv\xE1lido",
-                                   "15/03/2020;';Jos\xE9;3;IDADE;Valor [] vazio"});
-        t.criar();
-        t.mostrar();
-        t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
-        t.janela->preencherGrid();
-        t.janela->gradeVisivel(true);
+        t.mostrarComGrade();
         QApplication::processEvents();
     }
     // O clique com o botão direito em `alvo`; o menu que abriu, ou nulo.

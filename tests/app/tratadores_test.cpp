@@ -21,8 +21,6 @@ namespace {
 using Tipo = CaixaMostrada::Tipo;
 namespace fs = std::filesystem;
 
-const std::string kCritica1 = "15/03/2020;09:05;Maria;2;GENERO;Valor [X] inv\xE1lido";
-const std::string kCritica2 = "15/03/2020;';Jos\xE9;3;IDADE;Valor [] vazio";
 
 TEST(Buscar, CancelarDepoisDeEscolherDeixaOCampoVazio) {
     JanelaDeTeste t;
@@ -219,12 +217,7 @@ TEST(Executar, SegundoCliqueOuEnterDuranteAExecucaoNaoFazNada) {
 class DuploCliqueGrade : public ::testing::Test {
 protected:
     void SetUp() override {
-        gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1, kCritica2});
-        t.criar();
-        t.mostrar();
-        t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
-        t.janela->preencherGrid();
-        t.janela->gradeVisivel(true);
+        t.mostrarComGrade();
         QApplication::processEvents();
     }
     fs::path relatorio() const { return t.pastaPrograma() / "SBXXhvl032020.html"; }
