@@ -498,7 +498,7 @@ void TfrmValidacao::MaskEdit1Exit(QObject*) {
 
 void TfrmValidacao::preencherGrid() {
     comCaixaDeErro([this] {
-        if (!orbe::preencherGrid(grade_, ambiente_.pastaPrograma, codigo_, textoMes())) return;
+        if (!orbe::preencherGrid(grade_, ambiente_.pastaPrograma, codigo_, paraWin1252(MaskEdit1->textoMes()))) return;
         gradeAlterada();
         criticasExecucao_.reset();  // a grade já não mostra a última execução
     });
@@ -621,12 +621,10 @@ std::filesystem::path TfrmValidacao::pastaExportacao() const {
 
 // ---- JanelaValidacao ----
 
-std::string TfrmValidacao::codigoAeroporto() const { return codigo_; }
-
-std::string TfrmValidacao::textoMes() const { return paraWin1252(MaskEdit1->textoMes()); }
-
-std::filesystem::path TfrmValidacao::caminhoPlanilha() const {
-    return orbe::sistema::caminhoDeUtf8(edArquivo->text().toStdString());
+orbe::EntradasValidacao TfrmValidacao::entradas() const {
+    // A legenda de lblAeroporto, o texto do MaskEdit1 e o caminho mostrado em edArquivo.
+    return {codigo_, paraWin1252(MaskEdit1->textoMes()),
+            orbe::sistema::caminhoDeUtf8(edArquivo->text().toStdString())};
 }
 
 void TfrmValidacao::mensagemInformacao(const std::string& texto) {

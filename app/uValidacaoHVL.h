@@ -84,9 +84,7 @@ public:
     void ocuparAreaDeTrabalho(const QRect& areaTrabalho);
 
     // JanelaValidacao
-    std::string codigoAeroporto() const override;
-    std::string textoMes() const override;
-    std::filesystem::path caminhoPlanilha() const override;
+    orbe::EntradasValidacao entradas() const override;
     void mensagemInformacao(const std::string& texto) override;
     bool mensagemConfirmacao(const std::string& texto) override;
     void mensagemSimples(const std::string& texto) override;

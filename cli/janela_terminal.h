@@ -14,9 +14,7 @@ namespace orbe {
 class JanelaTerminal : public JanelaValidacao {
 public:
     struct Opcoes {
-        std::string codigoAeroporto;        // windows-1252
-        std::string textoMes;               // windows-1252, 7 caracteres
-        std::filesystem::path planilha;
+        EntradasValidacao entradas;
         bool sobrescrever = false;
         bool abrir = false;
         std::string bytesLogo;
@@ -24,9 +22,7 @@ public:
 
     JanelaTerminal(Opcoes opcoes, std::ostream& erros);
 
-    std::string codigoAeroporto() const override { return opcoes_.codigoAeroporto; }
-    std::string textoMes() const override { return opcoes_.textoMes; }
-    std::filesystem::path caminhoPlanilha() const override { return opcoes_.planilha; }
+    EntradasValidacao entradas() const override { return opcoes_.entradas; }
 
     void mensagemInformacao(const std::string& texto) override;
     bool mensagemConfirmacao(const std::string& texto) override;

@@ -90,14 +90,15 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     }
 
     orbe::JanelaTerminal::Opcoes daJanela;
-    daJanela.codigoAeroporto = *codigo;
-    daJanela.textoMes = opcoes.mesUtf8 ? orbe::win1252DeUtf8(*opcoes.mesUtf8)
-                                       : std::string(orbe::kMesNaoDigitado);
-    daJanela.planilha = opcoes.planilha.empty() ? opcoes.planilha : std::filesystem::absolute(opcoes.planilha);
+    daJanela.entradas.codigoAeroporto = *codigo;
+    daJanela.entradas.textoMes = opcoes.mesUtf8 ? orbe::win1252DeUtf8(*opcoes.mesUtf8)
+                                                : std::string(orbe::kMesNaoDigitado);
+    daJanela.entradas.planilha =
+        opcoes.planilha.empty() ? opcoes.planilha : std::filesystem::absolute(opcoes.planilha);
     daJanela.sobrescrever = opcoes.sobrescrever;
     daJanela.abrir = opcoes.abrir;
     daJanela.bytesLogo = orbe::bytesLogotipo();
-    if (opcoes.marcar && mesmoArquivo(*opcoes.marcar, daJanela.planilha)) {
+    if (opcoes.marcar && mesmoArquivo(*opcoes.marcar, daJanela.entradas.planilha)) {
         const std::string mensagem = "--marcar não pode gravar sobre a própria planilha validada (" +
                                      orbe::sistema::utf8DoCaminho(*opcoes.marcar) + ").";
         return falha.falhar("uso", mensagem, "orbe-validar: " + mensagem, kSaidaUso);
@@ -123,7 +124,7 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
 
     if (opcoes.json) {
         if (resultado != orbe::ResultadoExecucao::Encerrada) {
-            orbe::escreverJsonConcluida(std::cout, {*codigo, janela.textoMes(), janela.relatorio()}, criticas);
+            orbe::escreverJsonConcluida(std::cout, {*codigo, janela.entradas().textoMes, janela.relatorio()}, criticas);
         } else if (const auto& ultima = janela.ultimaMensagem()) {
             orbe::escreverJsonErro(std::cout, ultima->tipo, ultima->textoUtf8);
         } else {

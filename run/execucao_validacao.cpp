@@ -101,7 +101,8 @@ private:
     void anteciparCopiaCsv(planilha::PastaTrabalho& pasta);
     void conferirDestinos(const std::vector<std::filesystem::path>& copias,
                           const std::filesystem::path& relatorio) const;
-    ResultadoExecucao concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta, EstadoOcupado& ocupado);
+    ResultadoExecucao concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta, VerificacaoPlanilha& verificacao,
+                               EstadoOcupado& ocupado);
 
     JanelaValidacao& janela_;
     const std::filesystem::path& pasta_;
@@ -110,7 +111,6 @@ private:
     ObservadorExecucao* observador_;
 
     std::optional<TboHVLConcessionaria> regras_;
-    std::optional<GravacaoCriticas> criticas_;
     std::array<std::string, kLinhasCabecalhoCriticas> cabecalho_;  // as cinco primeiras linhas do arquivo
     Codificacao codificacao_ = Codificacao::Win1252;
     std::string codigo_;
@@ -127,7 +127,6 @@ private:
     // Do começo ao fim: outra execução do mesmo aeroporto e mês espera a vez.
     std::optional<sistema::TravaExclusiva> trava_;
     int quantidadeLinhas_ = 0;
-    int ierros_ = 0;
 };
 
 void Execucao::esvaziarGrade() {
@@ -149,7 +148,9 @@ bool Execucao::preparar() {
     static const std::string emUso1 = "A pasta de trabalho ";
     static const std::string emUso2 = " encontra-se aberta em outro programa. Por favor feche o arquivo.";
 
-    textoMes_ = janela_.textoMes();
+    // As três entradas juntas, antes de qualquer caixa ou processamento de mensagens.
+    const EntradasValidacao entradas = janela_.entradas();
+    textoMes_ = entradas.textoMes;
     if (textoMes_ == kMesNaoDigitado) {
         janela_.mensagemInformacao(naoPreenchido);
         return false;
@@ -163,7 +164,7 @@ bool Execucao::preparar() {
         janela_.mensagemInformacao(semClassificacao);
         return false;
     }
-    codigo_ = janela_.codigoAeroporto();
+    codigo_ = entradas.codigoAeroporto;
     const ClassificacaoLida lida = lerClassificacao(classificacao, codigo_);
     codificacao_ = lida.codificacao;
     classe_ = lida.classe;
@@ -175,7 +176,7 @@ bool Execucao::preparar() {
     parteMes_ = trecho(textoMes_, 0, 2);
     parteAno_ = trecho(textoMes_, 3, 4);
 
-    caminhoPlanilha_ = janela_.caminhoPlanilha();
+    caminhoPlanilha_ = entradas.planilha;
     if (caminhoPlanilha_.empty()) {
         janela_.mensagemInformacao(semPlanilha);
         return false;
@@ -239,11 +240,10 @@ ResultadoExecucao Execucao::executar() {
     // Os leitores abrem pelo caminho: tem de ser o mesmo arquivo que está aberto aqui.
     conferirPlanilhaInalterada(true);
     ocupado.mostrarProgresso();
-    criticas_.emplace(arquivoCriticas_, codificacao_);
     VerificacaoPlanilha verificacao(*pasta, *regras_, janela_,
                                     {classe_, colunas_, codigo_, ShortString(parteMes_ + parteAno_),
                                      horaPlanilha_.data},
-                                    *criticas_, ierros_);
+                                    arquivoCriticas_, codificacao_);
     verificacao.observar(observador_);
     anteciparCopiaCsv(*pasta);
     // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
@@ -258,12 +258,12 @@ ResultadoExecucao Execucao::executar() {
 
     cabecalho_ = {"", regional::formatarDataHora(relogio_.agora()), regional::formatarMilhar(quantidadeLinhas_),
                   textoMes_, ""};
-    ierros_ = 0;
+    // O contador da janela passa a ser o desta execução, que ainda está em zero.
     janela_.definirIerros(0);
 
     verificacao.verificarCabecalho();
     if (!verificacao.verificarLinhas(quantidadeLinhas_)) return ResultadoExecucao::Encerrada;
-    return concluir(pasta, ocupado);
+    return concluir(pasta, verificacao, ocupado);
 }
 
 // A cópia da primeira planilha é gravada enquanto as linhas são validadas; só vale se a
@@ -296,13 +296,14 @@ void Execucao::conferirDestinos(const std::vector<std::filesystem::path>& copias
 }
 
 ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta,
-                                     EstadoOcupado& ocupado) {
+                                     VerificacaoPlanilha& verificacao, EstadoOcupado& ocupado) {
+    const int ierros = verificacao.erros();
     std::vector<std::filesystem::path> copias;
-    if (ierros_ == 0) copias = destinosCopiasCsv(*pasta, pasta_, codigo_, parteAno_, parteMes_);
+    if (ierros == 0) copias = destinosCopiasCsv(*pasta, pasta_, codigo_, parteAno_, parteMes_);
     conferirPlanilhaInalterada(true);
     conferirDestinos(copias, nomeRelatorio(pasta_, codigo_, textoMes_));
     std::string codigoValidacao;
-    if (ierros_ == 0) {
+    if (ierros == 0) {
         // Pelo arquivo aberto no começo, o mesmo que os leitores leram; conferido depois,
         // para uma regravação durante o cálculo não passar.
         codigoValidacao = chaveRecibo(*planilhaAberta_, caminhoPlanilha_).str();
@@ -310,17 +311,17 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
         cabecalho_[0] = codigoValidacao;
     }
     std::filesystem::path ultimoCsv;
-    if (ierros_ == 0) ultimoCsv = salvarCopiasCsv(*pasta, copias);
+    if (ierros == 0) ultimoCsv = salvarCopiasCsv(*pasta, copias);
     // Com críticas, fechar a pasta leva junto o temporário da cópia antecipada.
     pasta.reset();
     ocupado.esconderProgresso();
-    if (ierros_ == 0) conferirPlanilhaInalterada(false);
-    cabecalho_[4] = std::to_string(ierros_);
-    criticas_->concluir(cabecalho_);
+    if (ierros == 0) conferirPlanilhaInalterada(false);
+    cabecalho_[4] = std::to_string(ierros);
+    verificacao.criticas().concluir(cabecalho_);
     ocupado.devolverCursor();
 
     // A grade e o relatório vêm do arquivo gravado; a linha de comando não mostra a grade.
-    if (ierros_ > 0 && janela_.mostraGrade()) {
+    if (ierros > 0 && janela_.mostraGrade()) {
         preencherGrid(janela_.grade(), pasta_, codigo_, textoMes_);
         janela_.gradeAlterada();
         janela_.gradeVisivel(true);
@@ -331,15 +332,15 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     dados.textoMes = textoMes_;
     dados.momento = relogio_.agora();
     dados.quantidadeLinhas = quantidadeLinhas_;
-    dados.ierros = ierros_;
+    dados.ierros = ierros;
     dados.ultimoCsv = ultimoCsv.empty() ? std::string() : paraWin1252(ultimoCsv);
     dados.codigoValidacao = codigoValidacao;
     dados.hoje = dados.momento.data;
     relatorioExecucao(pasta_, dados, criticasDoArquivo(arquivoCriticas_), janela_.bytesLogo(),
                       [this](const std::filesystem::path& caminho) { janela_.abrirArquivo(caminho); });
     if (observador_)
-        observador_->concluida({caminhoPlanilha_, quantidadeLinhas_, colunas_, ierros_, codigoValidacao});
-    return ierros_ == 0 ? ResultadoExecucao::ConcluidaSemCriticas : ResultadoExecucao::ConcluidaComCriticas;
+        observador_->concluida({caminhoPlanilha_, quantidadeLinhas_, colunas_, ierros, codigoValidacao});
+    return ierros == 0 ? ResultadoExecucao::ConcluidaSemCriticas : ResultadoExecucao::ConcluidaComCriticas;
 }
 
 // Montada depois que a falta de memória desfez a execução: a memória dela já voltou.
@@ -361,7 +362,7 @@ ResultadoExecucao ExecucaoValidacao::executar() {
     } catch (const Erro& e) {
         janela_.mensagemErro(e.what());
     } catch (const std::bad_alloc&) {
-        janela_.mensagemErro(mensagemSemMemoria(janela_.caminhoPlanilha()));
+        janela_.mensagemErro(mensagemSemMemoria(janela_.entradas().planilha));
     } catch (const std::exception& e) {
         janela_.mensagemErro(std::string("Erro inesperado: ") + e.what());
     }

@@ -10,15 +10,20 @@
 
 namespace orbe {
 
+// O que o usuário pediu para validar, lido de uma vez no começo da execução: o que ele mudar
+// na janela enquanto ela corre não muda a execução em andamento.
+struct EntradasValidacao {
+    std::string codigoAeroporto;     // windows-1252
+    std::string textoMes;            // 7 caracteres; kMesNaoDigitado quando nada foi digitado
+    std::filesystem::path planilha;  // vazio quando nenhuma foi escolhida
+};
+
 class JanelaValidacao {
 public:
     virtual ~JanelaValidacao() = default;
 
-    // Entradas: a legenda de lblAeroporto, o texto do MaskEdit1 (7 caracteres; "  /    "
-    // quando nada foi digitado) e o caminho mostrado em edArquivo.
-    virtual std::string codigoAeroporto() const = 0;
-    virtual std::string textoMes() const = 0;
-    virtual std::filesystem::path caminhoPlanilha() const = 0;
+    // Entradas: o aeroporto, o mês de referência e a pasta de trabalho escolhidos.
+    virtual EntradasValidacao entradas() const = 0;
 
     // Caixas de mensagem modais.
     virtual void mensagemInformacao(const std::string& texto) = 0;   // informação, OK
@@ -33,7 +38,7 @@ public:
     // Cursor de espera na tela toda.
     virtual void cursorOcupado(bool ocupado) = 0;
 
-    // ProgressBar1 e Label4.
+    // Progresso: a barra e o rótulo que diz a fase, mostrados e escondidos juntos.
     virtual void progressoVisivel(bool visivel) = 0;
     virtual void progressoMaximo(int maximo) = 0;
     virtual int progressoPosicao() const = 0;
@@ -43,18 +48,18 @@ public:
     // Processa as mensagens pendentes da janela (duas vezes por execução).
     virtual void processarEventos() = 0;
 
-    // A grade de resultados e a sua visibilidade; avisar depois de mudar o conteúdo.
+    // Resultados: a grade e a sua visibilidade; avisar depois de mudar o conteúdo.
     // Quem não mostra a grade (a linha de comando) a recebe sem as críticas da execução.
     virtual bool mostraGrade() const { return true; }
     virtual GradeResultados& grade() = 0;
     virtual void gradeAlterada() = 0;
     virtual void gradeVisivel(bool visivel) = 0;
 
-    // O contador de erros ierros da janela.
+    // O contador de erros que a janela guarda e mostra: cada crítica o atualiza na hora.
     virtual int ierros() const = 0;
     virtual void definirIerros(int valor) = 0;
 
-    // Os bytes JPEG do logotipo (Image1), gravados como "orbe.jpg".
+    // Os bytes JPEG do logotipo da janela, gravados como "orbe.jpg" ao lado do relatório.
     virtual std::string bytesLogo() const = 0;
 
     // A ação "abrir" do ambiente para o relatório; o resultado não é examinado.

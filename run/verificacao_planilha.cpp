@@ -29,13 +29,12 @@ std::string nomeCatalogo(int classe, int posicao) {
 VerificacaoPlanilha::VerificacaoPlanilha(planilha::PastaTrabalho& pasta,
                                          const TboHVLConcessionaria& regras,
                                          JanelaValidacao& janela, Parametros parametros,
-                                         GravacaoCriticas& criticas, int& ierros)
+                                         std::filesystem::path destinoCriticas, Codificacao codificacao)
     : pasta_(pasta),
       regras_(regras),
       janela_(janela),
       p_(std::move(parametros)),
-      criticas_(criticas),
-      ierros_(ierros),
+      criticas_(std::move(destinoCriticas), codificacao),
       colunaConexao_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::conexao_pax)),
       colunaData_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::dia_entrevista)),
       colunaHora_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::hora_entrevista)),
@@ -46,8 +45,8 @@ std::string VerificacaoPlanilha::textoCelula(int linha, int coluna) {
 }
 
 void VerificacaoPlanilha::contarErro() {
-    ++ierros_;
-    janela_.definirIerros(ierros_);
+    ++erros_;
+    janela_.definirIerros(erros_);
 }
 
 void VerificacaoPlanilha::avisarObservador(int linha, int posicao, std::string_view valor,

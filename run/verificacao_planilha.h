@@ -2,15 +2,17 @@
 // As duas passadas da execução sobre a primeira planilha: a conferência do cabeçalho com o
 // catálogo da classe e o laço das linhas de entrevista, célula a célula, pela regra da
 // coluna. Cada recusa vira um registro de crítica, que vai logo para a gravação do arquivo de
-// críticas, e soma um em ierros.
+// críticas, e soma um no contador de erros, que a janela recebe a cada soma.
 
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/data_hora.h"
+#include "base/linhas_texto.h"
 #include "base/short_string.h"
 #include "results/arquivo_criticas.h"
 #include "results/gravacao_criticas.h"
@@ -31,9 +33,10 @@ public:
         Data dataPlanilha;           // data da última gravação da pasta (UTC)
     };
 
+    // As críticas vão para o arquivo de críticas em destinoCriticas, na codificação dada.
     VerificacaoPlanilha(planilha::PastaTrabalho& pasta, const TboHVLConcessionaria& regras,
-                        JanelaValidacao& janela, Parametros parametros, GravacaoCriticas& criticas,
-                        int& ierros);
+                        JanelaValidacao& janela, Parametros parametros,
+                        std::filesystem::path destinoCriticas, Codificacao codificacao);
 
     // Todas as posições, em ordem; cada cabeçalho diferente do catálogo é uma crítica.
     void verificarCabecalho();
@@ -55,6 +58,12 @@ public:
     // Cada crítica também vai ao observador, quando ela é encontrada (nulo: nenhum).
     void observar(ObservadorExecucao* observador) { observador_ = observador; }
 
+    // As críticas gravadas até aqui, para a execução concluir o arquivo.
+    GravacaoCriticas& criticas() { return criticas_; }
+    // Quantas críticas o cabeçalho e as linhas já entregues deram (as adiantadas só contam
+    // quando o laço chega nelas).
+    int erros() const { return erros_; }
+
 private:
     TSubVoHVL validarCelula(int linha, int posicao);
     TSubVoHVL validarColunaFixa(int posicao, const ShortString& texto);
@@ -72,8 +81,8 @@ private:
     const TboHVLConcessionaria& regras_;
     JanelaValidacao& janela_;
     Parametros p_;
-    GravacaoCriticas& criticas_;
-    int& ierros_;
+    GravacaoCriticas criticas_;
+    int erros_ = 0;
     int colunaConexao_, colunaData_, colunaHora_, colunaPesquisador_;
 
     // O que a contagem adiantou: quantas críticas cada linha deu (a partir da 2; uma linha

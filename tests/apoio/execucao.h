@@ -4,6 +4,7 @@
 // com as listas de referência.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,14 +80,14 @@ public:
     std::vector<int> posicoes;
     std::string rotulo;
     int eventosProcessados = 0;
+    // O que o usuário faz na janela enquanto a execução processa as mensagens pendentes.
+    std::function<void()> aoProcessarEventos;
     GradeResultados gradeValor;
     bool gradeMostrada = false;
     int erros = -1;
     std::vector<std::filesystem::path> abertos;
 
-    std::string codigoAeroporto() const override { return codigo; }
-    std::string textoMes() const override { return mes; }
-    std::filesystem::path caminhoPlanilha() const override { return planilha; }
+    EntradasValidacao entradas() const override { return {codigo, mes, planilha}; }
     void mensagemInformacao(const std::string& texto) override;
     bool mensagemConfirmacao(const std::string& texto) override;
     void mensagemSimples(const std::string& texto) override;
@@ -101,7 +102,10 @@ public:
         posicoes.push_back(p);
     }
     void rotuloProgresso(const std::string& texto) override;
-    void processarEventos() override { ++eventosProcessados; }
+    void processarEventos() override {
+        ++eventosProcessados;
+        if (aoProcessarEventos) aoProcessarEventos();
+    }
     GradeResultados& grade() override { return gradeValor; }
     void gradeAlterada() override {}
     void gradeVisivel(bool visivel) override { gradeMostrada = visivel; }

@@ -1,8 +1,10 @@
 #include "apoio_janela.h"
 
+#include <QString>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/edicao_mes.h"
 #include "base/erro.h"
 
 orbe::planilha::ValorCelula PastaSoCabecalho::valor(int linha, int coluna) {
@@ -42,4 +44,13 @@ void JanelaDeTeste::mostrar() {
     janela->show();
     janela->activateWindow();
     if (!QTest::qWaitForWindowActive(janela.get())) ADD_FAILURE() << "a janela não ficou ativa";
+}
+
+void JanelaDeTeste::mostrarComGrade() {
+    gravarArquivoCriticasSbxx(pastaPrograma(), {kCritica1, kCritica2});
+    criar();
+    mostrar();
+    janela->MaskEdit1->setText(QStringLiteral("03/2020"));
+    janela->preencherGrid();
+    janela->gradeVisivel(true);
 }

@@ -21,11 +21,6 @@ using orbe::teste::escreverBytes;
 using orbe::teste::lerBytes;
 using orbe::teste::PastaTemporaria;
 
-// Nome antigo de escreverBytes, ainda usado por testes de ramos em andamento.
-inline void gravarBytes(const std::filesystem::path& caminho, const std::string& bytes) {
-    escreverBytes(caminho, bytes);
-}
-
 class RelogioFixo : public orbe::Relogio {
 public:
     orbe::DataHora agora() const override { return {{2020, 3, 20}, 10, 30, 15, 0}; }
@@ -48,6 +43,10 @@ private:
     int colunas_;
 };
 
+// Duas críticas de SBXX 03/2020, em windows-1252: GENERO da linha 2 e IDADE da linha 3.
+inline const std::string kCritica1 = "15/03/2020;09:05;Maria;2;GENERO;Valor [X] inv\xE1lido";
+inline const std::string kCritica2 = "15/03/2020;';Jos\xE9;3;IDADE;Valor [] vazio";
+
 // Arquivo de críticas de SBXX 03/2020 com as críticas dadas (linhas de seis campos).
 void gravarArquivoCriticasSbxx(const std::filesystem::path& pasta,
                                const std::vector<std::string>& criticas);
@@ -67,6 +66,8 @@ struct JanelaDeTeste {
     void criar(bool semCodigo = false);
     // Mostra e ativa (o foco só anda numa janela ativa).
     void mostrar();
+    // Cria e mostra a janela com a grade de 03/2020 preenchida com kCritica1 e kCritica2.
+    void mostrarComGrade();
     const std::filesystem::path& pastaPrograma() const { return pasta.caminho(); }
     const std::filesystem::path& pastaExportacao() const { return pastaTemporariaUsuario.caminho(); }
 };

@@ -73,7 +73,7 @@ TEST_P(ArquivoExistente, PrimeiraLinhaSemMudarMaiusculas) {
 
     EXPECT_EQ(t.dialogos.quantas(Tipo::Pergunta), 0);
     EXPECT_EQ(t.janela->lblAeroporto->text(), GetParam().rotulo);
-    EXPECT_EQ(t.janela->codigoAeroporto(), orbe::win1252DeUtf8(GetParam().rotulo.toStdString()));
+    EXPECT_EQ(t.janela->entradas().codigoAeroporto, orbe::win1252DeUtf8(GetParam().rotulo.toStdString()));
     EXPECT_FALSE(t.janela->grid->isVisible());
     EXPECT_EQ(t.janela->ierros(), 0);
     // O arquivo não é regravado.
@@ -103,7 +103,7 @@ TEST(InicioJanela, PastaQueNaoAceitaVrtDllMostraErroEFicaComOCodigoNaSessao) {
     EXPECT_EQ(dialogos.quantas(Tipo::Erro), 1);
     EXPECT_FALSE(std::filesystem::exists(inexistente / "vrt.dll"));
     EXPECT_EQ(janela.lblAeroporto->text(), QStringLiteral("SBXX"));
-    EXPECT_EQ(janela.codigoAeroporto(), "SBXX");
+    EXPECT_EQ(janela.entradas().codigoAeroporto, "SBXX");
 }
 
 TEST(InicioJanela, VrtDllIlegivelMostraErroSemPerguntar) {

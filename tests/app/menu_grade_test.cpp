@@ -27,14 +27,7 @@ namespace fs = std::filesystem;
 class MenuGrade : public ::testing::Test {
 protected:
     void SetUp() override {
-        gravarArquivoCriticasSbxx(t.pastaPrograma(),
-                                  {"15/03/2020;09:05;Maria;2;GENERO;Valor [X] inv\xE1lido",
-                                   "15/03/2020;';Jos\xE9;3;IDADE;Valor [] vazio"});
-        t.criar();
-        t.mostrar();
-        t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
-        t.janela->preencherGrid();
-        t.janela->gradeVisivel(true);
+        t.mostrarComGrade();
         QApplication::processEvents();
     }
     // O clique com o botão direito em `alvo`; o menu que abriu, ou nulo.
@@ -189,7 +182,7 @@ TEST_F(MenuGrade, DuranteAExecucaoNemMenuNemAtalho) {
 // Uma validação de verdade na janela: a pesquisa só tem o cabeçalho da classe V, com o terceiro
 // nome trocado (uma crítica). O arquivo de críticas do SetUp é sobrescrito.
 fs::path validarCabecalhoTrocado(JanelaDeTeste& t) {
-    gravarBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
+    escreverBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
     orbe::planilha::PastaExportacao pesquisa;
     for (int p = 1; p <= 49; ++p)
         pesquisa.escrever(1, p, p == 3 ? std::string("ITEM_X") : orbe::itensNota(5, static_cast<std::uint8_t>(p)).str());
@@ -243,7 +236,7 @@ TEST_F(MenuGrade, PlanilhaMarcadaSoDeUmaValidacaoQueAGradeAindaMostra) {
 
     // A planilha mudou depois da validação: a caixa de erro diz por quê, nada se abre.
     validarCabecalhoTrocado(t);
-    gravarBytes(t.pastaPrograma() / "pesquisa.xlsx", "outra coisa");
+    escreverBytes(t.pastaPrograma() / "pesquisa.xlsx", "outra coisa");
     escolher(abrirMenu(t.janela->grid->viewport()), kMarcada);
     EXPECT_EQ(t.abertos.size(), 2u);  // os dois relatórios
     ASSERT_EQ(t.dialogos.quantas(Tipo::Erro), 1);

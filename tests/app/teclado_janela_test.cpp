@@ -64,14 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Tabulacao, TabEShiftTabSaemDaGradePreenchida) {
     JanelaDeTeste t;
-    gravarArquivoCriticasSbxx(t.pastaPrograma(),
-                              {"15/03/2020;09:05;Maria;2;GENERO;Valor [X] inv\xE1lido",
-                               "15/03/2020;';Jos\xE9;3;IDADE;Valor [] vazio"});
-    t.criar();
-    t.mostrar();
-    t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
-    t.janela->preencherGrid();
-    t.janela->gradeVisivel(true);
+    t.mostrarComGrade();
     QTableView* grid = t.janela->grid;
     ASSERT_EQ(grid->model()->rowCount(), 2);
     const QModelIndex celula = grid->model()->index(0, 1);

@@ -21,8 +21,6 @@ namespace {
 using Tipo = CaixaMostrada::Tipo;
 namespace fs = std::filesystem;
 
-const std::string kCritica1 = "15/03/2020;09:05;Maria;2;GENERO;Valor [X] inv\xE1lido";
-const std::string kCritica2 = "15/03/2020;';Jos\xE9;3;IDADE;Valor [] vazio";
 
 TEST(Buscar, CancelarDepoisDeEscolherDeixaOCampoVazio) {
     JanelaDeTeste t;
@@ -31,7 +29,7 @@ TEST(Buscar, CancelarDepoisDeEscolherDeixaOCampoVazio) {
     t.mostrar();
     t.janela->btnAbrirArquivo->click();
     EXPECT_EQ(t.janela->edArquivo->text(), QStringLiteral("/dados/pesquisa março.xlsx"));
-    EXPECT_EQ(t.janela->caminhoPlanilha(), fs::path(u8"/dados/pesquisa março.xlsx"));
+    EXPECT_EQ(t.janela->entradas().planilha, fs::path(u8"/dados/pesquisa março.xlsx"));
     t.janela->btnAbrirArquivo->click();
     EXPECT_EQ(t.janela->edArquivo->text(), QString());
     EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 2);
@@ -207,7 +205,7 @@ TEST(Executar, SegundoCliqueOuEnterDuranteAExecucaoNaoFazNada) {
     EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Confirmacao), 0);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 0);
-    EXPECT_EQ(t.janela->caminhoPlanilha(), t.pastaPrograma() / "pesquisa.xlsx");
+    EXPECT_EQ(t.janela->entradas().planilha, t.pastaPrograma() / "pesquisa.xlsx");
     EXPECT_EQ(t.abertos.size(), 1u);
     EXPECT_FALSE(t.janela->emExecucao());
 
@@ -219,12 +217,7 @@ TEST(Executar, SegundoCliqueOuEnterDuranteAExecucaoNaoFazNada) {
 class DuploCliqueGrade : public ::testing::Test {
 protected:
     void SetUp() override {
-        gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1, kCritica2});
-        t.criar();
-        t.mostrar();
-        t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
-        t.janela->preencherGrid();
-        t.janela->gradeVisivel(true);
+        t.mostrarComGrade();
         QApplication::processEvents();
     }
     fs::path relatorio() const { return t.pastaPrograma() / "SBXXhvl032020.html"; }

@@ -13,8 +13,8 @@
 #include "base/arquivo_texto.h"
 #include "base/erro.h"
 #include "base/linhas_texto.h"
-#include "pasta_temporaria.h"
 #include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 
 namespace orbe {
 namespace {

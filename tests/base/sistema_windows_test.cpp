@@ -16,7 +16,8 @@
 #include "base/erro.h"
 #include "base/gravacao_atomica.h"
 #include "base/sistema.h"
-#include "pasta_temporaria.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 
 namespace {
 

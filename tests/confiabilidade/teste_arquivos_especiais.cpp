@@ -13,10 +13,11 @@
 #include <set>
 #include <string>
 
-#include "../base/pasta_temporaria.h"
-#include "../run/apoio_execucao.h"
-#include "../run/planilha_xlsx_teste.h"
 #include "processo_filho.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/execucao.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/planilha_xlsx.h"
 
 namespace orbe::teste {
 namespace {

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "../base/pasta_temporaria.h"
-#include "../run/apoio_execucao.h"
-#include "../run/planilha_xlsx_teste.h"
 #include "base/arquivo_texto.h"
 #include "processo_filho.h"
 #include "run/execucao_validacao.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/execucao.h"
+#include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/planilha_xlsx.h"
 
 namespace orbe::teste {
 namespace {

@@ -213,6 +213,28 @@ TEST_F(ExecucaoTeste, BarraDeProgressoVoltaAZeroNaLinha1000) {
     EXPECT_EQ(janela.eventosProcessados, 2);
 }
 
+// Com as mensagens processadas o usuário pode trocar o mês, o aeroporto ou a planilha na
+// janela: a execução em andamento segue com o que foi lido ao começar.
+TEST_F(ExecucaoTeste, EntradasMudadasDuranteAExecucaoNaoMudamOQueSeValida) {
+    planilhaClasse(5, 2);
+    celula(3, 5, "genero") = "Q";
+    const std::filesystem::path validada = janela.planilha;
+    janela.aoProcessarEventos = [this] {
+        janela.codigo = "SBXX";
+        janela.mes = "04/2021";
+        janela.planilha = pasta / "outra.xlsx";
+    };
+
+    ASSERT_EQ(executar(), ResultadoExecucao::ConcluidaComCriticas);
+
+    EXPECT_EQ(janela.eventosProcessados, 2);
+    EXPECT_EQ(caminhoAberto, validada);
+    EXPECT_EQ(arquivoCriticas()[3], "03/2020");
+    EXPECT_EQ(janela.abertos, std::vector<std::filesystem::path>{pasta / "SBGRhvl032020.html"});
+    EXPECT_FALSE(existe("SBXX202104.vrt"));
+    EXPECT_EQ(janela.erros, 1);
+}
+
 TEST_F(ExecucaoTeste, DuploCliqueDepoisDaExecucaoRefazORelatorioDaGrade) {
     planilhaClasse(5, 2);
     celula(2, 5, "genero") = "Q";

@@ -1,5 +1,0 @@
-#pragma once
-// Caminho antigo, mantido para os testes que ainda o incluem: o apoio mora em tests/apoio/.
-
-#include "tests/apoio/arquivos.h"
-#include "tests/apoio/pasta_temporaria.h"
