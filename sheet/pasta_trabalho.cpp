@@ -12,12 +12,12 @@
 #include "base/erro.h"
 #include "base/regional.h"
 #include "base/sistema.h"
-#include "sheet/ods_pasta.h"
-#include "sheet/xls_arquivo_composto.h"
-#include "sheet/xls_pasta.h"
-#include "sheet/xlsx_estrutura.h"
-#include "sheet/xlsx_pasta.h"
-#include "sheet/zip_leitor.h"
+#include "ods/ods_pasta.h"
+#include "xls/xls_arquivo_composto.h"
+#include "xls/xls_pasta.h"
+#include "xlsx/xlsx_estrutura.h"
+#include "xlsx/xlsx_pasta.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

@@ -8,7 +8,7 @@
 
 #include "base/erro.h"
 #include "base/texto_util.h"
-#include "sheet/zip_leitor.h"
+#include "sheet/zip/zip_leitor.h"
 #include "test_xlsx_montagem.h"
 
 namespace orbe::planilha {

@@ -1,4 +1,4 @@
-#include "sheet/zip_leitor.h"
+#include "zip/zip_leitor.h"
 
 #include <isa-l/igzip_lib.h>
 #include <zip.h>

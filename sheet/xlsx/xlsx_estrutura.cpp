@@ -1,11 +1,11 @@
-#include "sheet/xlsx_estrutura.h"
+#include "xlsx/xlsx_estrutura.h"
 
 #include <map>
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
-#include "sheet/xlsx_expat.h"
-#include "sheet/zip_leitor.h"
+#include "xlsx/xlsx_expat.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

@@ -1,15 +1,15 @@
-#include "sheet/xlsx_pasta.h"
+#include "xlsx/xlsx_pasta.h"
 
 #include <optional>
 
 #include "base/erro.h"
 #include "base/sistema.h"
-#include "sheet/csv_escrita.h"
-#include "sheet/xlsx_estilos.h"
-#include "sheet/xlsx_estrutura.h"
-#include "sheet/xlsx_planilha.h"
-#include "sheet/xlsx_textos_compartilhados.h"
-#include "sheet/zip_leitor.h"
+#include "comum/csv_escrita.h"
+#include "xlsx/xlsx_estilos.h"
+#include "xlsx/xlsx_estrutura.h"
+#include "xlsx/xlsx_planilha.h"
+#include "xlsx/xlsx_textos_compartilhados.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

@@ -1,4 +1,4 @@
-#include "sheet/ods_pasta.h"
+#include "ods/ods_pasta.h"
 
 #include <optional>
 #include <string>
@@ -7,9 +7,9 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/sistema.h"
-#include "sheet/csv_escrita.h"
-#include "sheet/ods_leitor_tabela.h"
-#include "sheet/zip_leitor.h"
+#include "comum/csv_escrita.h"
+#include "ods/ods_leitor_tabela.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 
