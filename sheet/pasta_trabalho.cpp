@@ -9,6 +9,7 @@
 #include "base/erro.h"
 #include "base/regional.h"
 #include "base/sistema.h"
+#include "comum/pasta_ilegivel.h"
 #include "ods/ods_pasta.h"
 #include "xls/xls_arquivo_composto.h"
 #include "xls/xls_pasta.h"
@@ -69,7 +70,8 @@ bool pastaBinaria(ArquivoZip& zip) {
     }
 }
 
-std::unique_ptr<PastaTrabalho> abrirPeloZip(const std::filesystem::path& caminho) {
+// Zip legível: o conteúdo diz o formato.
+std::unique_ptr<PastaTrabalho> abrirPacote(const std::filesystem::path& caminho) {
     bool xlsx = false;
     bool ods = false;
     bool binaria = false;
@@ -84,6 +86,10 @@ std::unique_ptr<PastaTrabalho> abrirPeloZip(const std::filesystem::path& caminho
     if (binaria)
         throw Erro(mensagemNaoEPastaTrabalho(caminho, "pastas binárias (.xlsb) não são lidas; salve como .xlsx"));
     throw Erro(mensagemNaoEPastaTrabalho(caminho, "o pacote zip não contém uma pasta de trabalho"));
+}
+
+std::unique_ptr<PastaTrabalho> abrirPeloZip(const std::filesystem::path& caminho) {
+    return traduzirFalhaZip(caminho, [&] { return abrirPacote(caminho); });
 }
 
 std::unique_ptr<PastaTrabalho> abrirPeloComposto(const std::filesystem::path& caminho) {

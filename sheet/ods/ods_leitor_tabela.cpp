@@ -13,6 +13,7 @@
 #include "base/erro.h"
 #include "base/sistema.h"
 #include "comum/formula_sem_resultado.h"
+#include "comum/pasta_ilegivel.h"
 #include "ods/ods_valores.h"
 
 namespace orbe::planilha {

@@ -6,8 +6,8 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "comum/pasta_ilegivel.h"
 #include "xls/xls_bytes.h"
-#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

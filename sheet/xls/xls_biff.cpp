@@ -11,8 +11,8 @@
 #include "base/sistema.h"
 #include "comum/formato_data.h"
 #include "comum/formula_sem_resultado.h"
+#include "comum/pasta_ilegivel.h"
 #include "xls/xls_bytes.h"
-#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

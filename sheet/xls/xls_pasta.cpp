@@ -9,8 +9,8 @@
 #include "base/erro.h"
 #include "base/sistema.h"
 #include "comum/csv_escrita.h"
+#include "comum/pasta_ilegivel.h"
 #include "xls/xls_biff.h"
-#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

@@ -4,6 +4,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "comum/pasta_ilegivel.h"
 #include "xlsx/xlsx_expat.h"
 #include "zip/zip_leitor.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/erro.h"
+#include "comum/pasta_ilegivel.h"
 #include "zip/zip_leitor.h"
 
 namespace orbe::planilha {

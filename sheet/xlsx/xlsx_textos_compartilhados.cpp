@@ -1,5 +1,6 @@
 #include "xlsx/xlsx_textos_compartilhados.h"
 
+#include "comum/pasta_ilegivel.h"
 #include "xlsx/xlsx_texto.h"
 #include "xml/xml_tokenizador.h"
 #include "zip/zip_leitor.h"
