@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -376,6 +377,51 @@ std::string formatarHoraLonga(double fracaoDia) {
 }
 
 std::string formatarHoraLonga(const Hora& h) { return horaMinutoSegundo(h.hora, h.minuto, h.segundo); }
+
+std::string formatarNumero(double numero) {
+    if (std::isnan(numero) || std::isinf(numero)) return "#NUM!";
+    if (numero == 0) return "0";
+    // Inteiros pequenos (o caso comum das notas) sem passar pelo printf.
+    if (std::abs(numero) < 1e15 && numero == std::trunc(numero)) {
+        std::array<char, 24> inteiro{};
+        auto fim = std::to_chars(inteiro.data(), inteiro.data() + inteiro.size(), static_cast<long long>(numero)).ptr;
+        return std::string(inteiro.data(), fim);
+    }
+    // O arredondamento a 15 algarismos vem primeiro: 0,1 + 0,2 vira "0,3".
+    // to_chars, e não printf: o locale do processo (a janela o ajusta) não muda o ponto.
+    std::array<char, 64> mantissa{};
+    auto fim = std::to_chars(mantissa.data(), mantissa.data() + mantissa.size(), numero,
+                             std::chars_format::scientific, 14).ptr;
+    std::string cientifico(mantissa.data(), fim);
+    for (char& c : cientifico)
+        if (c == 'e') c = 'E';
+    auto posE = cientifico.find('E');
+    int expoente = std::atoi(cientifico.c_str() + posE + 1);
+    std::string digitos;  // os algarismos significativos, sem o ponto
+    bool negativo = cientifico[0] == '-';
+    for (std::size_t i = negativo ? 1 : 0; i < posE; ++i)
+        if (cientifico[i] != '.') digitos += cientifico[i];
+    while (digitos.size() > 1 && digitos.back() == '0') digitos.pop_back();
+
+    std::string texto = negativo ? "-" : "";
+    // O limite inferior vale para o valor já arredondado: 0,00001 fica "0,00001".
+    bool notacaoCientifica = expoente >= 15 || expoente < -5;
+    if (notacaoCientifica) {
+        texto += digitos[0];
+        if (digitos.size() > 1) texto.append(",").append(digitos, 1);
+        texto.append("E").append(std::to_string(expoente));
+    } else if (expoente < 0) {
+        texto += "0," + std::string(static_cast<std::size_t>(-expoente - 1), '0') + digitos;
+    } else {
+        auto inteiros = static_cast<std::size_t>(expoente) + 1;
+        if (digitos.size() <= inteiros) {
+            texto += digitos + std::string(inteiros - digitos.size(), '0');
+        } else {
+            texto += digitos.substr(0, inteiros) + "," + digitos.substr(inteiros);
+        }
+    }
+    return texto;
+}
 
 std::string formatarMilhar(std::int64_t n) {
     // Em sem sinal para que o menor int64 também tenha módulo.

@@ -41,6 +41,10 @@ std::string formatarHoraLonga(const Hora& h);      // "hh:nn:ss"
 std::string formatarMilhar(std::int64_t n);        // formato ",0": 1234 -> "1.234"
 std::string formatarDataExtenso(const Data& d);    // "5 de março de 2020" (windows-1252)
 
+// Até 15 algarismos significativos, sem zeros à direita, vírgula decimal; notação
+// científica ("1E20", "1,5E-7") a partir do expoente 15 ou abaixo de 0,00001.
+std::string formatarNumero(double numero);
+
 // Leitura de inteiro com separadores de milhar ("1.234" -> 1234); vazio ou inválido: nada.
 std::optional<std::int64_t> lerInteiroComMilhar(std::string_view texto);
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench/gerador_pesquisa.h"
-#include "sheet/xlsx_pasta.h"
-#include "sheet/zip_leitor.h"
+#include "sheet/xlsx/xlsx_pasta.h"
+#include "sheet/zip/zip_leitor.h"
 
 namespace {
 

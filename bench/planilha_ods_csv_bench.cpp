@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "sheet/csv_escrita.h"
-#include "sheet/ods_pasta.h"
+#include "sheet/comum/csv_escrita.h"
+#include "sheet/ods/ods_pasta.h"
 
 namespace {
 

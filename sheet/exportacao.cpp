@@ -11,7 +11,7 @@
 #include "base/gravacao_atomica.h"
 #include "base/sistema.h"
 #include "base/texto_util.h"
-#include "sheet/motivo_xlsxwriter.h"
+#include "comum/motivo_xlsxwriter.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe::planilha {

@@ -1,9 +1,6 @@
 #include "sheet/pasta_trabalho.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
@@ -12,63 +9,17 @@
 #include "base/erro.h"
 #include "base/regional.h"
 #include "base/sistema.h"
-#include "sheet/ods_pasta.h"
-#include "sheet/xls_arquivo_composto.h"
-#include "sheet/xls_pasta.h"
-#include "sheet/xlsx_estrutura.h"
-#include "sheet/xlsx_pasta.h"
-#include "sheet/zip_leitor.h"
+#include "comum/pasta_ilegivel.h"
+#include "ods/ods_pasta.h"
+#include "xls/xls_arquivo_composto.h"
+#include "xls/xls_pasta.h"
+#include "xlsx/xlsx_estrutura.h"
+#include "xlsx/xlsx_pasta.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 
 namespace {
-
-// Até 15 algarismos significativos, sem zeros à direita, vírgula decimal; notação
-// científica ("1E20", "1,5E-7") a partir do expoente 15 ou abaixo de 0,00001.
-std::string textoDeNumero(double numero) {
-    if (std::isnan(numero) || std::isinf(numero)) return "#NUM!";
-    if (numero == 0) return "0";
-    // Inteiros pequenos (o caso comum das notas) sem passar pelo printf.
-    if (std::abs(numero) < 1e15 && numero == std::trunc(numero)) {
-        std::array<char, 24> inteiro{};
-        auto fim = std::to_chars(inteiro.data(), inteiro.data() + inteiro.size(), static_cast<long long>(numero)).ptr;
-        return std::string(inteiro.data(), fim);
-    }
-    // O arredondamento a 15 algarismos vem primeiro: 0,1 + 0,2 vira "0,3".
-    // to_chars, e não printf: o locale do processo (a janela o ajusta) não muda o ponto.
-    std::array<char, 64> mantissa{};
-    auto fim = std::to_chars(mantissa.data(), mantissa.data() + mantissa.size(), numero,
-                             std::chars_format::scientific, 14).ptr;
-    std::string cientifico(mantissa.data(), fim);
-    for (char& c : cientifico)
-        if (c == 'e') c = 'E';
-    auto posE = cientifico.find('E');
-    int expoente = std::atoi(cientifico.c_str() + posE + 1);
-    std::string digitos;  // os algarismos significativos, sem o ponto
-    bool negativo = cientifico[0] == '-';
-    for (std::size_t i = negativo ? 1 : 0; i < posE; ++i)
-        if (cientifico[i] != '.') digitos += cientifico[i];
-    while (digitos.size() > 1 && digitos.back() == '0') digitos.pop_back();
-
-    std::string texto = negativo ? "-" : "";
-    // O limite inferior vale para o valor já arredondado: 0,00001 fica "0,00001".
-    bool notacaoCientifica = expoente >= 15 || expoente < -5;
-    if (notacaoCientifica) {
-        texto += digitos[0];
-        if (digitos.size() > 1) texto.append(",").append(digitos, 1);
-        texto.append("E").append(std::to_string(expoente));
-    } else if (expoente < 0) {
-        texto += "0," + std::string(static_cast<std::size_t>(-expoente - 1), '0') + digitos;
-    } else {
-        auto inteiros = static_cast<std::size_t>(expoente) + 1;
-        if (digitos.size() <= inteiros) {
-            texto += digitos + std::string(inteiros - digitos.size(), '0');
-        } else {
-            texto += digitos.substr(0, inteiros) + "," + digitos.substr(inteiros);
-        }
-    }
-    return texto;
-}
 
 // Só hora quando o número de série não chega a um dia; a hora vai ao milissegundo
 // mais próximo e aparece até o segundo.
@@ -119,7 +70,8 @@ bool pastaBinaria(ArquivoZip& zip) {
     }
 }
 
-std::unique_ptr<PastaTrabalho> abrirPeloZip(const std::filesystem::path& caminho) {
+// Zip legível: o conteúdo diz o formato.
+std::unique_ptr<PastaTrabalho> abrirPacote(const std::filesystem::path& caminho) {
     bool xlsx = false;
     bool ods = false;
     bool binaria = false;
@@ -136,6 +88,10 @@ std::unique_ptr<PastaTrabalho> abrirPeloZip(const std::filesystem::path& caminho
     throw Erro(mensagemNaoEPastaTrabalho(caminho, "o pacote zip não contém uma pasta de trabalho"));
 }
 
+std::unique_ptr<PastaTrabalho> abrirPeloZip(const std::filesystem::path& caminho) {
+    return traduzirFalhaZip(caminho, [&] { return abrirPacote(caminho); });
+}
+
 std::unique_ptr<PastaTrabalho> abrirPeloComposto(const std::filesystem::path& caminho) {
     ArquivoComposto composto(caminho);
     if (composto.contemFluxo("EncryptionInfo") || composto.contemFluxo("EncryptedPackage"))
@@ -150,7 +106,7 @@ std::unique_ptr<PastaTrabalho> abrirPeloComposto(const std::filesystem::path& ca
 std::string paraTexto(const ValorCelula& valor) {
     switch (valor.tipo) {
         case ValorCelula::Tipo::Vazio: return {};
-        case ValorCelula::Tipo::Numero: return textoDeNumero(valor.numero);
+        case ValorCelula::Tipo::Numero: return regional::formatarNumero(valor.numero);
         case ValorCelula::Tipo::Data: return textoDeData(valor.numero);
         case ValorCelula::Tipo::Logico: return valor.logico ? "True" : "False";
         case ValorCelula::Tipo::Texto:

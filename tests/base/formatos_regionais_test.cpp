@@ -6,6 +6,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/regional.h"
+#include "tests/apoio/nome_caso.h"
 
 namespace {
 
@@ -86,5 +87,32 @@ TEST(FormatosRegionais, DataPorExtensoEmWindows1252) {
                   "10 de " + win1252DeUtf8(meses[m - 1]) + " de 2020");
     }
 }
+
+// O texto padrão de um número de célula.
+struct CasoNumero {
+    double valor;
+    const char* texto;
+};
+
+class TextoDeNumero : public ::testing::TestWithParam<CasoNumero> {};
+
+TEST_P(TextoDeNumero, QuinzeAlgarismosVirgulaDecimalSemZerosADireita) {
+    EXPECT_EQ(formatarNumero(GetParam().valor), GetParam().texto) << GetParam().valor;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, TextoDeNumero,
+    ::testing::Values(CasoNumero{3, "3"}, CasoNumero{0.5, "0,5"}, CasoNumero{-2.25, "-2,25"}, CasoNumero{0, "0"},
+                      CasoNumero{-0.0, "0"}, CasoNumero{1e20, "1E20"}, CasoNumero{1.5e-7, "1,5E-7"},
+                      CasoNumero{-1.5e-7, "-1,5E-7"}, CasoNumero{0.1 + 0.2, "0,3"},
+                      CasoNumero{3.0000000000000004, "3"}, CasoNumero{123456789012345678.0, "1,23456789012346E17"},
+                      CasoNumero{999999999999999.0, "999999999999999"}, CasoNumero{1e15, "1E15"},
+                      CasoNumero{123456789012345.0, "123456789012345"}, CasoNumero{1e-5, "0,00001"},
+                      CasoNumero{0.0000123, "0,0000123"}, CasoNumero{9.99e-6, "9,99E-6"},
+                      CasoNumero{1234567.125, "1234567,125"}, CasoNumero{100, "100"}, CasoNumero{-1, "-1"},
+                      CasoNumero{1.0 / 3, "0,333333333333333"}, CasoNumero{2.0 / 3, "0,666666666666667"},
+                      CasoNumero{0.99999999999999999, "1"}, CasoNumero{9.9999999999999999e14, "1E15"},
+                      CasoNumero{1.23e-10, "1,23E-10"}, CasoNumero{1e300, "1E300"}),
+    teste::nomePeloTexto<CasoNumero>);
 
 }  // namespace

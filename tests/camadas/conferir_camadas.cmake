@@ -1,5 +1,6 @@
 # Confere, pelas linhas #include de cada fonte, que as dependências seguem a direção
-# base <- sheet, rules <- results <- run <- app, cli, e que o núcleo não inclui o Qt.
+# base <- sheet, rules <- results <- run <- app, cli, que o núcleo não inclui o Qt, e que
+# de fora de sheet/ só se inclui a face do topo de sheet/, não o de dentro (as subpastas).
 # Uso: cmake -DRAIZ=<pasta do projeto> -P conferir_camadas.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -40,10 +41,54 @@ foreach(camada IN LISTS camadas)
     endforeach()
 endforeach()
 
-if(conferidos EQUAL 0)
+# O de dentro de sheet/: cada subpasta. Fora de sheet/, só os testes de sheet/, as medições
+# e a ponte do apoio que lê de volta os pacotes gravados o alcançam.
+file(GLOB entradas_sheet LIST_DIRECTORIES true RELATIVE "${RAIZ}/sheet" "${RAIZ}/sheet/*")
+set(dentro_sheet "")
+foreach(entrada IN LISTS entradas_sheet)
+    if(IS_DIRECTORY "${RAIZ}/sheet/${entrada}")
+        list(APPEND dentro_sheet "${entrada}")
+    endif()
+endforeach()
+set(conferidos_fora 0)
+set(alcancam_dentro_sheet "tests/sheet/" "bench/" "tests/apoio/partes_pacote.h")
+file(GLOB pastas_raiz LIST_DIRECTORIES true RELATIVE "${RAIZ}" "${RAIZ}/*")
+foreach(pasta IN LISTS pastas_raiz)
+    if(NOT IS_DIRECTORY "${RAIZ}/${pasta}" OR pasta STREQUAL "sheet" OR pasta MATCHES "^(build|\\.)")
+        continue()
+    endif()
+    file(GLOB_RECURSE fontes LIST_DIRECTORIES false
+         "${RAIZ}/${pasta}/*.h" "${RAIZ}/${pasta}/*.cpp" "${RAIZ}/${pasta}/*.in")
+    foreach(fonte IN LISTS fontes)
+        file(RELATIVE_PATH relativo "${RAIZ}" "${fonte}")
+        set(alcanca FALSE)
+        foreach(prefixo IN LISTS alcancam_dentro_sheet)
+            string(FIND "${relativo}" "${prefixo}" pos)
+            if(pos EQUAL 0)
+                set(alcanca TRUE)
+            endif()
+        endforeach()
+        if(alcanca)
+            continue()
+        endif()
+        math(EXPR conferidos_fora "${conferidos_fora} + 1")
+        file(STRINGS "${fonte}" linhas REGEX "^[ \t]*#[ \t]*include")
+        foreach(linha IN LISTS linhas)
+            # "sheet/xlsx/..." pela raiz, ou "xlsx/..." por um caminho de inclusão acrescentado.
+            if(linha MATCHES "#[ \t]*include[ \t]*\"(sheet/)?([A-Za-z_]+)/")
+                if(CMAKE_MATCH_2 IN_LIST dentro_sheet)
+                    string(APPEND violacoes "  ${relativo}: inclui o de dentro de sheet/, e não a face (${linha})\n")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(conferidos EQUAL 0 OR conferidos_fora EQUAL 0 OR NOT dentro_sheet)
     message(FATAL_ERROR "nenhuma fonte encontrada em ${RAIZ}")
 endif()
 if(violacoes)
     message(FATAL_ERROR "Inclusões contra as camadas:\n${violacoes}")
 endif()
-message(STATUS "${conferidos} fontes conferidas, nenhuma inclusão contra as camadas")
+message(STATUS "${conferidos} fontes conferidas, nenhuma inclusão contra as camadas; "
+               "${conferidos_fora} de fora de sheet/, nenhuma no de dentro (${dentro_sheet})")

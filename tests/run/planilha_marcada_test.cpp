@@ -13,6 +13,7 @@
 
 #include "tests/apoio/arquivos.h"
 #include "tests/apoio/execucao.h"
+#include "tests/apoio/partes_pacote.h"
 #include "tests/apoio/pasta_temporaria.h"
 #include "tests/apoio/planilha_xlsx.h"
 #include "base/arquivo_texto.h"
@@ -24,8 +25,6 @@
 #include "run/execucao_validacao.h"
 #include "run/planilha_marcada_execucao.h"
 #include "sheet/pasta_trabalho.h"
-#include "sheet/xlsx_expat.h"
-#include "sheet/zip_leitor.h"
 
 namespace orbe::teste {
 namespace {

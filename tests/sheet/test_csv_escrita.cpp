@@ -5,7 +5,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/gravacao_atomica.h"
-#include "sheet/csv_escrita.h"
+#include "sheet/comum/csv_escrita.h"
 #include "test_produtores_apoio.h"
 
 namespace orbe::planilha {

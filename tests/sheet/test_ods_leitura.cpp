@@ -5,7 +5,7 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
-#include "sheet/ods_pasta.h"
+#include "sheet/ods/ods_pasta.h"
 #include "sheet/pasta_trabalho.h"
 #include "test_produtores_apoio.h"
 

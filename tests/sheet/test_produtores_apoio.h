@@ -11,7 +11,7 @@
 
 #include "base/codigo_pagina.h"
 #include "sheet/pasta_trabalho.h"
-#include "sheet/xlsx_texto.h"
+#include "sheet/xlsx/xlsx_texto.h"
 #include "test_xlsx_montagem.h"
 
 namespace orbe::planilha::teste {

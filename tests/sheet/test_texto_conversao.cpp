@@ -8,29 +8,13 @@
 #include <string_view>
 
 #include "base/codigo_pagina.h"
-#include "base/texto_util.h"
 #include "sheet/pasta_trabalho.h"
+#include "tests/apoio/nome_caso.h"
 
 namespace orbe::planilha {
 namespace {
 
-// Nome de um caso para o ctest: a posição na tabela e o texto esperado, só com letras,
-// algarismos e '_' (vírgula vira 'v', sinal de menos vira 'm').
-std::string nomeDoCaso(std::size_t posicao, std::string_view texto) {
-    std::string nome = concatenar({"c", std::to_string(posicao), "_"});
-    for (char ch : texto) {
-        if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) nome += ch;
-        else if (ch == ',') nome += 'v';
-        else if (ch == '-') nome += 'm';
-        else nome += '_';
-    }
-    return nome;
-}
-
-template <typename Caso>
-std::string nomePeloTexto(const ::testing::TestParamInfo<Caso>& info) {
-    return nomeDoCaso(info.index, info.param.texto);
-}
+using teste::nomePeloTexto;
 
 ValorCelula numero(double n) {
     ValorCelula v;
@@ -44,32 +28,6 @@ ValorCelula data(double serial) {
     v.tipo = ValorCelula::Tipo::Data;
     return v;
 }
-
-struct CasoNumero {
-    double valor;
-    const char* texto;
-};
-
-class TextoDeNumero : public ::testing::TestWithParam<CasoNumero> {};
-
-TEST_P(TextoDeNumero, QuinzeAlgarismosVirgulaDecimalSemZerosADireita) {
-    EXPECT_EQ(paraTexto(numero(GetParam().valor)), GetParam().texto) << GetParam().valor;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tabela, TextoDeNumero,
-    ::testing::Values(CasoNumero{3, "3"}, CasoNumero{0.5, "0,5"}, CasoNumero{-2.25, "-2,25"}, CasoNumero{0, "0"},
-                      CasoNumero{-0.0, "0"}, CasoNumero{1e20, "1E20"}, CasoNumero{1.5e-7, "1,5E-7"},
-                      CasoNumero{-1.5e-7, "-1,5E-7"}, CasoNumero{0.1 + 0.2, "0,3"},
-                      CasoNumero{3.0000000000000004, "3"}, CasoNumero{123456789012345678.0, "1,23456789012346E17"},
-                      CasoNumero{999999999999999.0, "999999999999999"}, CasoNumero{1e15, "1E15"},
-                      CasoNumero{123456789012345.0, "123456789012345"}, CasoNumero{1e-5, "0,00001"},
-                      CasoNumero{0.0000123, "0,0000123"}, CasoNumero{9.99e-6, "9,99E-6"},
-                      CasoNumero{1234567.125, "1234567,125"}, CasoNumero{100, "100"}, CasoNumero{-1, "-1"},
-                      CasoNumero{1.0 / 3, "0,333333333333333"}, CasoNumero{2.0 / 3, "0,666666666666667"},
-                      CasoNumero{0.99999999999999999, "1"}, CasoNumero{9.9999999999999999e14, "1E15"},
-                      CasoNumero{1.23e-10, "1,23E-10"}, CasoNumero{1e300, "1E300"}),
-    nomePeloTexto<CasoNumero>);
 
 struct CasoData {
     double serial;

@@ -8,8 +8,8 @@
 
 #include "base/erro.h"
 #include "base/texto_util.h"
-#include "sheet/xml_tokenizador.h"
-#include "sheet/zip_leitor.h"
+#include "sheet/xml/xml_tokenizador.h"
+#include "sheet/zip/zip_leitor.h"
 
 namespace orbe::planilha {
 namespace {

@@ -5,9 +5,9 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/texto_util.h"
-#include "sheet/xlsx_estrutura.h"
-#include "sheet/xlsx_pasta.h"
-#include "sheet/xlsx_texto.h"
+#include "sheet/xlsx/xlsx_estrutura.h"
+#include "sheet/xlsx/xlsx_pasta.h"
+#include "sheet/xlsx/xlsx_texto.h"
 #include "test_xlsx_montagem.h"
 
 namespace orbe::planilha {

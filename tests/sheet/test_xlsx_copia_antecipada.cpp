@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/xlsx_pasta.h"
+#include "sheet/xlsx/xlsx_pasta.h"
 #include "tests/sheet/test_xlsx_montagem.h"
 
 namespace orbe::planilha {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/erro.h"
-#include "sheet/xlsx_pasta.h"
+#include "sheet/xlsx/xlsx_pasta.h"
 #include "test_produtores_apoio.h"
 
 namespace orbe::planilha {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sheet/formato_data.h"
+#include "sheet/comum/formato_data.h"
 
 namespace orbe::planilha {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "base/erro.h"
-#include "sheet/xlsx_pasta.h"
+#include "sheet/xlsx/xlsx_pasta.h"
 #include "test_xlsx_montagem.h"
 
 namespace orbe::planilha {

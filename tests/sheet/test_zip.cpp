@@ -1,14 +1,17 @@
-// A camada zip: arquivos que não são zip, limites de segurança, nomes exatos.
+// A camada zip: arquivos que não são zip, limites de segurança, nomes exatos. O zip diz só o
+// motivo; a frase de arquivo ilegível vem de quem abre a pasta de trabalho.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstring>
 #include <functional>
+#include <typeinfo>
 
 #include "base/erro.h"
 #include "base/texto_util.h"
-#include "sheet/zip_leitor.h"
+#include "sheet/xlsx/xlsx_pasta.h"
+#include "sheet/zip/zip_leitor.h"
 #include "test_xlsx_montagem.h"
 
 namespace orbe::planilha {
@@ -91,6 +94,22 @@ void gravarZipComprimido(const fs::path& destino, const std::string& nome, const
 
 using teste::mensagemDe;
 
+// O motivo do ErroZip que `comando` lança: uma frase que não diz o que o pacote devia ser.
+std::string motivoDe(const std::function<void()>& comando) {
+    try {
+        comando();
+    } catch (const ErroZip& e) {
+        const std::string motivo = e.what();
+        EXPECT_EQ(motivo.find("não é uma pasta de trabalho"), std::string::npos) << motivo;
+        return motivo;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "em vez de ErroZip: " << typeid(e).name() << ": " << e.what();
+        return e.what();
+    }
+    ADD_FAILURE() << "nenhum ErroZip";
+    return {};
+}
+
 std::uint64_t lerTudo(LeitorParte& p) {
     std::vector<char> buf(1 << 16);
     std::uint64_t total = 0;
@@ -122,11 +141,16 @@ TEST(Zip, ArquivosQueNaoSaoZipDaoAMensagemDeArquivoIlegivel) {
         fs::path p = tmp / c.nome;
         if (c.pasta) fs::create_directory(p);
         else teste::escreverBytes(p, c.conteudo);
-        std::string m = mensagemDe([&] { ArquivoZip z(p); });
-        EXPECT_EQ(m.find("O arquivo " + p.string() + " " + kIlegivel), 0u) << c.nome << ": " << m;
+        // O zip recusa com o motivo; a pasta .xlsx põe a frase de arquivo ilegível antes dele.
+        const std::string motivo = motivoDe([&] { ArquivoZip z(p); });
+        EXPECT_FALSE(motivo.empty()) << c.nome;
+        EXPECT_EQ(mensagemDe([&] { abrirXlsx(p); }), "O arquivo " + p.string() + " " + kIlegivel + " " + motivo)
+            << c.nome;
     }
-    std::string m = mensagemDe([&] { ArquivoZip z(tmp / "nao_existe.xlsx"); });
-    EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
+    const fs::path ausente = tmp / "nao_existe.xlsx";
+    EXPECT_EQ(motivoDe([&] { ArquivoZip z(ausente); }), "O arquivo não existe.");
+    EXPECT_EQ(mensagemDe([&] { abrirXlsx(ausente); }),
+              "O arquivo " + ausente.string() + " " + kIlegivel + " O arquivo não existe.");
 }
 
 TEST(Zip, NomesSaoExatosELeiturasInteiraEAosPedacosConferem) {
@@ -160,8 +184,7 @@ TEST(Zip, EntradasDemaisSaoRecusadas) {
     teste::Partes partes;
     for (int i = 0; i < 10001; ++i) partes.emplace_back(concatenar({"p", std::to_string(i)}), "");
     teste::gravarZip(tmp / "muitas.xlsx", partes);
-    std::string m = mensagemDe([&] { ArquivoZip z(tmp / "muitas.xlsx"); });
-    EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
+    std::string m = motivoDe([&] { ArquivoZip z(tmp / "muitas.xlsx"); });
     EXPECT_NE(m.find("10001 entradas"), std::string::npos) << m;
 
     partes.pop_back();
@@ -189,8 +212,7 @@ TEST(Zip, EntradasComOMesmoNomeSaoRecusadas) {
     ASSERT_EQ(trocados, 2) << "o nome no cabeçalho local e no diretório central";
     teste::escreverBytes(caminho, bytes);
 
-    std::string m = mensagemDe([&] { ArquivoZip z(caminho); });
-    EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
+    std::string m = motivoDe([&] { ArquivoZip z(caminho); });
     EXPECT_NE(m.find("duas partes com o nome xl/worksheets/sheet1.xml"), std::string::npos) << m;
 }
 
@@ -201,11 +223,10 @@ TEST(Zip, ParteQueDescompactaAlemDoLimiteParaNoLimite) {
     gravarZipComprimido(bomba, "xl/worksheets/sheet1.xml", std::string(1, '\0'), 257ull << 20, 1000);
     ASSERT_LT(fs::file_size(bomba), 2u << 20);
     ArquivoZip z(bomba);
-    std::string m = mensagemDe([&] {
+    std::string m = motivoDe([&] {
         LeitorParte p = z.abrirParte("xl/worksheets/sheet1.xml");
         lerTudo(p);
     });
-    EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
     EXPECT_NE(m.find("passa de 256 MiB"), std::string::npos) << m;
     EXPECT_LE(z.bytesDescompactados(), (256ull << 20) + (1u << 16));
     EXPECT_NE(mensagemDe([&] { z.lerParte("xl/worksheets/sheet1.xml"); }).find("passa de 256 MiB"), std::string::npos);
@@ -235,11 +256,10 @@ TEST(Zip, ParteEmFluxoPassaDoLimitePorParteMasNaoBomba) {
               std::string::npos);
 
     ArquivoZip bomba(tmp / "bomba.xlsx", limites);
-    std::string m = mensagemDe([&] {
+    std::string m = motivoDe([&] {
         LeitorParte p = bomba.abrirParteEmFluxo("xl/worksheets/sheet1.xml");
         lerTudo(p);
     });
-    EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
     EXPECT_NE(m.find("vezes o seu tamanho compactado"), std::string::npos) << m;
 }
 
@@ -280,13 +300,12 @@ TEST(Zip, ParteEstragadaEAcusadaComoCorrompida) {
                             caso.estragar);
         ArquivoZip z(tmp / "p.xlsx");
         for (std::size_t pedaco : {std::size_t{1} << 16, std::size_t{1}}) {
-            std::string m = mensagemDe([&] {
+            std::string m = motivoDe([&] {
                 LeitorParte p = z.abrirParteEmFluxo("xl/a.xml");
                 std::vector<char> buf(pedaco);
                 while (p.ler(buf.data(), buf.size()) > 0) {
                 }
             });
-            EXPECT_NE(m.find(kIlegivel), std::string::npos) << m;
             EXPECT_NE(m.find("A parte xl/a.xml"), std::string::npos) << m;
             EXPECT_NE(m.find(caso.motivo), std::string::npos) << m;
         }

@@ -1,4 +1,4 @@
-#include "sheet/xls_arquivo_composto.h"
+#include "xls/xls_arquivo_composto.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,8 +6,8 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
-#include "sheet/xls_bytes.h"
-#include "sheet/zip_leitor.h"
+#include "comum/pasta_ilegivel.h"
+#include "xls/xls_bytes.h"
 
 namespace orbe::planilha {
 

@@ -1,4 +1,4 @@
-#include "sheet/xlsx_planilha.h"
+#include "xlsx/xlsx_planilha.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,11 +8,11 @@
 #include "base/data_hora.h"
 #include "base/erro.h"
 #include "base/texto_util.h"
-#include "sheet/formato_data.h"
-#include "sheet/formula_sem_resultado.h"
-#include "sheet/xlsx_estilos.h"
-#include "sheet/xlsx_texto.h"
-#include "sheet/xlsx_textos_compartilhados.h"
+#include "comum/formato_data.h"
+#include "comum/formula_sem_resultado.h"
+#include "xlsx/xlsx_estilos.h"
+#include "xlsx/xlsx_texto.h"
+#include "xlsx/xlsx_textos_compartilhados.h"
 
 namespace orbe::planilha {
 

@@ -1,4 +1,4 @@
-#include "sheet/csv_escrita.h"
+#include "comum/csv_escrita.h"
 
 #include <array>
 #include <system_error>

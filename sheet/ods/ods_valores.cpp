@@ -1,4 +1,4 @@
-#include "sheet/ods_valores.h"
+#include "ods/ods_valores.h"
 
 #include <charconv>
 #include <cmath>

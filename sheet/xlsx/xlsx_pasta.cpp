@@ -1,15 +1,16 @@
-#include "sheet/xlsx_pasta.h"
+#include "xlsx/xlsx_pasta.h"
 
 #include <optional>
 
 #include "base/erro.h"
 #include "base/sistema.h"
-#include "sheet/csv_escrita.h"
-#include "sheet/xlsx_estilos.h"
-#include "sheet/xlsx_estrutura.h"
-#include "sheet/xlsx_planilha.h"
-#include "sheet/xlsx_textos_compartilhados.h"
-#include "sheet/zip_leitor.h"
+#include "comum/csv_escrita.h"
+#include "comum/pasta_ilegivel.h"
+#include "xlsx/xlsx_estilos.h"
+#include "xlsx/xlsx_estrutura.h"
+#include "xlsx/xlsx_planilha.h"
+#include "xlsx/xlsx_textos_compartilhados.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 
@@ -34,24 +35,21 @@ public:
     std::string nomePlanilhaUtf8(int indice) const override { return planilha(indice).nomeUtf8; }
 
     ValorCelula valor(int linha, int coluna) override {
-        CelulaXlsx* c = celula(linha, coluna);
-        return c ? valorCelula(*c, textos_) : ValorCelula{};
+        return traduzirFalhaZip(zip_.caminho(), [&] {
+            CelulaXlsx* c = celula(linha, coluna);
+            return c ? valorCelula(*c, textos_) : ValorCelula{};
+        });
     }
 
     std::string_view texto(int linha, int coluna) override {
-        CelulaXlsx* c = celula(linha, coluna);
-        return c ? textoCelula(*c, textos_) : std::string_view{};
+        return traduzirFalhaZip(zip_.caminho(), [&] {
+            CelulaXlsx* c = celula(linha, coluna);
+            return c ? textoCelula(*c, textos_) : std::string_view{};
+        });
     }
 
     void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override {
-        if (indicePlanilha == 1 && copiaAntecipada_ && destino == destinoAntecipado_ && concluirCopiaAntecipada())
-            return;
-        const PlanilhaXlsx& p = planilha(indicePlanilha);
-        LeitorPlanilhaXlsx leitor(zip_, p.parte, p.nomeUtf8, contexto_);
-        EscritorCsv csv(destino);
-        LinhaXlsx linha;
-        while (leitor.proximaLinha(linha)) copiarLinha(linha, csv);
-        csv.concluir();
+        traduzirFalhaZip(zip_.caminho(), [&] { copiarParaCsv(indicePlanilha, destino); });
     }
 
     void anteciparCopiaCsv(const std::filesystem::path& destino) override {
@@ -67,6 +65,17 @@ public:
     void desistirCopiaCsv() override { copiaAntecipada_.reset(); }
 
 private:
+    void copiarParaCsv(int indicePlanilha, const std::filesystem::path& destino) {
+        if (indicePlanilha == 1 && copiaAntecipada_ && destino == destinoAntecipado_ && concluirCopiaAntecipada())
+            return;
+        const PlanilhaXlsx& p = planilha(indicePlanilha);
+        LeitorPlanilhaXlsx leitor(zip_, p.parte, p.nomeUtf8, contexto_);
+        EscritorCsv csv(destino);
+        LinhaXlsx linha;
+        while (leitor.proximaLinha(linha)) copiarLinha(linha, csv);
+        csv.concluir();
+    }
+
     const PlanilhaXlsx& planilha(int indice) const {
         if (indice < 1 || indice > quantidadePlanilhas())
             throw Erro("O arquivo " + contexto_.arquivoUtf8 + " não tem a planilha " + std::to_string(indice) + ".");
@@ -205,11 +214,13 @@ private:
 }  // namespace
 
 std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho) {
-    return std::make_unique<PastaXlsx>(caminho, LimitesZip{});
+    return abrirXlsx(caminho, LimitesZip{});
 }
 
 std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, const LimitesZip& limites) {
-    return std::make_unique<PastaXlsx>(caminho, limites);
+    return traduzirFalhaZip(caminho, [&]() -> std::unique_ptr<PastaTrabalho> {
+        return std::make_unique<PastaXlsx>(caminho, limites);
+    });
 }
 
 }  // namespace orbe::planilha

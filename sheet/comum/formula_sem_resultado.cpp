@@ -1,4 +1,4 @@
-#include "sheet/formula_sem_resultado.h"
+#include "comum/formula_sem_resultado.h"
 
 namespace orbe::planilha {
 

@@ -1,9 +1,9 @@
-#include "sheet/xlsx_texto.h"
+#include "xlsx/xlsx_texto.h"
 
-#include "sheet/xml_tokenizador.h"
+#include "xml/xml_tokenizador.h"
 
 #include "base/codigo_pagina.h"
-#include "sheet/xml_tokenizador.h"
+#include "xml/xml_tokenizador.h"
 
 namespace orbe::planilha {
 

@@ -1,4 +1,4 @@
-#include "sheet/formato_data.h"
+#include "comum/formato_data.h"
 
 namespace orbe::planilha {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sheet/pasta_trabalho.h"
-#include "sheet/zip_leitor.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

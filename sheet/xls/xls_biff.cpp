@@ -1,4 +1,4 @@
-#include "sheet/xls_biff.h"
+#include "xls/xls_biff.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,10 +9,10 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/sistema.h"
-#include "sheet/xls_bytes.h"
-#include "sheet/formato_data.h"
-#include "sheet/formula_sem_resultado.h"
-#include "sheet/zip_leitor.h"
+#include "comum/formato_data.h"
+#include "comum/formula_sem_resultado.h"
+#include "comum/pasta_ilegivel.h"
+#include "xls/xls_bytes.h"
 
 namespace orbe::planilha {
 

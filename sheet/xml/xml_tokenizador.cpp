@@ -1,4 +1,4 @@
-#include "sheet/xml_tokenizador.h"
+#include "xml/xml_tokenizador.h"
 
 #include <array>
 #include <cstring>

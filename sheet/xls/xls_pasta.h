@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "sheet/pasta_trabalho.h"
-#include "sheet/xls_arquivo_composto.h"
+#include "xls/xls_arquivo_composto.h"
 
 namespace orbe::planilha {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "sheet/pasta_trabalho.h"
-#include "sheet/zip_leitor.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

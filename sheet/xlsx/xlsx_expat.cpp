@@ -1,4 +1,4 @@
-#include "sheet/xlsx_expat.h"
+#include "xlsx/xlsx_expat.h"
 
 #include <expat.h>
 
@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "base/erro.h"
-#include "sheet/zip_leitor.h"
+#include "comum/pasta_ilegivel.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "sheet/pasta_trabalho.h"
-#include "sheet/xml_tokenizador.h"
-#include "sheet/zip_leitor.h"
+#include "xml/xml_tokenizador.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

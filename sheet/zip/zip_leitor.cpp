@@ -1,4 +1,4 @@
-#include "sheet/zip_leitor.h"
+#include "zip/zip_leitor.h"
 
 #include <isa-l/igzip_lib.h>
 #include <zip.h>
@@ -43,20 +43,6 @@ std::string mebibytes(std::uint64_t bytes) {
 
 }  // namespace
 
-std::string mensagemNaoEPastaTrabalho(const std::filesystem::path& caminho, std::string_view motivoUtf8) {
-    std::string m = "O arquivo " + sistema::utf8DoCaminho(caminho) +
-                    " não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).";
-    if (!motivoUtf8.empty()) {
-        // O motivo vira uma frase: inicial maiúscula e ponto final.
-        std::string motivo(motivoUtf8);
-        if (motivo[0] >= 'a' && motivo[0] <= 'z') motivo[0] = static_cast<char>(motivo[0] - 'a' + 'A');
-        if (motivo.back() != '.') motivo += '.';
-        m += ' ';
-        m += motivo;
-    }
-    return m;
-}
-
 void ArquivoZip::Fechar::operator()(void* zip) const {
     // Só leitura: descartar não grava nada.
     if (zip) zip_discard(comoZip(zip));
@@ -66,23 +52,22 @@ ArquivoZip::ArquivoZip(const std::filesystem::path& caminho, LimitesZip limites)
     : caminho_(caminho), limites_(limites) {
     std::error_code ec;
     if (std::filesystem::is_directory(caminho_, ec))
-        throw Erro(mensagemNaoEPastaTrabalho(caminho_, "É uma pasta, não um arquivo."));
-    if (!std::filesystem::exists(caminho_, ec)) throw Erro(mensagemNaoEPastaTrabalho(caminho_, motivoZip(ZIP_ER_NOENT)));
+        throw ErroZip("É uma pasta, não um arquivo.");
+    if (!std::filesystem::exists(caminho_, ec)) throw ErroZip(motivoZip(ZIP_ER_NOENT));
     auto tamanho = std::filesystem::file_size(caminho_, ec);
-    if (!ec && tamanho == 0) throw Erro(mensagemNaoEPastaTrabalho(caminho_, "O arquivo está vazio."));
+    if (!ec && tamanho == 0) throw ErroZip("O arquivo está vazio.");
 
     int codigo = 0;
     zip_t* z = zip_open(sistema::utf8DoCaminho(caminho_).c_str(), ZIP_RDONLY, &codigo);
-    if (!z) throw Erro(mensagemNaoEPastaTrabalho(caminho_, motivoZip(codigo)));
+    if (!z) throw ErroZip(motivoZip(codigo));
     zip_.reset(z);
 
     zip_int64_t n = zip_get_num_entries(z, 0);
-    if (n < 0) throw Erro(mensagemNaoEPastaTrabalho(caminho_, motivoZip(ZIP_ER_INCONS)));
-    if (n == 0) throw Erro(mensagemNaoEPastaTrabalho(caminho_, "O zip não tem nenhuma parte."));
+    if (n < 0) throw ErroZip(motivoZip(ZIP_ER_INCONS));
+    if (n == 0) throw ErroZip("O zip não tem nenhuma parte.");
     if (n > limites_.entradas)
-        throw Erro(mensagemNaoEPastaTrabalho(
-            caminho_, "O zip tem " + std::to_string(n) + " entradas; o limite é " +
-                          std::to_string(limites_.entradas) + "."));
+        throw ErroZip("O zip tem " + std::to_string(n) + " entradas; o limite é " +
+                      std::to_string(limites_.entradas) + ".");
     lidosPorEntrada_.assign(static_cast<std::size_t>(n), 0);
     recusarNomesRepetidos();
 }
@@ -98,8 +83,7 @@ void ArquivoZip::recusarNomesRepetidos() const {
         // O nome vive enquanto o zip estiver aberto e sem mudança.
         const char* nome = zip_get_name(z, i, ZIP_FL_ENC_RAW);
         if (nome && !vistos.insert(nome).second)
-            throw Erro(mensagemNaoEPastaTrabalho(
-                caminho_, "O zip tem duas partes com o nome " + std::string(nome) + "."));
+            throw ErroZip("O zip tem duas partes com o nome " + std::string(nome) + ".");
     }
 }
 
@@ -168,7 +152,7 @@ LeitorParte& LeitorParte::operator=(LeitorParte&&) noexcept = default;
 LeitorParte::~LeitorParte() = default;
 
 [[noreturn]] void LeitorParte::falhar(int codigoZip) const {
-    throw Erro(mensagemNaoEPastaTrabalho(estado_->dono->caminho_, "A parte " + nome_ + ": " + motivoZip(codigoZip)));
+    throw ErroZip("A parte " + nome_ + ": " + motivoZip(codigoZip));
 }
 
 std::size_t LeitorParte::lerCompactado(std::uint8_t* destino, std::size_t capacidade) {
@@ -230,18 +214,14 @@ std::size_t LeitorParte::ler(char* destino, std::size_t capacidade) {
         jaContado = contados;
     }
     if (estado_->lidos > estado_->maximo)
-        throw Erro(mensagemNaoEPastaTrabalho(
-            dono.caminho_, "A parte " + nome_ + " passa de " + mebibytes(estado_->maximo) + " descompactada."));
+        throw ErroZip("A parte " + nome_ + " passa de " + mebibytes(estado_->maximo) + " descompactada.");
     if (estado_->emFluxo && estado_->lidos > dono.limites_.bytesPorParte &&
         estado_->lidos / dono.limites_.razaoEmFluxo > estado_->compactados)
-        throw Erro(mensagemNaoEPastaTrabalho(
-            dono.caminho_, "A parte " + nome_ + " passa de " + mebibytes(dono.limites_.bytesPorParte) +
-                               " descompactada e descompacta mais de " +
-                               std::to_string(dono.limites_.razaoEmFluxo) +
-                               " vezes o seu tamanho compactado."));
+        throw ErroZip("A parte " + nome_ + " passa de " + mebibytes(dono.limites_.bytesPorParte) +
+                      " descompactada e descompacta mais de " + std::to_string(dono.limites_.razaoEmFluxo) +
+                      " vezes o seu tamanho compactado.");
     if (dono.bytesTotal_ > dono.limites_.bytesTotal)
-        throw Erro(mensagemNaoEPastaTrabalho(
-            dono.caminho_, "O conteúdo descompactado passa de " + mebibytes(dono.limites_.bytesTotal) + "."));
+        throw ErroZip("O conteúdo descompactado passa de " + mebibytes(dono.limites_.bytesTotal) + ".");
     return static_cast<std::size_t>(lidos);
 }
 
@@ -253,7 +233,7 @@ LeitorParte ArquivoZip::abrirParte(std::string_view nome, bool emFluxo) {
     std::string n(nome);
     zip_t* z = comoZip(zip_.get());
     zip_int64_t indice = zip_name_locate(z, n.c_str(), ZIP_FL_ENC_RAW);
-    if (indice < 0) throw Erro(mensagemNaoEPastaTrabalho(caminho_, "Falta a parte " + n + "."));
+    if (indice < 0) throw ErroZip("Falta a parte " + n + ".");
     zip_stat_t st;
     zip_stat_init(&st);
     const bool temStat = zip_stat_index(z, static_cast<zip_uint64_t>(indice), 0, &st) == 0;
@@ -262,7 +242,7 @@ LeitorParte ArquivoZip::abrirParte(std::string_view nome, bool emFluxo) {
                          (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE &&
                          (st.valid & ZIP_STAT_CRC);
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(indice), deflate ? ZIP_FL_COMPRESSED : 0);
-    if (!f) throw Erro(mensagemNaoEPastaTrabalho(caminho_, "A parte " + n + ": " + motivoZip(zip_error_code_zip(zip_get_error(z)))));
+    if (!f) throw ErroZip("A parte " + n + ": " + motivoZip(zip_error_code_zip(zip_get_error(z))));
     auto estado = std::make_unique<LeitorParte::Estado>();
     estado->dono = this;
     estado->arquivo.reset(f);

@@ -1,4 +1,4 @@
-#include "sheet/ods_pasta.h"
+#include "ods/ods_pasta.h"
 
 #include <optional>
 #include <string>
@@ -7,9 +7,10 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/sistema.h"
-#include "sheet/csv_escrita.h"
-#include "sheet/ods_leitor_tabela.h"
-#include "sheet/zip_leitor.h"
+#include "comum/csv_escrita.h"
+#include "comum/pasta_ilegivel.h"
+#include "ods/ods_leitor_tabela.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 
@@ -18,7 +19,7 @@ namespace {
 class PastaOds final : public PastaTrabalho {
 public:
     PastaOds(const std::filesystem::path& caminho, LimitesZip limites)
-        : limites_(limites), zip_(std::make_unique<ArquivoZip>(caminho, limites)) {
+        : caminho_(caminho), limites_(limites), zip_(std::make_unique<ArquivoZip>(caminho, limites)) {
         if (!zip_->contem("content.xml"))
             throw Erro(mensagemNaoEPastaTrabalho(caminho, "falta a parte content.xml"));
         // Com senha, o manifesto descreve a cifra de cada parte e o content.xml é ilegível.
@@ -27,27 +28,40 @@ public:
             throw Erro(mensagemNaoEPastaTrabalho(caminho, "a pasta de trabalho está protegida por senha"));
     }
 
-    int quantidadePlanilhas() const override { return static_cast<int>(nomes().size()); }
+    int quantidadePlanilhas() const override {
+        return traduzirFalhaZip(caminho_, [&] { return static_cast<int>(nomes().size()); });
+    }
 
     std::string nomePlanilha(int indice) const override { return win1252DeUtf8(nomePlanilhaUtf8(indice)); }
 
     std::string nomePlanilhaUtf8(int indice) const override {
-        conferirIndice(indice);
-        return nomes()[static_cast<std::size_t>(indice - 1)];
+        return traduzirFalhaZip(caminho_, [&] {
+            conferirIndice(indice);
+            return nomes()[static_cast<std::size_t>(indice - 1)];
+        });
     }
 
     ValorCelula valor(int linha, int coluna) override {
-        const CelulaOds* c = celula(linha, coluna);
-        return c ? c->valor : ValorCelula{};
+        return traduzirFalhaZip(caminho_, [&] {
+            const CelulaOds* c = celula(linha, coluna);
+            return c ? c->valor : ValorCelula{};
+        });
     }
 
     // A vista vale enquanto a linha for a atual (ou for a linha 1, que fica guardada).
     std::string_view texto(int linha, int coluna) override {
-        const CelulaOds* c = celula(linha, coluna);
-        return c ? c->texto() : std::string_view{};
+        return traduzirFalhaZip(caminho_, [&] {
+            const CelulaOds* c = celula(linha, coluna);
+            return c ? c->texto() : std::string_view{};
+        });
     }
 
     void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override {
+        traduzirFalhaZip(caminho_, [&] { copiarParaCsv(indicePlanilha, destino); });
+    }
+
+private:
+    void copiarParaCsv(int indicePlanilha, const std::filesystem::path& destino) {
         conferirIndice(indicePlanilha);
         EscritorCsv escritor(destino);
         // Cada passada tem o seu zip: reler a mesma parte não é uma bomba, e não deve
@@ -64,7 +78,6 @@ public:
         escritor.concluir();
     }
 
-private:
     const CelulaOds* celula(int linha, int coluna) {
         if (linha < 1 || coluna < 1 || linha > kMaiorLinha || coluna > kMaiorColuna)
             throw Erro("Não foi possível ler a célula " + referenciaCelula(linha, coluna) + " da planilha " +
@@ -129,6 +142,8 @@ private:
         fimTabela_ = false;
     }
 
+    // O caminho fica aqui, e não só no zip: a leitura recomeçada troca o zip no meio dela.
+    std::filesystem::path caminho_;
     LimitesZip limites_;
     std::unique_ptr<ArquivoZip> zip_;  // vive mais que o leitor, declarado antes
     mutable std::optional<std::vector<std::string>> nomes_;
@@ -143,7 +158,9 @@ private:
 }  // namespace
 
 std::unique_ptr<PastaTrabalho> abrirOds(const std::filesystem::path& caminho, LimitesZip limites) {
-    return std::make_unique<PastaOds>(caminho, limites);
+    return traduzirFalhaZip(caminho, [&]() -> std::unique_ptr<PastaTrabalho> {
+        return std::make_unique<PastaOds>(caminho, limites);
+    });
 }
 
 }  // namespace orbe::planilha

@@ -1,8 +1,9 @@
-#include "sheet/xlsx_textos_compartilhados.h"
+#include "xlsx/xlsx_textos_compartilhados.h"
 
-#include "sheet/xlsx_texto.h"
-#include "sheet/xml_tokenizador.h"
-#include "sheet/zip_leitor.h"
+#include "comum/pasta_ilegivel.h"
+#include "xlsx/xlsx_texto.h"
+#include "xml/xml_tokenizador.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

@@ -1,4 +1,4 @@
-#include "sheet/motivo_xlsxwriter.h"
+#include "comum/motivo_xlsxwriter.h"
 
 namespace orbe::planilha {
 

@@ -1,12 +1,12 @@
-#include "sheet/xlsx_estilos.h"
+#include "xlsx/xlsx_estilos.h"
 
 #include <charconv>
 #include <map>
 #include <string_view>
 
-#include "sheet/formato_data.h"
-#include "sheet/xlsx_expat.h"
-#include "sheet/zip_leitor.h"
+#include "comum/formato_data.h"
+#include "xlsx/xlsx_expat.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

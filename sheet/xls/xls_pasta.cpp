@@ -1,4 +1,4 @@
-#include "sheet/xls_pasta.h"
+#include "xls/xls_pasta.h"
 
 #include <algorithm>
 #include <map>
@@ -8,9 +8,9 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/sistema.h"
-#include "sheet/csv_escrita.h"
-#include "sheet/xls_biff.h"
-#include "sheet/zip_leitor.h"
+#include "comum/csv_escrita.h"
+#include "comum/pasta_ilegivel.h"
+#include "xls/xls_biff.h"
 
 namespace orbe::planilha {
 

@@ -1,11 +1,12 @@
-#include "sheet/xlsx_estrutura.h"
+#include "xlsx/xlsx_estrutura.h"
 
 #include <map>
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
-#include "sheet/xlsx_expat.h"
-#include "sheet/zip_leitor.h"
+#include "comum/pasta_ilegivel.h"
+#include "xlsx/xlsx_expat.h"
+#include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
 

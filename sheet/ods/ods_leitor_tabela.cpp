@@ -1,4 +1,4 @@
-#include "sheet/ods_leitor_tabela.h"
+#include "ods/ods_leitor_tabela.h"
 
 #include <expat.h>
 
@@ -12,8 +12,9 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/sistema.h"
-#include "sheet/formula_sem_resultado.h"
-#include "sheet/ods_valores.h"
+#include "comum/formula_sem_resultado.h"
+#include "comum/pasta_ilegivel.h"
+#include "ods/ods_valores.h"
 
 namespace orbe::planilha {
 

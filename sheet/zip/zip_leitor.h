@@ -12,7 +12,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/erro.h"
+
 namespace orbe::planilha {
+
+// Pacote ilegível ou fora dos limites. A mensagem diz só o motivo, numa frase; quem abriu o
+// pacote sabe o que ele devia ser e põe o contexto (comum/pasta_ilegivel.h).
+class ErroZip : public Erro {
+public:
+    using Erro::Erro;
+};
 
 struct LimitesZip {
     std::uint64_t bytesPorParte = 256ull << 20;  // descompactados, por parte
@@ -39,7 +48,7 @@ public:
     ~LeitorParte();
 
     // Lê até `capacidade` bytes em `destino`; devolve quantos leu, 0 no fim da parte.
-    // Lança orbe::Erro se a parte estiver corrompida ou passar dos limites.
+    // Lança ErroZip se a parte estiver corrompida ou passar dos limites.
     std::size_t ler(char* destino, std::size_t capacidade);
 
     const std::string& nome() const { return nome_; }
@@ -57,9 +66,8 @@ private:
 
 class ArquivoZip {
 public:
-    // Lança orbe::Erro "O arquivo … não é uma pasta de trabalho que o sistema consiga ler
-    // (.xlsx, .xlsm, .xls ou .ods)." seguido do motivo quando não é um zip legível
-    // (vazio, pasta, truncado, entradas demais, duas entradas com o mesmo nome).
+    // Lança ErroZip com o motivo quando não é um zip legível (vazio, pasta, truncado,
+    // entradas demais, duas entradas com o mesmo nome).
     explicit ArquivoZip(const std::filesystem::path& caminho, LimitesZip limites = {});
     ~ArquivoZip();
     ArquivoZip(const ArquivoZip&) = delete;
@@ -72,10 +80,10 @@ public:
     std::vector<std::string> nomes() const;
 
     // A parte inteira na memória (para as partes pequenas), até `maximo` bytes
-    // descompactados (além do limite por parte). Lança orbe::Erro se faltar ou passar.
+    // descompactados (além do limite por parte). Lança ErroZip se faltar ou passar.
     std::string lerParte(std::string_view nome, std::uint64_t maximo = UINT64_MAX);
 
-    // A parte aos pedaços, com o limite por parte. Lança orbe::Erro se faltar.
+    // A parte aos pedaços, com o limite por parte. Lança ErroZip se faltar.
     LeitorParte abrirParte(std::string_view nome);
 
     // A parte aos pedaços sem guardá-la (as planilhas): os limites de fluxo de LimitesZip.
@@ -98,8 +106,5 @@ private:
     // O que já saiu de cada entrada: reler uma parte (recomeçar uma planilha) não conta de novo.
     std::vector<std::uint64_t> lidosPorEntrada_;
 };
-
-// A mensagem de arquivo ilegível, em UTF-8, com o motivo opcional depois.
-std::string mensagemNaoEPastaTrabalho(const std::filesystem::path& caminho, std::string_view motivoUtf8 = {});
 
 }  // namespace orbe::planilha
