@@ -3,7 +3,6 @@
 #include "xml/xml_tokenizador.h"
 
 #include "base/codigo_pagina.h"
-#include "xml/xml_tokenizador.h"
 
 namespace orbe::planilha {
 
