@@ -28,6 +28,7 @@ cp "$RAIZ_PROJETO"/exemplo/* "$trabalho/Pasta Ação/"
 cat > "$trabalho/capturar.sh" <<'INTERNO'
 set -u
 trabalho="$1" saida="$2"
+source "$3/scripts/windows/comum.sh"  # caminho_wine
 pasta="$(caminho_wine "$trabalho/Pasta Ação")"
 # Um gerenciador de janelas, como numa área de trabalho: molduras e caixas de diálogo por cima.
 openbox > "$saida/openbox.txt" 2>&1 &
@@ -59,7 +60,7 @@ kill "$gerenciador" 2>/dev/null
 wait
 INTERNO
 avisar "Janela sob wine num X virtual (1366x768)"
-xvfb-run -a -s "-screen 0 1366x768x24" bash "$trabalho/capturar.sh" "$trabalho" "$saida"
+xvfb-run -a -s "-screen 0 1366x768x24" bash "$trabalho/capturar.sh" "$trabalho" "$saida" "$RAIZ_PROJETO"
 wineserver -w || true
 
 codigo="$(cat "$saida/codigo.txt")"
