@@ -58,8 +58,8 @@ normalizar() {
 }
 
 # executar LADO PASTA PLANILHA [opções]: roda um lado e guarda saída, erros e código.
-# Do lado do wine, a falha do carregador do Linux ao fim do processo (ver wine-resistente.sh)
-# leva a outra tentativa, com a pasta do programa de volta como estava antes da execução.
+# Do lado do wine, uma falha fora do programa (falha_do_wine, em comum.sh) leva a outra
+# tentativa, com a pasta do programa de volta como estava antes da execução.
 executar() {
     local lado=$1 pasta=$2 planilha=$3
     shift 3
@@ -74,11 +74,8 @@ executar() {
             codigo=0
             wine "$EXE" --pasta "$pasta_wine" "$@" "$planilha_wine" \
                 >"$pasta.saida" 2>"$pasta.erros" </dev/null || codigo=$?
-            if [ "$codigo" -ne 127 ] || ! grep -q 'Inconsistency detected by ld\.so' "$pasta.erros" ||
-                [ "$tentativa" -eq 3 ]; then
-                break
-            fi
-            avisar "o carregador do Linux falhou na saída do wine; tentativa $((tentativa + 1))"
+            falha_do_wine "$codigo" "$pasta.saida" "$pasta.erros" && [ "$tentativa" -lt 3 ] || break
+            avisar "o wine falhou fora do orbe-validar.exe (código $codigo); tentativa $((tentativa + 1))"
             rm -rf "$pasta"
             cp -a "$T/antes" "$pasta"
         done

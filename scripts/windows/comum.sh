@@ -109,6 +109,18 @@ caminho_wine() {
     printf 'Z:%s\n' "${absoluto//\//\\}"
 }
 
+# falha_do_wine CODIGO SAIDA ERROS: verdadeiro quando o processo do wine falhou fora do programa,
+# que nem chegou a rodar ou já tinha terminado (vale tentar de novo):
+#   - a falha do carregador do Linux ao fim do processo do wine ("Inconsistency detected by
+#     ld.so: dl-fini.c ...", código 127), que aparece às vezes em máquinas carregadas;
+#   - um código de erro sem nenhuma saída: os testes do gtest e o orbe-validar sempre escrevem
+#     algo, então foi o wine que não subiu o programa (com WINEDEBUG=-all ele não diz por quê).
+falha_do_wine() {
+    local codigo=$1 saida=$2 erros=$3
+    { [ "$codigo" -eq 127 ] && grep -q 'Inconsistency detected by ld\.so' "$erros"; } ||
+        { [ "$codigo" -ne 0 ] && [ ! -s "$saida" ] && [ ! -s "$erros" ]; }
+}
+
 # Prefixo do wine próprio do projeto (64 bits), criado na primeira vez.
 WINE_PREFIXO="${WINEPREFIX:-$ORBE_CACHE/wine}"
 preparar_wine() {

@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
-# wine "$@", com nova tentativa só para uma falha do carregador do Linux ao fim do processo do
-# wine ("Inconsistency detected by ld.so: dl-fini.c ...", código 127), que aparece às vezes em
-# máquinas carregadas e não vem do programa testado. Saída e erros ficam guardados até o fim,
-# para que uma tentativa desfeita não deixe nada pela metade em quem lê (o ctest, a descoberta
-# dos testes do gtest). Qualquer outro código sai como veio.
+# wine "$@" para os testes (ctest e a descoberta dos testes do gtest), com nova tentativa (até
+# três) só quando o wine falhou fora do programa de teste (falha_do_wine, em comum.sh). Saída e
+# erros ficam guardados até o fim, para que uma tentativa desfeita não deixe nada pela metade em
+# quem lê. Qualquer outro código sai como veio.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
 saida=$(mktemp) erros=$(mktemp)
 trap 'rm -f "$saida" "$erros"' EXIT
 for tentativa in 1 2 3; do
     wine "$@" >"$saida" 2>"$erros"
     codigo=$?
-    if [ "$codigo" -eq 127 ] && grep -q 'Inconsistency detected by ld\.so' "$erros" && [ "$tentativa" -lt 3 ]; then
-        echo "[windows] o carregador do Linux falhou na saída do wine; tentativa $((tentativa + 1)): $*" >&2
-        continue
-    fi
-    break
+    falha_do_wine "$codigo" "$saida" "$erros" && [ "$tentativa" -lt 3 ] || break
+    avisar "o wine falhou fora do teste (código $codigo); tentativa $((tentativa + 1)): $*"
 done
 cat "$saida"
 cat "$erros" >&2
+if [ "$codigo" -ne 0 ] && [ ! -s "$saida" ] && [ ! -s "$erros" ]; then
+    avisar "o wine saiu com o código $codigo sem nenhuma saída: $*"
+fi
 exit "$codigo"
