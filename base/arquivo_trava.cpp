@@ -2,9 +2,9 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
-#include <string>
 
 #include "base/texto_util.h"
 

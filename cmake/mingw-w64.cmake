@@ -50,6 +50,6 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(QT_HOST_PATH /usr CACHE PATH "Qt do sistema para as ferramentas de compilação")
 
 # ctest (e a descoberta dos testes do gtest) roda os executáveis de teste pelo wine, com nova
-# tentativa só para a falha do carregador do Linux na saída do wine.
+# tentativa só quando o wine falhou fora do teste (scripts/windows/wine-resistente.sh).
 get_filename_component(ORBE_WINE_RESISTENTE "${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine-resistente.sh" ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${ORBE_WINE_RESISTENTE}")

@@ -57,28 +57,28 @@ normalizar() {
     ' "$arquivo"
 }
 
+# A pasta do programa de volta como estava antes da execução do wine (a cópia em $T/antes).
+restaurar_pasta() {
+    rm -rf "$PASTA_REFEITA"
+    cp -a "$T/antes" "$PASTA_REFEITA"
+}
+
 # executar LADO PASTA PLANILHA [opções]: roda um lado e guarda saída, erros e código.
-# Do lado do wine, uma falha fora do programa (falha_do_wine, em comum.sh) leva a outra
-# tentativa, com a pasta do programa de volta como estava antes da execução.
+# Do lado do wine, uma falha fora do programa leva a outra tentativa (tentar_wine, em comum.sh),
+# com a pasta do programa restaurada.
 executar() {
     local lado=$1 pasta=$2 planilha=$3
     shift 3
     local codigo=0
     if [ "$lado" = wine ]; then
-        local pasta_wine planilha_wine tentativa
+        local pasta_wine planilha_wine
         pasta_wine=$(caminho_wine "$pasta")
         planilha_wine=$(caminho_wine "$planilha")
         rm -rf "$T/antes"
         cp -a "$pasta" "$T/antes"
-        for tentativa in 1 2 3; do
-            codigo=0
-            wine "$EXE" --pasta "$pasta_wine" "$@" "$planilha_wine" \
-                >"$pasta.saida" 2>"$pasta.erros" </dev/null || codigo=$?
-            falha_do_wine "$codigo" "$pasta.saida" "$pasta.erros" && [ "$tentativa" -lt 3 ] || break
-            avisar "o wine falhou fora do orbe-validar.exe (código $codigo); tentativa $((tentativa + 1))"
-            rm -rf "$pasta"
-            cp -a "$T/antes" "$pasta"
-        done
+        PASTA_REFEITA=$pasta
+        tentar_wine "$pasta.saida" "$pasta.erros" restaurar_pasta \
+            "$EXE" --pasta "$pasta_wine" "$@" "$planilha_wine" </dev/null || codigo=$?
     else
         "$LINUX" --pasta "$pasta" "$@" "$planilha" >"$pasta.saida" 2>"$pasta.erros" </dev/null || codigo=$?
     fi

@@ -121,6 +121,27 @@ falha_do_wine() {
         { [ "$codigo" -ne 0 ] && [ ! -s "$saida" ] && [ ! -s "$erros" ]; }
 }
 
+# tentar_wine SAIDA ERROS REFAZER ARGS...: wine ARGS, com a saída e os erros nos arquivos dados;
+# de novo (até três vezes) só quando falha_do_wine, rodando antes o comando REFAZER (vazio:
+# nenhum) para desfazer o que a tentativa deixou. Devolve o código do wine.
+tentar_wine() {
+    local saida=$1 erros=$2 refazer=$3
+    shift 3
+    local tentativa codigo
+    for tentativa in 1 2 3; do
+        codigo=0
+        wine "$@" >"$saida" 2>"$erros" || codigo=$?
+        if ! falha_do_wine "$codigo" "$saida" "$erros"; then
+            return "$codigo"
+        fi
+        [ "$tentativa" -eq 3 ] && break
+        avisar "o wine falhou fora do programa (código $codigo); tentativa $((tentativa + 1)): $*"
+        [ -z "$refazer" ] || "$refazer"
+    done
+    [ -s "$saida" ] || [ -s "$erros" ] || avisar "o wine saiu com o código $codigo sem nenhuma saída: $*"
+    return "$codigo"
+}
+
 # Prefixo do wine próprio do projeto (64 bits), criado na primeira vez.
 WINE_PREFIXO="${WINEPREFIX:-$ORBE_CACHE/wine}"
 preparar_wine() {
