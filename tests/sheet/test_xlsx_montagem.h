@@ -59,7 +59,7 @@ struct PacoteTeste {
     std::vector<FolhaTeste> folhas;
     std::string textos;           // xl/sharedStrings.xml; vazio = sem a parte
     std::string estilos;          // xl/styles.xml; vazio = sem a parte
-    bool data1904 = false;
+    const char* data1904 = nullptr;  // o valor do atributo date1904; nulo, sem o atributo
     bool relacaoTextosSemParte = false;  // a relação existe, a parte não
 };
 
@@ -117,7 +117,7 @@ inline Partes partesDoPacote(const PacoteTeste& p) {
                                     "<Relationship Id=\"rId1\" Type=\"") +
                             kNsRelacoes + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
     partes.emplace_back("xl/workbook.xml", std::string("<workbook xmlns=\"") + kNsPrincipal + "\" xmlns:r=\"" + kNsRelacoes +
-                                               "\">" + (p.data1904 ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>") +
+                                               "\">" + (p.data1904 ? "<workbookPr date1904=\"" + std::string(p.data1904) + "\"/>" : std::string("<workbookPr/>")) +
                                                "<sheets>" + sheets + "</sheets></workbook>");
     partes.emplace_back("xl/_rels/workbook.xml.rels",
                         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels +
