@@ -152,10 +152,20 @@ TEST(CasosXlsx, PrefixosDeEspacoDeNomes) {
     EXPECT_EQ(pasta->texto(1, 2), "2,5");
 }
 
-TEST(CasosXlsx, GraficosNaoSaoPlanilhasEAPrimeiraPlanilhaEAPrimeiraDeCelulas) {
+// Folhas de diálogo e de macro também têm <sheetData> com células, mas não são planilhas.
+TEST(CasosXlsx, GraficosDialogosEMacrosNaoSaoPlanilhasEAPrimeiraPlanilhaEAPrimeiraDeCelulas) {
+    const std::string celula = "<sheetData><row r=\"1\"><c r=\"A1\"><v>9</v></c></row></sheetData>";
+    const std::string nsMacro = "http://schemas.microsoft.com/office/2006/relationships/";
     PastaTemporaria tmp;
     teste::PacoteTeste p;
     p.folhas.push_back({"Gráfico1", "<chartsheet/>", "chartsheet"});
+    p.folhas.push_back({"Diálogo1", std::string("<dialogsheet xmlns=\"") + teste::kNsPrincipal + "\">" + celula +
+                                         "</dialogsheet>", "dialogsheet"});
+    const std::string macro = "<xm:macrosheet xmlns=\"" + std::string(teste::kNsPrincipal) +
+                              "\" xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">" + celula +
+                              "</xm:macrosheet>";
+    p.folhas.push_back({"Macro1", macro, nsMacro + "xlMacrosheet"});
+    p.folhas.push_back({"Macro2", macro, nsMacro + "xlIntlMacrosheet"});
     p.folhas.push_back({"Dados", teste::planilhaXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
     p.folhas.push_back({"Outra", teste::planilhaXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")});
     auto pasta = abrirXlsx(teste::montarXlsx(tmp, p));
