@@ -26,6 +26,7 @@
 #include "app/painel_situacao.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/nomes_arquivos.h"
 #include "base/short_string.h"
 #include "base/sistema.h"
 #include "base/texto_util.h"
@@ -258,7 +259,7 @@ void TfrmValidacao::MaskEdit1Exit(QObject*) {
 void TfrmValidacao::preencherGrid() {
     comCaixaDeErro([this] {
         const QString mes = MaskEdit1->textoMes();
-        const bool lido = orbe::preencherGrid(grade_, ambiente_.pastaPrograma, codigo_, paraWin1252(mes));
+        const bool lido = orbe::preencherGrid(grade_, ambiente_.pastaPrograma, codigo_, MaskEdit1->mesReferencia());
         criticasExecucao_.reset();  // a grade já não mostra a última execução
         mesDaGrade_ = mes;
         if (lido) {
@@ -343,7 +344,7 @@ void TfrmValidacao::depoisDaExecucao(orbe::GradeResultados anterior,
 }
 
 void TfrmValidacao::mostrarFim(const orbe::ConclusaoExecucao& conclusao) {
-    relatorioDoFim_ = orbe::nomeRelatorio(ambiente_.pastaPrograma, codigo_, paraWin1252(mesDaGrade_));
+    relatorioDoFim_ = orbe::nomes::relatorio(ambiente_.pastaPrograma, codigo_, orbe::MesReferencia(paraWin1252(mesDaGrade_)));
     if (conclusao.ierros == 0)
         painelSituacao_->mostrarSemCriticas(deWin1252(orbe::concatenar({"ORBE-", conclusao.codigoValidacao})));
     else
@@ -363,7 +364,7 @@ void TfrmValidacao::gridDblClick(QObject*) {
 
 orbe::EntradasValidacao TfrmValidacao::entradas() const {
     // A legenda de lblAeroporto, o texto do MaskEdit1 e o caminho mostrado em edArquivo.
-    return {codigo_, paraWin1252(MaskEdit1->textoMes()),
+    return {codigo_, MaskEdit1->mesReferencia(),
             orbe::sistema::caminhoDeUtf8(edArquivo->text().toStdString())};
 }
 
