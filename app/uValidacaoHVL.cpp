@@ -131,6 +131,11 @@ void TfrmValidacao::criarControles() {
     Label4 = novoRotulo(this, "Label4", QStringLiteral("Registros processados:"), {8, 291, 112, 13});
 
     painelSituacao_ = new PainelSituacao(this);
+
+    btnCancelar_ = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar_->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar_->setGeometry(449, 148, 100, 22);
+    btnCancelar_->hide();
 }
 
 void TfrmValidacao::criarGrade() {

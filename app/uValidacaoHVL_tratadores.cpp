@@ -2,6 +2,8 @@
 #include "app/uValidacaoHVL.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QTimer>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -26,6 +28,7 @@
 #include "app/painel_situacao.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/regional.h"
 #include "base/nomes_arquivos.h"
 #include "base/short_string.h"
 #include "base/sistema.h"
@@ -145,6 +148,11 @@ void TfrmValidacao::ligarEventos() {
     connect(MaskEdit1, &EdicaoMes::entradaRecusada, this,
             [this] { ambiente_.dialogos.erro(this, EdicaoMes::mensagemEntradaInvalida()); });
     connect(MaskEdit1, &EdicaoMes::teclaSolta, this, &TfrmValidacao::tratarTeclaSolta);
+    connect(btnCancelar_, &QPushButton::clicked, this, [this] {
+        cancelar_ = true;
+        btnCancelar_->setEnabled(false);
+        definirTexto(Label4, QStringLiteral("Cancelando…"));
+    });
     connect(painelSituacao_, &PainelSituacao::abrirRelatorio, this,
             [this] { abrirComAviso(relatorioDoFim_, QStringLiteral("o relatório")); });
     connect(painelSituacao_, &PainelSituacao::abrirPlanilhaMarcada, this, [this] { abrirPlanilhaMarcada(); });
@@ -298,6 +306,9 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
     MarcaExecucao marca(emExecucao_);
     confirmacaoRecusada_ = false;
     gradeTocada_ = false;
+    cancelar_ = false;
+    btnCancelar_->setEnabled(true);
+    desdeAPintura_.start();
     painelSituacao_->hide();
     // O que a janela mostrava, para voltar se o usuário cancelar: a grade sai daqui (sem cópia
     // de uma grade grande) e fica no lugar a grade que a execução deixaria ao esvaziá-la.
@@ -317,8 +328,23 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
         execucao.executar();
     });
     cursorOcupado(false);
+    btnCancelar_->hide();
     depoisDaExecucao(std::move(anterior), std::move(anteriores), ierrosAntes, std::move(criticas),
                      observador.conclusao());
+    // Fechada durante a execução: fecha agora que a execução saiu da pilha.
+    if (fecharAoTerminar_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TfrmValidacao::closeEvent(QCloseEvent* evento) {
+    if (emExecucao_) {
+        // A execução ainda está na pilha (processando mensagens): ela para no próximo ponto e a
+        // janela fecha depois, sem nada gravado pela metade.
+        cancelar_ = true;
+        fecharAoTerminar_ = true;
+        evento->ignore();
+        return;
+    }
+    QWidget::closeEvent(evento);
 }
 
 void TfrmValidacao::depoisDaExecucao(orbe::GradeResultados anterior,
@@ -331,12 +357,16 @@ void TfrmValidacao::depoisDaExecucao(orbe::GradeResultados anterior,
         mostrarFim(*conclusao);
         return;
     }
-    if (confirmacaoRecusada_ || !gradeTocada_) {
+    if (confirmacaoRecusada_ || cancelar_ || !gradeTocada_) {
         // Cancelar (ou uma execução que parou antes de mexer na grade) deixa a janela como estava.
         grade_ = std::move(anterior);
         gradeAlterada();
         criticasExecucao_ = std::move(anteriores);
         ierros_ = ierrosAntes;
+        if (cancelar_)
+            painelSituacao_->mostrarAviso(QStringLiteral(
+                "Validação cancelada: nada foi gravado; o arquivo de críticas, o relatório e as cópias CSV "
+                "ficaram como estavam."));
         return;
     }
     // Parou depois de esvaziar a grade: ela já não mostra mês nenhum.
@@ -404,6 +434,21 @@ void TfrmValidacao::cursorOcupado(bool ocupado) {
 void TfrmValidacao::progressoVisivel(bool visivel) {
     ProgressBar1->setVisible(visivel);
     Label4->setVisible(visivel);
+    // O Cancelar vale enquanto a execução lê a planilha; ao esconder a barra ela já grava.
+    btnCancelar_->setVisible(visivel && emExecucao_);
+}
+
+void TfrmValidacao::andamento(Fase fase, int linha) {
+    // Repintar custa; a cada 50 ms basta para a janela responder e o número andar.
+    if (desdeAPintura_.isValid() && desdeAPintura_.elapsed() < 50) return;
+    if (fase == Fase::Leitura && !cancelar_) {
+        // A contagem ainda não sabe quantas linhas há: a barra corre e o rótulo diz quantas já foram.
+        ProgressBar1->setRange(0, 0);
+        definirTexto(Label4, QStringLiteral("Leitura da Planilha: %1 linhas lidas")
+                                 .arg(deUtf8(orbe::regional::formatarMilhar(linha))));
+    }
+    QCoreApplication::processEvents();
+    desdeAPintura_.restart();
 }
 
 void TfrmValidacao::progressoMaximo(int maximo) {
