@@ -5,6 +5,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/texto_util.h"
+#include "sheet/pasta_trabalho.h"
 #include "sheet/xlsx/xlsx_estrutura.h"
 #include "sheet/xlsx/xlsx_pasta.h"
 #include "sheet/xlsx/xlsx_texto.h"
@@ -311,9 +312,36 @@ TEST(CasosXlsx, AlvosDeRelacaoResolvidos) {
         {"xl/", "../x.xml", "x.xml"},
         {"xl/", "./worksheets//a.xml", "xl/worksheets/a.xml"},
         {"xl/sub/", "../../../fora.xml", "fora.xml"},
+        {"xl/", "worksheets/Folha%20Um%2exml", "xl/worksheets/Folha Um.xml"},
+        {"xl/", "a%2/b%zz%", "xl/a%2/b%zz%"},  // "%" sem dois algarismos fica
+        {"xl/", "worksheets/%2E%2E/x.xml", "xl/x.xml"},
         {"", "xl/workbook.xml", "xl/workbook.xml"},
     };
     for (const auto& [pasta, alvo, esperado] : casos) EXPECT_EQ(resolverAlvo(pasta, alvo), esperado) << alvo;
+}
+
+// Como gravam outras ferramentas: a relação aponta para xl/SharedStrings.xml e a parte é
+// xl/sharedStrings.xml; as entradas do zip com "\\" (ferramentas do Windows); o alvo com "%20".
+TEST(CasosXlsx, PartesPorNomeSemMaiusculasComBarraInvertidaEAlvoPercentual) {
+    const std::string ns = teste::kNsPrincipal, rel = teste::kNsRelacoes;
+    const std::string pacote = "http://schemas.openxmlformats.org/package/2006/relationships";
+    PastaTemporaria tmp;
+    teste::gravarZip(
+        tmp / "outra_ferramenta.xlsx",
+        {{"_rels\\.rels", "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"r1\" Type=\"" + rel +
+                             "/officeDocument\" Target=\"XL/Workbook.xml\"/></Relationships>"},
+         {"xl\\workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
+                                 "\"><sheets><sheet name=\"Pesquisa\" sheetId=\"1\" r:id=\"a\"/></sheets></workbook>"},
+         {"xl\\_rels\\workbook.xml.rels",
+          "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"a\" Type=\"" + rel +
+              "/worksheet\" Target=\"worksheets/Folha%20Um.xml\"/><Relationship Id=\"b\" Type=\"" + rel +
+              "/sharedStrings\" Target=\"SharedStrings.xml\"/></Relationships>"},
+         {"xl\\worksheets\\Folha Um.xml",
+          teste::planilhaXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>")},
+         {"xl/sharedStrings.xml", teste::textosXml({"<t>item_8</t>", "<t>item_9</t>"})}});
+    auto pasta = abrirPastaTrabalho(tmp / "outra_ferramenta.xlsx");
+    EXPECT_EQ(pasta->texto(1, 1), "item_8");
+    EXPECT_EQ(pasta->texto(1, 2), "item_9");
 }
 
 // A pasta fora de xl/, achada pela relação officeDocument, com alvos relativos a ela.
