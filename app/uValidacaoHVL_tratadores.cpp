@@ -228,7 +228,7 @@ void TfrmValidacao::MaskEdit1Exit(QObject*) {
 
 void TfrmValidacao::preencherGrid() {
     comCaixaDeErro([this] {
-        if (!orbe::preencherGrid(grade_, ambiente_.pastaPrograma, codigo_, paraWin1252(MaskEdit1->textoMes()))) return;
+        if (!orbe::preencherGrid(grade_, ambiente_.pastaPrograma, codigo_, MaskEdit1->mesReferencia())) return;
         gradeAlterada();
         criticasExecucao_.reset();  // a grade já não mostra a última execução
     });
@@ -281,7 +281,7 @@ void TfrmValidacao::gridDblClick(QObject*) {
 
 orbe::EntradasValidacao TfrmValidacao::entradas() const {
     // A legenda de lblAeroporto, o texto do MaskEdit1 e o caminho mostrado em edArquivo.
-    return {codigo_, paraWin1252(MaskEdit1->textoMes()),
+    return {codigo_, MaskEdit1->mesReferencia(),
             orbe::sistema::caminhoDeUtf8(edArquivo->text().toStdString())};
 }
 
