@@ -188,6 +188,14 @@ TEST_F(OrbeValidarTeste, ComCriticasSaiUm) {
     std::vector<std::string> linhas = lerArquivoTexto(pasta / "SBGR202003.vrt").linhas;
     ASSERT_EQ(linhas.size(), 6u);
     EXPECT_EQ(utf8DeWin1252(linhas[5]), "15/03/2020;09:30;Maria Souza;3;GENERO;Valor [Z] não esperado para sexo.");
+    // Uma crítica só já basta para não haver código de validação: nem no arquivo, nem no
+    // relatório, nem no JSON.
+    EXPECT_EQ(linhas[0], "");
+    EXPECT_EQ(lerBytes(pasta / "SBGRhvl032020.html").find("<h1>ORBE-"), std::string::npos);
+    const auto doc = nlohmann::json::parse(validar({"--json", "--sobrescrever"}).padrao);
+    EXPECT_EQ(doc.at("erros"), 1);
+    EXPECT_TRUE(doc.at("codigoValidacao").is_null());
+    EXPECT_EQ(lerArquivoTexto(pasta / "SBGR202003.vrt").linhas.at(0), "");
 }
 
 TEST_F(OrbeValidarTeste, ArquivoDeCriticasExistenteSoComSobrescrever) {
@@ -288,13 +296,19 @@ TEST_F(OrbeValidarTeste, TabelaPorCampoMaiorPrimeiroAntesDaLinhaDeResumo) {
     em(e[0], "genero") = "Z";
     em(e[1], "genero") = "Y";
     em(e[2], "empresa_aerea") = "XYZ";
-    planilhaV(e);
+    // A crítica do cabeçalho leva o nome que o usuário escreveu, acentos inclusive: a coluna
+    // se alinha por caracteres, não por bytes.
+    std::vector<std::vector<std::string>> linhas = {cabecalhoClasse(5)};
+    linhas[0][1] = "Itém";
+    for (auto& l : e) linhas.push_back(l);
+    gravarXlsx(planilha, {{"Pesquisa", linhas}});
     Saida s = validar();
     EXPECT_EQ(s.codigo, 1);
     EXPECT_EQ(s.padrao, "Críticas por campo:\n"
                         "  GENERO         2\n"
-                        "  EMPRESA_AEREA  1\n" +
-                            resumo(3));
+                        "  EMPRESA_AEREA  1\n"
+                        "  ITéM           1\n" +
+                            resumo(4));
 }
 
 using Json = nlohmann::json;
