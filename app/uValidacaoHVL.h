@@ -31,6 +31,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class AbridorArquivos;
+class ColunasGrade;
 class EdicaoMes;
 class PainelSituacao;
 class ModeloGrade;
@@ -143,7 +144,9 @@ private:
     void tratarTeclaSolta(QKeyEvent* evento);
     std::string lerOuPerguntarCodigo();
     std::string perguntarCodigo();
-    void aplicarColunas();
+    // As linhas selecionadas da grade, colunas visíveis separadas por tabulação.
+    void copiarLinhasSelecionadas();
+    void abrirMenuGradeNoItemAtual();
     std::filesystem::path exportarGrade();
     // A planilha marcada da última execução, gravada na pasta temporária e aberta.
     void abrirPlanilhaMarcada();
@@ -164,6 +167,7 @@ private:
     AmbienteJanela ambiente_;
     orbe::GradeResultados grade_;
     ModeloGrade* modelo_;
+    ColunasGrade* colunas_;
     QMenu* menuGrade_ = nullptr;
     // As críticas da última execução, enquanto a grade as mostra (nulo depois de outro conteúdo).
     std::unique_ptr<orbe::CriticasDaExecucao> criticasExecucao_;

@@ -2,6 +2,8 @@
 #include "app/uValidacaoHVL.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QItemSelectionModel>
 #include <QCloseEvent>
 #include <QTimer>
 #include <QApplication>
@@ -112,6 +114,10 @@ void TfrmValidacao::criarMenuGrade() {
     exportar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     novoItemMenuGrade(QStringLiteral("Visualizar relatório"), [this] { gridDblClick(grid); });
     novoItemMenuGrade(QStringLiteral("Abrir planilha marcada"), [this] { abrirPlanilhaMarcada(); });
+    QAction* copiar = novoItemMenuGrade(QStringLiteral("Copiar linhas"), [this] { copiarLinhasSelecionadas(); });
+    copiar->setShortcut(QKeySequence::Copy);
+    // Só com o foco na grade: nos campos de texto o Ctrl+C copia o texto deles.
+    copiar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     // Nas células e nos títulos, como o duplo clique.
     for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{
@@ -134,10 +140,35 @@ QAction* TfrmValidacao::novoItemMenuGrade(const QString& texto, const std::funct
     return item;
 }
 
+void TfrmValidacao::abrirMenuGradeNoItemAtual() {
+    if (emExecucao_) return;
+    const QModelIndex atual = grid->currentIndex();
+    const QRect lugar = atual.isValid() ? grid->visualRect(atual) : QRect();
+    const QPoint ponto = lugar.isValid() ? lugar.bottomLeft() : QPoint(0, 0);
+    menuGrade_->popup(grid->viewport()->mapToGlobal(ponto));
+}
+
+void TfrmValidacao::copiarLinhasSelecionadas() {
+    if (emExecucao_) return;
+    QModelIndexList linhas = grid->selectionModel()->selectedRows();
+    std::sort(linhas.begin(), linhas.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList saida;
+    for (const QModelIndex& linha : linhas) {
+        // A ordem (no cabeçalho vertical) e as seis colunas visíveis, como na grade.
+        QStringList campos{modelo_->headerData(linha.row(), Qt::Vertical).toString()};
+        for (int c = 1; c < orbe::GradeResultados::kColunasVisiveis; ++c)
+            campos << modelo_->index(linha.row(), c).data().toString();
+        saida << campos.join(QLatin1Char('\t'));
+    }
+    if (!saida.isEmpty()) QApplication::clipboard()->setText(saida.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
 bool TfrmValidacao::atalhoDoMenuGrade(const QKeyEvent* tecla) const {
     const QKeySequence sequencia(tecla->keyCombination());
     for (const QAction* item : menuGrade_->actions())
-        if (!item->shortcut().isEmpty() && item->shortcut() == sequencia) return true;
+        if (item->shortcutContext() == Qt::WindowShortcut && !item->shortcut().isEmpty() &&
+            item->shortcut() == sequencia)
+            return true;
     return false;
 }
 
@@ -162,6 +193,7 @@ void TfrmValidacao::ligarEventos() {
     MaskEdit1->installEventFilter(this);
     btnAbrirArquivo->installEventFilter(this);
     btnExecutar->installEventFilter(this);
+    grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     grid->horizontalHeader()->viewport()->installEventFilter(this);
     grid->verticalHeader()->viewport()->installEventFilter(this);
@@ -181,6 +213,14 @@ bool TfrmValidacao::eventFilter(QObject* objeto, QEvent* evento) {
             // No aperto, não na soltura: o Enter que fecha a caixa aberta pelo botão é solto
             // já no botão e o apertaria de novo. Segurar o Enter também não aperta de novo.
             if (!tecla->isAutoRepeat()) static_cast<QPushButton*>(objeto)->click();
+            return true;
+        }
+    }
+    if (evento->type() == QEvent::KeyPress && objeto == grid) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_F10 && tecla->modifiers() == Qt::ShiftModifier) {
+            // Como a tecla Menu: o menu da grade sobre a linha atual.
+            abrirMenuGradeNoItemAtual();
             return true;
         }
     }
