@@ -72,6 +72,7 @@ TEST_F(GradeArquivoRegravado, LinhasDoDiscoVemVaziasEARecargaLeOArquivoNovo) {
 
 TEST_F(GradeArquivoRegravado, TrocadoPorOutroArquivoAGradeSegueNoQueLeu) {
     // A gravação atômica (um arquivo novo que toma o nome) não mexe no arquivo aberto.
+    if (sobWine()) GTEST_SKIP() << "o wine não troca um arquivo que outra alça tem aberto";
     escreverBytes(pasta / "novo.vrt", arquivoCriticas(10, "NOVO"));
     std::filesystem::rename(pasta / "novo.vrt", arquivo);
     EXPECT_EQ(grade.celula(kCriticas, 5), "ANTIGO");
