@@ -6,6 +6,8 @@
 // As colunas do modelo são as da grade (0 a 7); a janela oculta a 0 e a 7.
 // Ordenar por uma coluna (o clique no título) não mexe na grade: o modelo guarda a ordem das
 // linhas à parte; a ordem de cada crítica segue no cabeçalho vertical.
+// Quando uma leitura acha o arquivo de críticas regravado por outro programa, o modelo lê a
+// grade de novo do arquivo (fora da pintura em curso) e avisa por arquivoCriticasMudou.
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -17,7 +19,7 @@ class ModeloGrade : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    ModeloGrade(const orbe::GradeResultados& grade, QString dica, QObject* pai = nullptr);
+    ModeloGrade(orbe::GradeResultados& grade, QString dica, QObject* pai = nullptr);
 
     int rowCount(const QModelIndex& pai = {}) const override;
     int columnCount(const QModelIndex& pai = {}) const override;
@@ -36,10 +38,17 @@ public:
     // A linha da grade (1 em diante) mostrada na linha `linhaModelo` do modelo.
     int linhaDaGrade(int linhaModelo) const;
 
+signals:
+    // Depois de lida de novo; `falha` vazia, ou a mensagem quando o arquivo já não serve (a
+    // grade fica então sem as linhas dele).
+    void arquivoCriticasMudou(const QString& falha);
+
 private:
     QString textoCelula(int linha, int coluna) const;
+    void recarregarDoArquivo();
 
-    const orbe::GradeResultados& grade_;
+    orbe::GradeResultados& grade_;
     QString dica_;
     std::vector<int> ordem_;  // vazio: a ordem da grade
+    mutable bool recargaPedida_ = false;
 };
