@@ -40,8 +40,12 @@ std::optional<QString> DialogosQt::perguntarTexto(QWidget* pai, const QString& t
     return resposta;
 }
 
-std::optional<QString> DialogosQt::escolherArquivo(QWidget* pai) {
-    QString escolhido = QFileDialog::getOpenFileName(pai);
+QString filtrosAbrir() {
+    return QStringLiteral("Planilhas (*.xlsx *.xlsm *.xls *.ods);;Todos os arquivos (*)");
+}
+
+std::optional<QString> DialogosQt::escolherArquivo(QWidget* pai, const QString& pastaInicial) {
+    QString escolhido = QFileDialog::getOpenFileName(pai, QString(), pastaInicial, filtrosAbrir());
     if (escolhido.isEmpty()) return std::nullopt;
     return escolhido;
 }

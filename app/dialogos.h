@@ -22,9 +22,13 @@ public:
                                                   const QString& rotulo,
                                                   const QString& padrao) = 0;
 
-    // O diálogo Abrir: sem filtro, sem título, sem pasta inicial; vazio quando cancelado.
-    virtual std::optional<QString> escolherArquivo(QWidget* pai) = 0;
+    // O diálogo Abrir: as planilhas primeiro ("Planilhas (*.xlsx *.xlsm *.xls *.ods)"), depois
+    // "Todos os arquivos (*)", começando em pastaInicial (vazia: a do Qt); vazio quando cancelado.
+    virtual std::optional<QString> escolherArquivo(QWidget* pai, const QString& pastaInicial) = 0;
 };
+
+// Os filtros do diálogo Abrir, no formato do QFileDialog.
+QString filtrosAbrir();
 
 class DialogosQt : public DialogosJanela {
 public:
@@ -34,7 +38,7 @@ public:
     void erro(QWidget* pai, const QString& texto) override;
     std::optional<QString> perguntarTexto(QWidget* pai, const QString& titulo,
                                           const QString& rotulo, const QString& padrao) override;
-    std::optional<QString> escolherArquivo(QWidget* pai) override;
+    std::optional<QString> escolherArquivo(QWidget* pai, const QString& pastaInicial) override;
 };
 
 // O componente Abrir da janela: não aparece nela; só chama o diálogo de escolha de arquivo.
@@ -44,7 +48,9 @@ public:
         setObjectName(QStringLiteral("Abrir"));
     }
     // O caminho completo escolhido, ou vazio quando o usuário cancela.
-    std::optional<QString> executar(QWidget* pai) { return dialogos_.escolherArquivo(pai); }
+    std::optional<QString> executar(QWidget* pai, const QString& pastaInicial) {
+        return dialogos_.escolherArquivo(pai, pastaInicial);
+    }
 
 private:
     DialogosJanela& dialogos_;

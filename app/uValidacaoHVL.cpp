@@ -76,6 +76,8 @@ TfrmValidacao::TfrmValidacao(AmbienteJanela ambiente, QWidget* pai)
     criarMenuGrade();
     ligarEventos();
     resize(758, 311);  // o tamanho desenhado da área cliente
+    // Uma planilha solta na janela é escolhida como pelo Buscar.
+    setAcceptDrops(true);
 }
 
 TfrmValidacao::~TfrmValidacao() {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/dialogos.h"
+#include "app/preferencias_janela.h"
 #include "base/data_hora.h"
 #include "results/grade_resultados.h"
 #include "run/criticas_execucao.h"
@@ -74,7 +75,8 @@ public:
 
     bool emExecucao() const { return emExecucao_; }
 
-    // O que a linha de comando da janela (e quem solta um arquivo nela) escolhe.
+    // O que a linha de comando da janela (e quem solta um arquivo nela) escolhe: o caminho
+    // completo, mostrado com os separadores do sistema.
     void escolherPlanilha(const QString& caminho);
     void definirMes(const QString& mes);
 
@@ -110,6 +112,8 @@ protected:
     void resizeEvent(QResizeEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    void dragEnterEvent(QDragEnterEvent* evento) override;
+    void dropEvent(QDropEvent* evento) override;
 
 private:
     // Os controles, com os nomes do formulário (também os objectName).
@@ -142,6 +146,7 @@ private:
     bool atalhoDoMenuGrade(const QKeyEvent* tecla) const;
     void ligarEventos();
     void tratarTeclaSolta(QKeyEvent* evento);
+    void mostrarPlanilha(const QString& caminho);
     std::string lerOuPerguntarCodigo();
     std::string perguntarCodigo();
     // As linhas selecionadas da grade, colunas visíveis separadas por tabulação.
@@ -185,6 +190,7 @@ private:
     bool gradeTocada_ = false;
     bool cancelar_ = false;          // o usuário clicou em Cancelar (ou fechou a janela)
     bool fecharAoTerminar_ = false;  // a janela foi fechada durante a execução
-    QElapsedTimer desdeAPintura_;    // o andamento repinta a janela a cada tanto, não a cada chamada
+    QElapsedTimer desdeAPintura_;
+    PreferenciasJanela preferencias_;    // o andamento repinta a janela a cada tanto, não a cada chamada
     bool cursorOcupado_ = false;
 };

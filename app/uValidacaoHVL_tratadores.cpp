@@ -2,6 +2,12 @@
 #include "app/uValidacaoHVL.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QCloseEvent>
@@ -244,6 +250,8 @@ void TfrmValidacao::comCaixaDeErro(const std::function<void()>& comando) {
 // ---- Tratadores ----
 
 void TfrmValidacao::FormShow(QObject*) {
+    preferencias_ = PreferenciasJanela::ler(ambiente_.pastaPrograma);
+    if (!preferencias_.mes.isEmpty() && !MaskEdit1->mesReferencia().digitado()) MaskEdit1->setText(preferencias_.mes);
     codigo_ = lerOuPerguntarCodigo();
     definirTexto(lblAeroporto, deWin1252(codigo_));
     grid->hide();
@@ -280,14 +288,36 @@ std::string TfrmValidacao::perguntarCodigo() {
 void TfrmValidacao::btnAbrirArquivoClick(QObject*) {
     if (emExecucao_) return;  // a execução em curso ainda lê este caminho
     if (MaskEdit1->recusaPendente()) return;
+    // Começa na pasta da planilha escolhida, ou na da última vez.
+    const QString atual = QDir::fromNativeSeparators(edArquivo->text());
+    const QString pastaInicial = atual.isEmpty() ? preferencias_.pastaPlanilha : QFileInfo(atual).absolutePath();
     // Cancelar o diálogo deixa a planilha que já estava escolhida.
-    std::optional<QString> escolhido = Abrir->executar(this);
-    if (escolhido) edArquivo->setText(*escolhido);
+    std::optional<QString> escolhido = Abrir->executar(this, pastaInicial);
+    if (escolhido) mostrarPlanilha(*escolhido);
 }
 
 void TfrmValidacao::escolherPlanilha(const QString& caminho) {
     if (emExecucao_) return;
-    edArquivo->setText(caminho);
+    mostrarPlanilha(caminho);
+}
+
+void TfrmValidacao::mostrarPlanilha(const QString& caminho) {
+    const QFileInfo planilha(QDir::fromNativeSeparators(caminho));
+    edArquivo->setText(QDir::toNativeSeparators(planilha.absoluteFilePath()));
+    preferencias_.pastaPlanilha = planilha.absolutePath();
+}
+
+void TfrmValidacao::dragEnterEvent(QDragEnterEvent* evento) {
+    // Um só arquivo local, e nada durante a execução.
+    const QList<QUrl> urls = evento->mimeData()->urls();
+    if (!emExecucao_ && urls.size() == 1 && urls.front().isLocalFile()) evento->acceptProposedAction();
+}
+
+void TfrmValidacao::dropEvent(QDropEvent* evento) {
+    const QList<QUrl> urls = evento->mimeData()->urls();
+    if (emExecucao_ || urls.size() != 1 || !urls.front().isLocalFile()) return;
+    escolherPlanilha(urls.front().toLocalFile());
+    evento->acceptProposedAction();
 }
 
 void TfrmValidacao::definirMes(const QString& mes) {
@@ -384,6 +414,9 @@ void TfrmValidacao::closeEvent(QCloseEvent* evento) {
         evento->ignore();
         return;
     }
+    // Para a próxima vez: a pasta da última planilha e o último mês digitado.
+    if (MaskEdit1->mesReferencia().digitado()) preferencias_.mes = MaskEdit1->textoMes();
+    preferencias_.gravar(ambiente_.pastaPrograma);
     QWidget::closeEvent(evento);
 }
 

@@ -65,7 +65,7 @@ public:
         inesperadas.push_back(titulo);
         return std::nullopt;
     }
-    std::optional<QString> escolherArquivo(QWidget*) override { return planilha_; }
+    std::optional<QString> escolherArquivo(QWidget*, const QString&) override { return planilha_; }
 
     int confirmacoes = 0;
     std::vector<QString> inesperadas;

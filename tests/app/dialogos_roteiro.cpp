@@ -51,8 +51,9 @@ std::optional<QString> DialogosRoteiro::perguntarTexto(QWidget*, const QString& 
     return tirarTexto(respostasPergunta);
 }
 
-std::optional<QString> DialogosRoteiro::escolherArquivo(QWidget*) {
+std::optional<QString> DialogosRoteiro::escolherArquivo(QWidget*, const QString& pastaInicial) {
     mostradas.push_back({CaixaMostrada::Tipo::Arquivo, {}, {}});
+    pastasIniciais.push_back(pastaInicial);
     return tirarTexto(arquivosEscolhidos);
 }
 

@@ -25,7 +25,7 @@ public:
     void erro(QWidget* pai, const QString& texto) override;
     std::optional<QString> perguntarTexto(QWidget* pai, const QString& titulo,
                                           const QString& rotulo, const QString& padrao) override;
-    std::optional<QString> escolherArquivo(QWidget* pai) override;
+    std::optional<QString> escolherArquivo(QWidget* pai, const QString& pastaInicial) override;
 
     // Respostas, na ordem; sem resposta roteirizada a pergunta e o arquivo são cancelados
     // e a confirmação é Cancelar.
@@ -35,6 +35,7 @@ public:
 
     std::vector<CaixaMostrada> mostradas;
     std::vector<QString> padroesPergunta;
+    std::vector<QString> pastasIniciais;  // de cada diálogo Abrir
 
     int quantas(CaixaMostrada::Tipo tipo) const;
     std::vector<QString> textos(CaixaMostrada::Tipo tipo) const;
