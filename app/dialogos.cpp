@@ -15,11 +15,11 @@ void DialogosQt::informacao(QWidget* pai, const QString& texto) {
     QMessageBox::information(pai, tituloCaixas(), texto, QMessageBox::Ok);
 }
 
-bool DialogosQt::confirmacao(QWidget* pai, const QString& texto) {
+bool DialogosQt::confirmacao(QWidget* pai, const QString& texto, bool okPadrao) {
     // Fechar a caixa vale como Cancelar.
     return QMessageBox::question(pai, tituloCaixas(), texto,
                                  QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Cancel) == QMessageBox::Ok;
+                                 okPadrao ? QMessageBox::Ok : QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 void DialogosQt::simples(QWidget* pai, const QString& texto) {

@@ -13,7 +13,8 @@ public:
     virtual ~DialogosJanela() = default;
 
     virtual void informacao(QWidget* pai, const QString& texto) = 0;   // informação, OK
-    virtual bool confirmacao(QWidget* pai, const QString& texto) = 0;  // OK (true) / Cancelar
+    // OK (true) / Cancelar; o botão padrão (o do Enter) é o Cancelar, ou o OK com okPadrao.
+    virtual bool confirmacao(QWidget* pai, const QString& texto, bool okPadrao = false) = 0;
     virtual void simples(QWidget* pai, const QString& texto) = 0;      // sem ícone, OK
     virtual void erro(QWidget* pai, const QString& texto) = 0;         // a caixa de erro padrão
 
@@ -33,7 +34,7 @@ QString filtrosAbrir();
 class DialogosQt : public DialogosJanela {
 public:
     void informacao(QWidget* pai, const QString& texto) override;
-    bool confirmacao(QWidget* pai, const QString& texto) override;
+    bool confirmacao(QWidget* pai, const QString& texto, bool okPadrao = false) override;
     void simples(QWidget* pai, const QString& texto) override;
     void erro(QWidget* pai, const QString& texto) override;
     std::optional<QString> perguntarTexto(QWidget* pai, const QString& titulo,

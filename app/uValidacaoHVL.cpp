@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -139,6 +141,22 @@ void TfrmValidacao::criarControles() {
     btnCancelar_->setObjectName(QStringLiteral("btnCancelar"));
     btnCancelar_->setGeometry(449, 148, 100, 22);
     btnCancelar_->hide();
+
+    linhaPlanilhaMudou_ = new QWidget(this);
+    linhaPlanilhaMudou_->setObjectName(QStringLiteral("linhaPlanilhaMudou"));
+    linhaPlanilhaMudou_->setGeometry(449, 148, 296, 22);
+    auto* aviso = new QLabel(QStringLiteral("A planilha foi salva de novo."), linhaPlanilhaMudou_);
+    aviso->setObjectName(QStringLiteral("lblPlanilhaMudou"));
+    btnValidarDeNovo_ = new QPushButton(QStringLiteral("Validar de novo"), linhaPlanilhaMudou_);
+    btnValidarDeNovo_->setObjectName(QStringLiteral("btnValidarDeNovo"));
+    auto* linha = new QHBoxLayout(linhaPlanilhaMudou_);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->addWidget(aviso);
+    linha->addWidget(btnValidarDeNovo_);
+    linha->addStretch(1);
+    linhaPlanilhaMudou_->hide();
+    vigiaPlanilha_ = new QTimer(this);
+    vigiaPlanilha_->setInterval(1000);
 }
 
 void TfrmValidacao::criarGrade() {

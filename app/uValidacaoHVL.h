@@ -17,6 +17,7 @@
 #include "app/dialogos.h"
 #include "app/preferencias_janela.h"
 #include "base/data_hora.h"
+#include "base/sistema.h"
 #include "results/grade_resultados.h"
 #include "run/criticas_execucao.h"
 #include "run/execucao_validacao.h"
@@ -31,6 +32,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QTimer;
 class AbridorArquivos;
 class ColunasGrade;
 class EdicaoMes;
@@ -135,6 +137,10 @@ private:
     PainelSituacao* painelSituacao_;
     // Durante a execução, ao lado de Executar: para a execução sem gravar nada.
     QPushButton* btnCancelar_;
+    // No mesmo lugar, depois: a planilha validada foi salva de novo; o botão valida outra vez.
+    QWidget* linhaPlanilhaMudou_;
+    QPushButton* btnValidarDeNovo_;
+    QTimer* vigiaPlanilha_;
 
     void criarControles();
     void criarGrade();
@@ -166,6 +172,9 @@ private:
                           int ierrosAntes, std::unique_ptr<orbe::CriticasDaExecucao> novas,
                           const std::optional<orbe::ConclusaoExecucao>& conclusao);
     void mostrarFim(const orbe::ConclusaoExecucao& conclusao);
+    // A vigia da planilha validada: a cada tanto, se ela foi regravada, a linha acima da grade.
+    void vigiarPlanilhaValidada(const std::filesystem::path& planilha);
+    void conferirPlanilhaValidada();
     // Roda um tratador; erro imprevisto vai para a caixa de erro padrão e a janela segue.
     void comCaixaDeErro(const std::function<void()>& comando);
 
@@ -183,6 +192,13 @@ private:
     // não lê o arquivo de novo (e não perde a execução que a grade mostra).
     QString mesDaGrade_;
     std::filesystem::path relatorioDoFim_;  // o relatório da última execução concluída
+    // A planilha e o mês da última execução concluída, e como a planilha estava então: salvá-la
+    // de novo oferece a nova validação, cuja pergunta do arquivo existente tem o OK por padrão.
+    std::filesystem::path planilhaValidada_;
+    QString mesValidado_;
+    std::optional<orbe::sistema::Identidade> identidadeValidada_;
+    std::unique_ptr<orbe::sistema::VigiaArquivos> vigia_;
+    bool revalidacao_ = false;
     int ierros_ = 0;
     bool emExecucao_ = false;
     // Durante uma execução: o usuário respondeu Cancelar; a execução já mexeu na grade.

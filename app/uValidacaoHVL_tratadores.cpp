@@ -185,6 +185,14 @@ void TfrmValidacao::ligarEventos() {
     connect(MaskEdit1, &EdicaoMes::entradaRecusada, this,
             [this] { ambiente_.dialogos.erro(this, EdicaoMes::mensagemEntradaInvalida()); });
     connect(MaskEdit1, &EdicaoMes::teclaSolta, this, &TfrmValidacao::tratarTeclaSolta);
+    connect(vigiaPlanilha_, &QTimer::timeout, this, [this] { conferirPlanilhaValidada(); });
+    connect(btnValidarDeNovo_, &QPushButton::clicked, this, [this] {
+        if (emExecucao_) return;
+        // A mesma planilha e o mesmo mês da validação que a grade mostra.
+        escolherPlanilha(QString::fromStdString(orbe::sistema::utf8DoCaminho(planilhaValidada_)));
+        definirMes(mesValidado_);
+        btnExecutarClick(btnValidarDeNovo_);
+    });
     connect(btnCancelar_, &QPushButton::clicked, this, [this] {
         cancelar_ = true;
         btnCancelar_->setEnabled(false);
@@ -377,6 +385,10 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
     confirmacaoRecusada_ = false;
     gradeTocada_ = false;
     cancelar_ = false;
+    const orbe::EntradasValidacao pedidas = entradas();
+    revalidacao_ = !planilhaValidada_.empty() && pedidas.planilha == planilhaValidada_ &&
+                   MaskEdit1->textoMes() == mesValidado_;
+    linhaPlanilhaMudou_->hide();
     btnCancelar_->setEnabled(true);
     desdeAPintura_.start();
     painelSituacao_->hide();
@@ -405,6 +417,26 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
     if (fecharAoTerminar_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
+void TfrmValidacao::vigiarPlanilhaValidada(const std::filesystem::path& planilha) {
+    planilhaValidada_ = planilha;
+    identidadeValidada_ = orbe::sistema::identidadeArquivo(planilha);
+    // Só os eventos da própria planilha contam (o programa de planilhas grava um temporário e o
+    // renomeia sobre ela); sem o serviço do sistema, a identidade decide a cada volta.
+    vigia_ = std::make_unique<orbe::sistema::VigiaArquivos>(planilha.parent_path(),
+                                                            std::vector<std::string>{orbe::sistema::utf8DoCaminho(planilha.filename())});
+    vigia_->vigiar(planilha);
+    vigiaPlanilha_->start();
+}
+
+void TfrmValidacao::conferirPlanilhaValidada() {
+    if (emExecucao_ || !vigia_ || linhaPlanilhaMudou_->isVisible()) return;
+    if (!vigia_->houveMudanca()) return;
+    const auto agora = orbe::sistema::identidadeArquivo(planilhaValidada_);
+    // Apagada não é salva de novo; igual é um alarme da vigia.
+    if (!agora || agora == identidadeValidada_) return;
+    linhaPlanilhaMudou_->show();
+}
+
 void TfrmValidacao::closeEvent(QCloseEvent* evento) {
     if (emExecucao_) {
         // A execução ainda está na pilha (processando mensagens): ela para no próximo ponto e a
@@ -427,7 +459,9 @@ void TfrmValidacao::depoisDaExecucao(orbe::GradeResultados anterior,
     if (conclusao) {
         criticasExecucao_ = std::move(novas);
         mesDaGrade_ = MaskEdit1->textoMes();
+        mesValidado_ = mesDaGrade_;
         mostrarFim(*conclusao);
+        vigiarPlanilhaValidada(conclusao->planilha);
         return;
     }
     if (confirmacaoRecusada_ || cancelar_ || !gradeTocada_) {
@@ -476,7 +510,8 @@ void TfrmValidacao::mensagemInformacao(const std::string& texto) {
 }
 
 bool TfrmValidacao::mensagemConfirmacao(const std::string& texto) {
-    const bool ok = ambiente_.dialogos.confirmacao(this, deWin1252(texto));
+    // Validar de novo a mesma planilha do mesmo mês: sobrescrever é o esperado.
+    const bool ok = ambiente_.dialogos.confirmacao(this, deWin1252(texto), revalidacao_);
     if (!ok && emExecucao_) confirmacaoRecusada_ = true;
     return ok;
 }

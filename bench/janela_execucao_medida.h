@@ -54,7 +54,7 @@ public:
     explicit DialogosMedida(QString planilha) : planilha_(std::move(planilha)) {}
 
     void informacao(QWidget*, const QString& texto) override { inesperadas.push_back(texto); }
-    bool confirmacao(QWidget*, const QString&) override {
+    bool confirmacao(QWidget*, const QString&, bool) override {
         ++confirmacoes;
         return true;
     }

@@ -30,8 +30,8 @@ void DialogosRoteiro::informacao(QWidget*, const QString& texto) {
     mostradas.push_back({CaixaMostrada::Tipo::Informacao, texto, {}});
 }
 
-bool DialogosRoteiro::confirmacao(QWidget*, const QString& texto) {
-    mostradas.push_back({CaixaMostrada::Tipo::Confirmacao, texto, {}});
+bool DialogosRoteiro::confirmacao(QWidget*, const QString& texto, bool okPadrao) {
+    mostradas.push_back({CaixaMostrada::Tipo::Confirmacao, texto, {}, QApplication::overrideCursor() != nullptr, okPadrao});
     return tirarConfirmacao(respostasConfirmacao);
 }
 

@@ -15,12 +15,13 @@ struct CaixaMostrada {
     QString texto;   // mensagem, ou o rótulo da pergunta
     QString titulo;  // só na pergunta
     bool comCursorOcupado = false;  // o cursor de espera ainda estava na tela
+    bool okPadrao = false;          // na confirmação: o OK era o botão padrão
 };
 
 class DialogosRoteiro : public DialogosJanela {
 public:
     void informacao(QWidget* pai, const QString& texto) override;
-    bool confirmacao(QWidget* pai, const QString& texto) override;
+    bool confirmacao(QWidget* pai, const QString& texto, bool okPadrao = false) override;
     void simples(QWidget* pai, const QString& texto) override;
     void erro(QWidget* pai, const QString& texto) override;
     std::optional<QString> perguntarTexto(QWidget* pai, const QString& titulo,
