@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "app/edicao_mes.h"
 #include "app/fonte_janela.h"
 #include "app/modelo_grade.h"
+#include "base/sistema.h"
 
 using namespace janela;
 
@@ -125,6 +127,25 @@ void TfrmValidacao::criarControles() {
     ProgressBar1->setTextVisible(false);
 
     Label4 = novoRotulo(this, "Label4", QStringLiteral("Registros processados:"), {8, 291, 112, 13});
+
+    lblPastaPrograma = novoRotulo(this, "lblPastaPrograma", QString(), {250, 112, 495, 13});
+    mostrarPastaDoPrograma();
+}
+
+// Na linha do mês, à direita: o caminho inteiro quando cabe, senão cortado no meio; a dica
+// traz a frase toda.
+void TfrmValidacao::mostrarPastaDoPrograma() {
+    if (ambiente_.avisosPasta.empty()) {
+        lblPastaPrograma->hide();
+        return;
+    }
+    const QString caminho = QString::fromStdString(orbe::sistema::caminhoParaMensagem(ambiente_.pastaPrograma));
+    const QString rotulo = QStringLiteral("Pasta do programa: ");
+    const QFontMetrics medida(lblPastaPrograma->font());
+    const int livre = lblPastaPrograma->width() - medida.horizontalAdvance(rotulo);
+    lblPastaPrograma->setText(rotulo + medida.elidedText(caminho, Qt::ElideMiddle, livre));
+    lblPastaPrograma->setToolTip(QString::fromStdString(ambiente_.avisosPasta.front()));
+    pintarTexto(lblPastaPrograma, QColor(96, 96, 96));
 }
 
 void TfrmValidacao::criarGrade() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dialogos.h"
 #include "base/data_hora.h"
@@ -41,6 +42,9 @@ struct AmbienteJanela {
     AbridorNoAmbiente abrirNoAmbiente = {};                     // vazio: QDesktopServices
     orbe::ExecucaoValidacao::AbridorPasta abridorPasta = {};    // vazio: o leitor padrão
     std::filesystem::path pastaExportacao = {};                 // vazio: a temporária do usuário
+    // Em UTF-8: a pasta em uso quando não é a do próprio programa, e as listas conferidas
+    // com as de uma versão nova do pacote (avisosPastaDoPrograma).
+    std::vector<std::string> avisosPasta = {};
 };
 
 class TfrmValidacao : public QWidget, public orbe::JanelaValidacao {
@@ -118,6 +122,8 @@ private:
     QProgressBar* ProgressBar1;
     QLabel* Label4;
     DialogoAbrir* Abrir;
+    // Fora do formulário original: onde ficam os arquivos, quando não é a pasta do programa.
+    QLabel* lblPastaPrograma;
 
 
     void criarControles();
@@ -130,6 +136,8 @@ private:
     bool atalhoDoMenuGrade(const QKeyEvent* tecla) const;
     void ligarEventos();
     void tratarTeclaSolta(QKeyEvent* evento);
+    void mostrarPastaDoPrograma();
+    void avisarListasConferidas();
     std::string lerOuPerguntarCodigo();
     std::string perguntarCodigo();
     void aplicarColunas();
