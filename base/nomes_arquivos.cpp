@@ -44,8 +44,9 @@ bool soHexadecimais(std::string_view t, std::size_t quantos) {
 
 bool terminaSemCaixa(std::string_view texto, std::string_view fim) {
     if (texto.size() < fim.size()) return false;
+    // `fim` vem em minúsculas; o texto, em qualquer caixa.
     return std::equal(fim.begin(), fim.end(), texto.end() - static_cast<std::ptrdiff_t>(fim.size()),
-                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+                      [](char f, char t) { return (t >= 'A' && t <= 'Z' ? t - 'A' + 'a' : t) == f; });
 }
 
 // Os nomes das versões anteriores não tinham marca própria: só contam quando o nome dentro

@@ -11,6 +11,7 @@
 #include "base/nomes_arquivos.h"
 #include "base/pasta_programa.h"
 #include "base/sistema.h"
+#include "cli/conferencia.h"
 #include "cli/janela_terminal.h"
 #include "cli/logotipo.h"
 #include "cli/opcoes_linha_comando.h"
@@ -135,7 +136,14 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
         }
         return codigoSaida(resultado);
     }
-    if (concluida && criticas.quantidade() > 0) std::cout << orbe::tabelaCriticasPorCampo(criticas.porCampo());
+    if (!concluida) {
+        // "Erros: 0" aqui pareceria uma planilha aprovada: nada foi validado até o fim.
+        std::cout << orbe::kLinhaNaoConcluida << '\n';
+        return codigoSaida(resultado);
+    }
+    if (criticas.quantidade() > 0) std::cout << orbe::tabelaCriticasPorCampo(criticas.porCampo());
+    if (const auto& conclusao = criticas.conclusao(); conclusao && !conclusao->codigoValidacao.empty())
+        std::cout << orbe::linhaCodigoValidacao(conclusao->codigoValidacao) << '\n';
     std::cout << "Erros: " << janela.ierros() << "; relatório: "
               << (janela.relatorio().empty() ? std::string("nenhum") : orbe::sistema::utf8DoCaminho(janela.relatorio())) << '\n';
     return codigoSaida(resultado);
@@ -160,6 +168,7 @@ int main(int argc, char** argv) {
         std::cout << orbe::textoUso();
         return kSaidaSemCriticas;
     }
+    if (opcoes.conferir) return orbe::conferirCodigos(opcoes.arquivosConferir, std::cout, std::cerr);
     try {
         return validar(opcoes);
     } catch (const std::exception& e) {

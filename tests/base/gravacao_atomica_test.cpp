@@ -56,6 +56,8 @@ TEST(NomeTemporario, ReconheceOsNomesDeAntesENaoOsDoUsuario) {
         {".SBGRhvl032020.html.tmpffffffff", true},
         {".Relatorio_20200405_102030.xlsx.999999.tmp", true},
         {".vrt.dll.tmp00000000", true},
+        {".EXPORTACAO.XLSX.tmp0a1b2c3d", true},  // destino em maiúsculas, escolhido pelo usuário
+        {".Plan1.CSV.12.csv.tmp", true},
         {".notas.txt.123.tmp", false},        // não é arquivo que o programa grave
         {".SBGR202003.vrt.tmpXYZ", false},
         {".SBGR202003.vrt.1234567.tmp", false},  // sorteio de sete algarismos: nunca foi nosso
