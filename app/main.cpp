@@ -34,10 +34,10 @@ OpcoesJanela lerOpcoes(const QApplication& aplicacao) {
 }
 
 // A pasta do programa; uma pasta dada que não existe encerra com mensagem, antes da janela.
-std::filesystem::path pastaDeTrabalhoDoPrograma(const std::optional<std::filesystem::path>& dada) {
-    std::filesystem::path pasta = orbe::pastaDoPrograma(dada);
-    orbe::conferirPastaDoPrograma(pasta);
-    return pasta;
+orbe::PastaDoPrograma pastaDeTrabalhoDoPrograma(const std::optional<std::filesystem::path>& dada) {
+    orbe::PastaDoPrograma escolhida = orbe::escolherPastaDoPrograma(dada);
+    orbe::conferirPastaDoPrograma(escolhida.pasta);
+    return escolhida;
 }
 
 // Depois de a janela aparecer: executa com os campos dados, grava a imagem e encerra.
@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
     const OpcoesJanela opcoes = lerOpcoes(aplicacao);
 
     DialogosQt dialogos;
-    std::filesystem::path pasta;
+    orbe::PastaDoPrograma pasta;
     try {
         pasta = pastaDeTrabalhoDoPrograma(opcoes.pasta);
     } catch (const std::exception& e) {
@@ -79,7 +79,9 @@ int main(int argc, char* argv[]) {
     }
     orbe::RelogioDoSistema relogio;
     // A janela principal é de primeiro nível: tem o seu próprio botão na barra de tarefas.
-    TfrmValidacao frmValidacao(AmbienteJanela{pasta, dialogos, relogio});
+    AmbienteJanela ambiente{pasta.pasta, dialogos, relogio};
+    ambiente.avisosPasta = orbe::avisosPastaDoPrograma(pasta);
+    TfrmValidacao frmValidacao(std::move(ambiente));
     if (QScreen* tela = QGuiApplication::primaryScreen())
         frmValidacao.ocuparAreaDeTrabalho(tela->availableGeometry());
     // A planilha dada na linha de comando (ou solta no ícone do programa) já vem escolhida.

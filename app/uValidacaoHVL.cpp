@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "app/fonte_janela.h"
 #include "app/modelo_grade.h"
 #include "app/painel_situacao.h"
+#include "base/sistema.h"
 
 using namespace janela;
 
@@ -157,6 +159,24 @@ void TfrmValidacao::criarControles() {
     linhaPlanilhaMudou_->hide();
     vigiaPlanilha_ = new QTimer(this);
     vigiaPlanilha_->setInterval(1000);
+    lblPastaPrograma = novoRotulo(this, "lblPastaPrograma", QString(), {250, 112, 495, 13});
+    mostrarPastaDoPrograma();
+}
+
+// Na linha do mês, à direita: o caminho inteiro quando cabe, senão cortado no meio; a dica
+// traz a frase toda.
+void TfrmValidacao::mostrarPastaDoPrograma() {
+    if (ambiente_.avisosPasta.empty()) {
+        lblPastaPrograma->hide();
+        return;
+    }
+    const QString caminho = QString::fromStdString(orbe::sistema::caminhoParaMensagem(ambiente_.pastaPrograma));
+    const QString rotulo = QStringLiteral("Pasta do programa: ");
+    const QFontMetrics medida(lblPastaPrograma->font());
+    const int livre = lblPastaPrograma->width() - medida.horizontalAdvance(rotulo);
+    lblPastaPrograma->setText(rotulo + medida.elidedText(caminho, Qt::ElideMiddle, livre));
+    lblPastaPrograma->setToolTip(QString::fromStdString(ambiente_.avisosPasta.front()));
+    pintarTexto(lblPastaPrograma, QColor(96, 96, 96));
 }
 
 void TfrmValidacao::criarGrade() {
