@@ -199,9 +199,9 @@ std::filesystem::path nomeRelatorio(const std::filesystem::path& pastaPrograma,
     return arquivoNaPasta(pastaPrograma, nome, codigoAeroporto);
 }
 
-bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg) {
+bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg, sistema::Sonda* sonda) {
     try {
-        gravarArquivoAtomico(pastaPrograma / "orbe.jpg", bytesJpeg);
+        gravarArquivoAtomico(pastaPrograma / "orbe.jpg", bytesJpeg, sonda);
         return true;
     } catch (const Erro&) {
         return false;
@@ -281,14 +281,15 @@ void montarPaginaVisualizacao(Linhas& l, const GradeResultados& grade, std::stri
 
 // Apaga um relatório anterior e grava a página aos poucos: com milhões de críticas ela passa
 // de um gigabyte, e nunca existe inteira na memória.
-void gravarPaginaAosPoucos(const std::filesystem::path& caminho, const std::function<void(Linhas&)>& montar) {
+void gravarPaginaAosPoucos(const std::filesystem::path& caminho, const std::function<void(Linhas&)>& montar,
+                           sistema::Sonda* sonda = nullptr) {
     // O relatório anterior é substituído pela gravação, não apagado antes: um destino que não
     // aceita a página (somente leitura, uma pasta no lugar) fica como está.
     gravarArquivoAtomico(caminho, [&](const sistema::EscreverParte& escrever) {
         Linhas l(escrever);
         montar(l);
         l.descarregar();
-    });
+    }, sonda);
 }
 
 }  // namespace
@@ -309,10 +310,11 @@ std::string paginaRelatorioVisualizacao(const GradeResultados& grade, std::strin
 
 std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaPrograma,
                                         const DadosRelatorioExecucao& dados, const FonteCriticas& criticas,
-                                        std::string_view bytesLogo, const AbridorRelatorio& abrir) {
-    gravarLogo(pastaPrograma, bytesLogo);  // sem logotipo a página só fica sem a figura
+                                        std::string_view bytesLogo, const AbridorRelatorio& abrir,
+                                        sistema::Sonda* sonda) {
+    gravarLogo(pastaPrograma, bytesLogo, sonda);  // sem logotipo a página só fica sem a figura
     std::filesystem::path caminho = nomeRelatorio(pastaPrograma, dados.codigoAeroporto, dados.textoMes);
-    gravarPaginaAosPoucos(caminho, [&](Linhas& l) { montarPaginaExecucao(l, dados, criticas); });
+    gravarPaginaAosPoucos(caminho, [&](Linhas& l) { montarPaginaExecucao(l, dados, criticas); }, sonda);
     if (abrir) abrir(caminho);
     return caminho;
 }
