@@ -13,6 +13,7 @@
 
 #include "base/arquivo_texto.h"
 #include "base/gravacao_atomica.h"
+#include "base/nomes_arquivos.h"
 #include "base/sistema.h"
 #include "tests/apoio/arquivos.h"
 #include "tests/apoio/erro_esperado.h"
@@ -66,7 +67,7 @@ TEST(SondaSistema, GravacaoPorSubstituicaoGravaForcaTrocaESincronizaAPasta) {
         // O temporário é o que se grava e força; o destino, o que se troca.
         for (const auto& chamada : sonda.chamadas()) {
             if (chamada.operacao == Operacao::escrever || chamada.operacao == Operacao::forcar) {
-                EXPECT_TRUE(ehTemporarioDoPrograma(sistema::utf8DoCaminho(chamada.caminho.filename())));
+                EXPECT_TRUE(nomes::ehTemporario(sistema::utf8DoCaminho(chamada.caminho.filename())));
             }
             if (chamada.operacao == Operacao::renomear) {
                 EXPECT_EQ(chamada.caminho, destino);
