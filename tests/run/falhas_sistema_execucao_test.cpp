@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/caminho_utf8.h"
 #include "base/falhas_sistema.h"
 #include "run/execucao_validacao.h"
 #include "tests/apoio/arquivos.h"
@@ -77,7 +78,7 @@ const CasoFalha kCasos[] = {
     {"erro de E/S ao forçar o arquivo de críticas", 2,
      [](SondaTeste& s, const fs::path&) {
          s.falharNa(Operacao::forcar, 1, make_error_code(std::errc::io_error),
-                    [](const fs::path& c) { return c.filename().native().find(".vrt.") != fs::path::string_type::npos; });
+                    [](const fs::path& c) { return sistema::utf8DoCaminho(c.filename()).find(".vrt.") != std::string::npos; });
      },
      "SBGR202003.vrt", std::errc::io_error},
 };
