@@ -59,8 +59,6 @@ private:
     bool progressoEscondido_ = false;
 };
 
-std::string paraWin1252(const std::filesystem::path& caminho) { return win1252DeUtf8(sistema::utf8DoCaminho(caminho)); }
-
 // std::string::substr com a tolerância de Copy: fora do texto dá vazio.
 std::string trecho(std::string_view texto, std::size_t inicio, std::size_t tamanho) {
     if (inicio >= texto.size()) return {};
@@ -333,7 +331,7 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     dados.momento = relogio_.agora();
     dados.quantidadeLinhas = quantidadeLinhas_;
     dados.ierros = ierros;
-    dados.ultimoCsv = ultimoCsv.empty() ? std::string() : paraWin1252(ultimoCsv);
+    dados.ultimoCsvUtf8 = ultimoCsv.empty() ? std::string() : sistema::utf8DoCaminho(ultimoCsv);
     dados.codigoValidacao = codigoValidacao;
     dados.hoje = dados.momento.data;
     relatorioExecucao(pasta_, dados, criticasDoArquivo(arquivoCriticas_), janela_.bytesLogo(),
