@@ -68,10 +68,10 @@ std::filesystem::path pastaDeTrabalhoDoPrograma(const std::optional<std::filesys
 std::shared_ptr<std::optional<int>> agendarCaptura(TfrmValidacao& janela, const OpcoesPrograma& opcoes) {
     auto saida = std::make_shared<std::optional<int>>();
     QTimer::singleShot(500, &janela, [&janela, opcoes, saida] {
-        if (!opcoes.planilha.isEmpty()) janela.edArquivo->setText(opcoes.planilha);
+        if (!opcoes.planilha.isEmpty()) janela.escolherPlanilha(opcoes.planilha);
         if (!opcoes.mes.isEmpty()) {
-            janela.MaskEdit1->setText(opcoes.mes);
-            janela.btnExecutar->click();
+            janela.definirMes(opcoes.mes);
+            janela.btnExecutarClick(nullptr);
         }
         QTimer::singleShot(300, &janela, [&janela, opcoes, saida] {
             const bool gravou = janela.grab().save(opcoes.captura);

@@ -1,6 +1,10 @@
 #pragma once
 // A janela principal frmValidacao: os controles nos lugares do formulário desenhado e os
 // tratadores de eventos; a execução da validação fala com ela pela JanelaValidacao.
+// Três arquivos, um por papel: uValidacaoHVL.cpp monta o formulário e o seu leiaute,
+// uValidacaoHVL_tratadores.cpp tem os tratadores e a JanelaValidacao, e
+// uValidacaoHVL_exportacoes.cpp as pastas de trabalho que a janela grava para o usuário ver.
+// Os controles são privados; quem precisa deles (os testes) os acha pelo objectName.
 
 #include <QWidget>
 #include <filesystem>
@@ -46,22 +50,6 @@ public:
     explicit TfrmValidacao(AmbienteJanela ambiente, QWidget* pai = nullptr);
     ~TfrmValidacao() override;
 
-    // Os controles, com os nomes do formulário (também os objectName).
-    QLabel* Image1;
-    QLabel* Label5;
-    QLabel* Label1;
-    QLabel* lblAeroporto;
-    QLabel* Label3;
-    QLineEdit* edArquivo;
-    QPushButton* btnAbrirArquivo;
-    QLabel* Label2;
-    EdicaoMes* MaskEdit1;
-    QPushButton* btnExecutar;
-    QTableView* grid;
-    QProgressBar* ProgressBar1;
-    QLabel* Label4;
-    DialogoAbrir* Abrir;
-
     // Tratadores de eventos (o remetente é ignorado, como em qualquer clique).
     void FormShow(QObject* Sender);
     void FormResize(QObject* Sender);
@@ -79,6 +67,10 @@ public:
     void preencherGrid();
 
     bool emExecucao() const { return emExecucao_; }
+
+    // O que a linha de comando da janela (e quem solta um arquivo nela) escolhe.
+    void escolherPlanilha(const QString& caminho);
+    void definirMes(const QString& mes);
 
     // A janela ocupa a área de trabalho da tela (sem a barra de tarefas).
     void ocuparAreaDeTrabalho(const QRect& areaTrabalho);
@@ -111,6 +103,23 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // Os controles, com os nomes do formulário (também os objectName).
+    QLabel* Image1;
+    QLabel* Label5;
+    QLabel* Label1;
+    QLabel* lblAeroporto;
+    QLabel* Label3;
+    QLineEdit* edArquivo;
+    QPushButton* btnAbrirArquivo;
+    QLabel* Label2;
+    EdicaoMes* MaskEdit1;
+    QPushButton* btnExecutar;
+    QTableView* grid;
+    QProgressBar* ProgressBar1;
+    QLabel* Label4;
+    DialogoAbrir* Abrir;
+
+
     void criarControles();
     void criarGrade();
     void definirFontesECores();

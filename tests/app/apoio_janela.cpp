@@ -1,3 +1,4 @@
+#include "tests/app/controles.h"
 #include "apoio_janela.h"
 
 #include <QString>
@@ -50,7 +51,7 @@ void JanelaDeTeste::mostrarComGrade() {
     gravarArquivoCriticasSbxx(pastaPrograma(), {kCritica1, kCritica2});
     criar();
     mostrar();
-    janela->MaskEdit1->setText(QStringLiteral("03/2020"));
+    ui::MaskEdit1(*janela)->setText(QStringLiteral("03/2020"));
     janela->preencherGrid();
     janela->gradeVisivel(true);
 }

@@ -27,7 +27,7 @@ struct Caso {
     std::string linhas;
     std::vector<std::string> textos;                     // <si> ... </si> sem o envoltório
     std::vector<std::pair<int, std::string>> formatos;   // estilos 1, 2, ...
-    bool data1904;
+    const char* data1904;  // nulo: o sistema de 1900
     std::vector<CelulaEsperada> esperadas;
 };
 
@@ -37,7 +37,7 @@ std::vector<Caso> casos() {
          "<row><c><v>1</v></c><c t=\"inlineStr\"><is><t>dois</t></is></c><c><v>3</v></c></row>"
          "<row><c><v>4</v></c></row><row r=\"5\"><c><v>5</v></c><c r=\"D5\"><v>6</v></c><c><v>7</v></c></row>"
          "<row><c r=\"B6\"><v>8</v></c></row>",
-         {}, {}, false,
+         {}, {}, nullptr,
          {{"A1", Tipo::Numero, "1"}, {"B1", Tipo::Texto, "dois"}, {"C1", Tipo::Numero, "3"}, {"A2", Tipo::Numero, "4"},
           {"A3", Tipo::Vazio, ""}, {"A5", Tipo::Numero, "5"}, {"B5", Tipo::Vazio, ""}, {"D5", Tipo::Numero, "6"},
           {"E5", Tipo::Numero, "7"}, {"A6", Tipo::Vazio, ""}, {"B6", Tipo::Numero, "8"}}},
@@ -46,7 +46,7 @@ std::vector<Caso> casos() {
          "<rPh sb=\"0\" eb=\"1\"><t>ジョ</t></rPh><phoneticPr fontId=\"1\"/></is></c>"
          "<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">  espaços  </t></is></c>"
          "<c r=\"C1\" t=\"inlineStr\"><is><t/></is></c></row>",
-         {}, {}, false,
+         {}, {}, nullptr,
          {{"A1", Tipo::Texto, "João "}, {"B1", Tipo::Texto, "  espaços  "}, {"C1", Tipo::Texto, ""}}},
         {"TextosCompartilhadosComTrechosFoneticaEEscapes",
          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c>"
@@ -54,7 +54,7 @@ std::vector<Caso> casos() {
          {"<t>simples</t>", "<r><t>Ma</t></r><r><rPr><i/></rPr><t>ria</t></r><rPh sb=\"0\" eb=\"2\"><t>マリア</t></rPh>",
           "<t>a_x000D__x000A_b</t>", "<t>_x005F_x0041_ e _x0041_ e _xD83D__xDE00_ e _x41_</t>",
           "<t>Ação &amp; &lt;ok&gt; &#233;&#xE9;</t>", "<t>€ ™ 中</t>"},
-         {}, false,
+         {}, nullptr,
          {{"A1", Tipo::Texto, "simples"}, {"B1", Tipo::Texto, "Maria"}, {"C1", Tipo::Texto, "a\r\nb"},
           {"D1", Tipo::Texto, "_x0041_ e A e ? e _x41_"}, {"E1", Tipo::Texto, "Ação & <ok> éé"},
           {"F1", Tipo::Texto, "€ ™ ?"}}},
@@ -68,7 +68,7 @@ std::vector<Caso> casos() {
          "<c r=\"L1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"M1\"><v>007</v></c><c r=\"N1\"><v>-0</v></c>"
          "<c r=\"O1\"><v>123456789012345678</v></c><c r=\"P1\" t=\"str\"><f>\"\"</f><v></v></c>"
          "<c r=\"Q1\" t=\"str\"><f>IF(1,\"\",\"x\")</f><v/></c></row>",
-         {}, {}, false,
+         {}, {}, nullptr,
          {{"A1", Tipo::Logico, "True"}, {"B1", Tipo::Logico, "False"}, {"C1", Tipo::Erro, "#N/A"},
           {"D1", Tipo::Texto, "ab"}, {"E1", Tipo::Numero, "0,333333333333333"}, {"F1", Tipo::Numero, "1E20"},
           {"G1", Tipo::Numero, "1,5E-7"}, {"H1", Tipo::Numero, "-2,25"}, {"I1", Tipo::Numero, "0,3"},
@@ -81,7 +81,7 @@ std::vector<Caso> casos() {
          "<c r=\"E1\" s=\"5\"><v>1.25</v></c><c r=\"F1\" s=\"6\"><v>43895</v></c><c r=\"G1\" s=\"99\"><v>43895</v></c>"
          "<c r=\"H1\" s=\"7\"><v>43895</v></c></row>",
          {}, {{14, ""}, {22, ""}, {20, ""}, {164, "dd/mm/yyyy;@"}, {165, "[h]:mm"}, {166, "#,##0.00"}, {167, "&quot;d&quot;0"}},
-         false,
+         nullptr,
          {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "05/03/2020 12:00:00"}, {"C1", Tipo::Data, "09:05:00"},
           {"D1", Tipo::Data, "05/03/2020"}, {"E1", Tipo::Data, "31/12/1899 06:00:00"}, {"F1", Tipo::Numero, "43895"},
           {"G1", Tipo::Numero, "43895"}, {"H1", Tipo::Numero, "43895"}}},
@@ -90,13 +90,16 @@ std::vector<Caso> casos() {
          "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42433</v></c><c r=\"B1\" s=\"1\"><v>0.5</v></c><c r=\"C1\"><v>42433</v></c>"
          "<c r=\"D1\" s=\"2\"><v>0.4375</v></c><c r=\"E1\" s=\"2\"><v>0</v></c><c r=\"F1\" s=\"1\"><v>42433.4375</v></c>"
          "<c r=\"G1\" s=\"1\"><v>1</v></c></row>",
-         {}, {{22, ""}, {164, "hh:mm"}}, true,
+         {}, {{22, ""}, {164, "hh:mm"}}, "1",
          {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "12:00:00"}, {"C1", Tipo::Numero, "42433"},
           {"D1", Tipo::Data, "10:30:00"}, {"E1", Tipo::Data, "00:00:00"}, {"F1", Tipo::Data, "05/03/2020 10:30:00"},
           {"G1", Tipo::Data, "02/01/1904"}}},
+        // O atributo booleano do XML também se escreve "true".
+        {"Datas1904Verdadeiro", "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42433</v></c></row>", {}, {{22, ""}}, "true",
+         {{"A1", Tipo::Data, "05/03/2020"}}},
         {"DataIso",
          "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2020-03-15</v></c><c r=\"B1\" t=\"d\"><v>2020-03-15T09:05:00</v></c></row>",
-         {}, {}, false,
+         {}, {}, nullptr,
          {{"A1", Tipo::Data, "15/03/2020"}, {"B1", Tipo::Data, "15/03/2020 09:05:00"}}},
         {"MarcacaoEntreAsCelulas",
          "<!-- comentário --><row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\">\n  <?pi dentro?>\n"
@@ -104,7 +107,7 @@ std::vector<Caso> casos() {
          "  <c r=\"B1\"><!-- x --><v>4<!-- y -->2</v></c>\n"
          "  <c r='C1' t='inlineStr'><is><t>linha1\r\nlinha2</t></is></c><extLst><ext uri=\"x\"><c r=\"Z9\"><v>9</v></c></ext></extLst>"
          "</row>",
-         {}, {}, false,
+         {}, {}, nullptr,
          {{"A1", Tipo::Texto, "<cdata> & mais AB\"'"}, {"B1", Tipo::Numero, "42"}, {"C1", Tipo::Texto, "linha1\nlinha2"},
           {"Z9", Tipo::Vazio, ""}}},
     };
@@ -149,10 +152,20 @@ TEST(CasosXlsx, PrefixosDeEspacoDeNomes) {
     EXPECT_EQ(pasta->texto(1, 2), "2,5");
 }
 
-TEST(CasosXlsx, GraficosNaoSaoPlanilhasEAPrimeiraPlanilhaEAPrimeiraDeCelulas) {
+// Folhas de diálogo e de macro também têm <sheetData> com células, mas não são planilhas.
+TEST(CasosXlsx, GraficosDialogosEMacrosNaoSaoPlanilhasEAPrimeiraPlanilhaEAPrimeiraDeCelulas) {
+    const std::string celula = "<sheetData><row r=\"1\"><c r=\"A1\"><v>9</v></c></row></sheetData>";
+    const std::string nsMacro = "http://schemas.microsoft.com/office/2006/relationships/";
     PastaTemporaria tmp;
     teste::PacoteTeste p;
     p.folhas.push_back({"Gráfico1", "<chartsheet/>", "chartsheet"});
+    p.folhas.push_back({"Diálogo1", std::string("<dialogsheet xmlns=\"") + teste::kNsPrincipal + "\">" + celula +
+                                         "</dialogsheet>", "dialogsheet"});
+    const std::string macro = "<xm:macrosheet xmlns=\"" + std::string(teste::kNsPrincipal) +
+                              "\" xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">" + celula +
+                              "</xm:macrosheet>";
+    p.folhas.push_back({"Macro1", macro, nsMacro + "xlMacrosheet"});
+    p.folhas.push_back({"Macro2", macro, nsMacro + "xlIntlMacrosheet"});
     p.folhas.push_back({"Dados", teste::planilhaXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
     p.folhas.push_back({"Outra", teste::planilhaXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")});
     auto pasta = abrirXlsx(teste::montarXlsx(tmp, p));
