@@ -21,6 +21,7 @@ tem() { grep -qxF -- "$1" "$temporaria/recursos.txt" || falhar "$2 (falta \"$1\"
 perl "$(dirname "$0")/ler_recursos.pl" "$temporaria/recursos.res" "$temporaria/manifesto.xml" > "$temporaria/recursos.txt"
 cat "$temporaria/recursos.txt"
 
+tem "grupo IDI_ICON1" "o ícone com o nome que o Qt procura para as janelas"
 for lado in 16 24 32 48 256; do
     tem "icone ${lado}x${lado} 32 png" "ícone de $lado px"
 done

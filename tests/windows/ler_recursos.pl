@@ -1,6 +1,7 @@
 #!/usr/bin/perl
 # Lê um arquivo .res (o que o windres tira de um .exe ou de um objeto) e escreve, uma por linha:
-#   icone LARGURAxALTURA BITS         cada imagem do grupo de ícones 1
+#   grupo NOME                        o primeiro grupo de ícones (o que o Explorer mostra)
+#   icone LARGURAxALTURA BITS FORMATO cada imagem dele
 #   versao CHAVE=VALOR                VS_FIXEDFILEINFO (arquivo, produto, tipo) e cada texto
 #   traducao IDIOMA PAGINA            o VarFileInfo (hexadecimal)
 #   manifesto ARQUIVO                 o manifesto 1, gravado em ARQUIVO (segundo argumento)
@@ -28,16 +29,22 @@ sub idRecurso {
 }
 
 my %recursos;  # "tipo/nome" => dados
+my @grupos;    # nomes dos grupos de ícones, na ordem do arquivo
 my $p = 0;
 while ($p + 8 <= length $res) {
     my ($tamanho, $cabecalho) = unpack('VV', substr($res, $p, 8));
     my ($tipo, $q) = idRecurso($p + 8);
     my ($nome) = idRecurso($q);
     $recursos{"$tipo/$nome"} = substr($res, $p + $cabecalho, $tamanho) if $tamanho > 0;
+    push @grupos, $nome if $tipo eq '14' && $tamanho > 0;
     $p = alinhar($p + $cabecalho + $tamanho);
 }
 
-if (my $grupo = $recursos{'14/1'}) {
+# A ordem do diretório de recursos: nomes (em maiúsculas, por ordem) antes dos números.
+my @ordenados = sort { ($a =~ /^\d+$/) <=> ($b =~ /^\d+$/) or ($a =~ /^\d+$/ ? $a <=> $b : $a cmp $b) } @grupos;
+if (@ordenados) {
+    print "grupo $ordenados[0]\n";
+    my $grupo = $recursos{"14/$ordenados[0]"};
     my $quantidade = unpack('v', substr($grupo, 4, 2));
     for my $i (0 .. $quantidade - 1) {
         my ($l, $a, undef, undef, undef, $bits, undef, $id) = unpack('CCCCvvVv', substr($grupo, 6 + 14 * $i, 14));
