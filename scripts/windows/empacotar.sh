@@ -54,7 +54,7 @@ while [ ${#pendentes[@]} -gt 0 ]; do
         else
             do_sistema[$chave]=1
         fi
-    done < <("$objdump" -p "$binario" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    done < <(LC_ALL=C "$objdump" -p "$binario" | sed -n 's/^[[:space:]]*DLL Name: //p')
 done
 avisar "DLLs do Windows (não vão no pacote): ${!do_sistema[*]}"
 

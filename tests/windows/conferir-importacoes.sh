@@ -3,6 +3,8 @@
 # ele roda. Uma DLL do GCC, da winpthread, da zlib ou de qualquer dependência falha o teste.
 # Uso: conferir-importacoes.sh ARQUIVO.exe
 set -euo pipefail
+# A saída do objdump em inglês, como o script a lê (com pt_BR ele traduz "DLL Name").
+export LC_ALL=C
 arquivo="${1:?Uso: $0 ARQUIVO.exe}"
 objdump="${OBJDUMP:-x86_64-w64-mingw32-objdump}"
 # As que o Windows 10/11 traz em System32 (o msvcrt.dll é o C do próprio sistema).

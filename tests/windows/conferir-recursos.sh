@@ -4,6 +4,8 @@
 # do Brasil e o manifesto; e, num .exe, o subsistema (janela ou console).
 # Uso: conferir-recursos.sh ARQUIVO NOME_ORIGINAL VERSAO [janela|console]
 set -euo pipefail
+# A saída do objdump em inglês, como o script a lê (com pt_BR ele traduz "DLL Name").
+export LC_ALL=C
 arquivo="${1:?Uso: $0 ARQUIVO NOME_ORIGINAL VERSAO [janela|console]}"
 original="${2:?falta o nome original}"
 versao="${3:?falta a versão}"
