@@ -15,6 +15,7 @@
 
 #include "app/dialogos.h"
 #include "app/edicao_mes.h"
+#include "app/numeros_com_ponto.h"
 #include "app/traducao_qt.h"
 #include "app/uValidacaoHVL.h"
 #include "base/data_hora.h"
@@ -87,6 +88,7 @@ std::shared_ptr<std::optional<int>> agendarCaptura(TfrmValidacao& janela, const 
 
 int main(int argc, char* argv[]) {
     QApplication aplicacao(argc, argv);
+    numerosComPontoNoPrograma();
     // Antes de qualquer caixa: os textos prontos do Qt em português durante todo o programa.
     const std::unique_ptr<QTranslator> traducaoQt = instalarTraducaoQt(pastasTraducaoQt());
     const OpcoesPrograma opcoes = lerOpcoes(aplicacao);

@@ -15,14 +15,17 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTableView>
+#include <algorithm>
 #include <array>
 #include <utility>
 
+#include "app/abridor_arquivos.h"
 #include "app/canto_grade.h"
 #include "app/comum_janela.h"
 #include "app/edicao_mes.h"
 #include "app/fonte_janela.h"
 #include "app/modelo_grade.h"
+#include "app/painel_situacao.h"
 
 using namespace janela;
 
@@ -64,6 +67,7 @@ TfrmValidacao::TfrmValidacao(AmbienteJanela ambiente, QWidget* pai)
     setWindowTitle(QStringLiteral(
         "ORBE - Validação de Planilhas de Pesquisa de Satisfação de Passageiros - Ano 2020"));
     logo_ = lerRecurso(QStringLiteral(":/orbe.jpg"));
+    abridor_ = new AbridorArquivos(this);
     criarControles();
     criarGrade();
     definirFontesECores();
@@ -125,6 +129,8 @@ void TfrmValidacao::criarControles() {
     ProgressBar1->setTextVisible(false);
 
     Label4 = novoRotulo(this, "Label4", QStringLiteral("Registros processados:"), {8, 291, 112, 13});
+
+    painelSituacao_ = new PainelSituacao(this);
 }
 
 void TfrmValidacao::criarGrade() {
@@ -225,4 +231,8 @@ void TfrmValidacao::FormResize(QObject*) {
     ProgressBar1->move(ProgressBar1->x(), grid->y() + grid->height() + 2);
     ProgressBar1->resize(grid->width() - ProgressBar1->x(), ProgressBar1->height());
     Label4->move(Label4->x(), ProgressBar1->y() + 4);
+    // A faixa do fim fica onde a barra e o rótulo ficam durante a execução, da borda da grade
+    // à outra; um pouco mais alta que a barra, para os botões.
+    painelSituacao_->setGeometry(Label4->x(), ProgressBar1->y() - 3, grid->x() + grid->width() - Label4->x(),
+                                 std::max(ProgressBar1->height() + 6, painelSituacao_->sizeHint().height()));
 }

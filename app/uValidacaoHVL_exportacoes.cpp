@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/comum_janela.h"
+#include "app/numeros_com_ponto.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/sistema.h"
@@ -46,29 +47,31 @@ std::filesystem::path reservarNomeLivre(const std::filesystem::path& pasta, cons
 void TfrmValidacao::btnPDFClick(QObject*) {
     if (emExecucao_) return;
     std::optional<std::string> falha;
+    std::filesystem::path destino;
     {
         CursorOcupadoNoComando ocupado(*this);
-        falha = falhaDe([this] { exportarGrade(); });
+        falha = falhaDe([&] { destino = exportarGrade(); });
     }
-    // O cursor normal volta antes da caixa.
-    if (falha) mensagemErro(*falha);
+    // O cursor normal volta antes da caixa. Se nada a abrir, a caixa diz qual é o arquivo: ele
+    // fica gravado, para abri-lo por outro caminho.
+    if (falha) return mensagemErro(*falha);
+    abrirComAviso(destino, QStringLiteral("a planilha exportada"));
 }
 
-void TfrmValidacao::exportarGrade() {
+std::filesystem::path TfrmValidacao::exportarGrade() {
     orbe::planilha::PastaExportacao pasta;
     orbe::copiarGradeParaPlanilha(grade_, pasta);
     const std::filesystem::path destino =
         reservarNomeLivre(pastaExportacao(), "Relatorio_" + carimbo(ambiente_.relogio.agora()));
     try {
+        const NumerosComPonto numeros;
         pasta.salvar(destino);
     } catch (...) {
         std::error_code ignorado;
         std::filesystem::remove(destino, ignorado);  // o nome reservado não fica vazio para trás
         throw;
     }
-    // Se nada a abrir, a caixa diz qual é o arquivo: ele fica gravado, para abri-lo por outro caminho.
-    if (const std::optional<std::string> falha = falhaDe([&] { abrirNoAmbiente(destino); }))
-        throw orbe::Erro("Não foi possível abrir a planilha exportada \"" + orbe::sistema::utf8DoCaminho(destino) + "\".\n" + *falha);
+    return destino;
 }
 
 void TfrmValidacao::abrirPlanilhaMarcada() {
@@ -80,26 +83,28 @@ void TfrmValidacao::abrirPlanilhaMarcada() {
         return;
     }
     std::optional<std::string> falha;
+    std::filesystem::path destino;
     {
         CursorOcupadoNoComando ocupado(*this);
-        falha = falhaDe([this] { gravarEAbrirPlanilhaMarcada(); });
+        falha = falhaDe([&] { destino = gravarPlanilhaMarcada(); });
     }
-    if (falha) mensagemErro(*falha);
+    if (falha) return mensagemErro(*falha);
+    abrirComAviso(destino, QStringLiteral("a planilha marcada"));
 }
 
-void TfrmValidacao::gravarEAbrirPlanilhaMarcada() {
+std::filesystem::path TfrmValidacao::gravarPlanilhaMarcada() {
     const std::filesystem::path& planilha = criticasExecucao_->conclusao()->planilha;
     const std::filesystem::path destino = reservarNomeLivre(
         pastaExportacao(), orbe::sistema::utf8DoCaminho(planilha.stem()) + "_marcada_" + carimbo(ambiente_.relogio.agora()));
     try {
+        const NumerosComPonto numeros;
         orbe::gravarPlanilhaMarcada(*criticasExecucao_, destino);
     } catch (...) {
         std::error_code ignorado;
         std::filesystem::remove(destino, ignorado);
         throw;
     }
-    if (const std::optional<std::string> falha = falhaDe([&] { abrirNoAmbiente(destino); }))
-        throw orbe::Erro("Não foi possível abrir a planilha marcada \"" + orbe::sistema::utf8DoCaminho(destino) + "\".\n" + *falha);
+    return destino;
 }
 
 std::filesystem::path TfrmValidacao::pastaExportacao() const {

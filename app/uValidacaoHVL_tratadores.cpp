@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
-#include <QUrl>
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
@@ -23,15 +21,19 @@
 
 #include "app/comum_janela.h"
 #include "app/edicao_mes.h"
+#include "app/abridor_arquivos.h"
 #include "app/modelo_grade.h"
+#include "app/painel_situacao.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/nomes_arquivos.h"
 #include "base/short_string.h"
 #include "base/sistema.h"
 #include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
 #include "results/relatorio.h"
 #include "run/arquivo_aeroporto.h"
+#include "run/criticas_execucao.h"
 
 using namespace janela;
 
@@ -68,10 +70,31 @@ std::string codigoDaResposta(const std::string& resposta) {
     return orbe::maiusculasAZ(orbe::ShortString(resposta).view());
 }
 
-// A ação "abrir" do ambiente gráfico; openUrl falso: nenhum programa abriu o arquivo.
-void abrirPeloAmbiente(const std::filesystem::path& caminho) {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(orbe::sistema::utf8DoCaminho(caminho)))))
-        throw orbe::Erro("Nenhum programa do computador abriu o arquivo.");
+// Acompanha a execução para a janela: guarda o fim (o código de validação) e repassa as
+// críticas a quem guarda a planilha marcada.
+class ObservadorJanela : public orbe::ObservadorExecucao {
+public:
+    explicit ObservadorJanela(orbe::CriticasDaExecucao* criticas) : criticas_(criticas) {}
+    void critica(const orbe::CriticaObservada& critica) override {
+        if (criticas_) criticas_->critica(critica);
+    }
+    void concluida(const orbe::ConclusaoExecucao& conclusao) override {
+        conclusao_ = conclusao;
+        if (criticas_) criticas_->concluida(conclusao);
+    }
+    const std::optional<orbe::ConclusaoExecucao>& conclusao() const { return conclusao_; }
+
+private:
+    orbe::CriticasDaExecucao* criticas_;
+    std::optional<orbe::ConclusaoExecucao> conclusao_;
+};
+
+// A grade como a execução a deixa ao esvaziá-la: as mesmas linhas, vazias, com os títulos.
+orbe::GradeResultados gradeEsvaziada(const orbe::GradeResultados& grade) {
+    orbe::GradeResultados vazia;
+    vazia.definirQuantidadeLinhas(grade.quantidadeLinhas());
+    for (int c = 0; c < orbe::GradeResultados::kColunas; ++c) vazia.definirCelula(0, c, grade.celula(0, c));
+    return vazia;
 }
 
 orbe::Data hojeDe(const orbe::Relogio& relogio) { return relogio.agora().data; }
@@ -122,6 +145,11 @@ void TfrmValidacao::ligarEventos() {
     connect(MaskEdit1, &EdicaoMes::entradaRecusada, this,
             [this] { ambiente_.dialogos.erro(this, EdicaoMes::mensagemEntradaInvalida()); });
     connect(MaskEdit1, &EdicaoMes::teclaSolta, this, &TfrmValidacao::tratarTeclaSolta);
+    connect(painelSituacao_, &PainelSituacao::abrirRelatorio, this,
+            [this] { abrirComAviso(relatorioDoFim_, QStringLiteral("o relatório")); });
+    connect(painelSituacao_, &PainelSituacao::abrirPlanilhaMarcada, this, [this] { abrirPlanilhaMarcada(); });
+    connect(painelSituacao_, &PainelSituacao::abrirPastaPrograma, this,
+            [this] { abrirComAviso(ambiente_.pastaPrograma, QStringLiteral("a pasta do programa")); });
     edArquivo->installEventFilter(this);
     MaskEdit1->installEventFilter(this);
     btnAbrirArquivo->installEventFilter(this);
@@ -204,7 +232,7 @@ std::string TfrmValidacao::perguntarCodigo() {
 void TfrmValidacao::btnAbrirArquivoClick(QObject*) {
     if (emExecucao_) return;  // a execução em curso ainda lê este caminho
     if (MaskEdit1->recusaPendente()) return;
-    edArquivo->clear();
+    // Cancelar o diálogo deixa a planilha que já estava escolhida.
     std::optional<QString> escolhido = Abrir->executar(this);
     if (escolhido) edArquivo->setText(*escolhido);
 }
@@ -223,14 +251,29 @@ void TfrmValidacao::edArquivoDblClick(QObject*) { btnAbrirArquivo->click(); }
 
 void TfrmValidacao::MaskEdit1Exit(QObject*) {
     if (emExecucao_) return;  // a execução em curso é dona da grade
+    // O mesmo mês que a grade já mostra (o Enter executou e o foco saiu depois): nada a ler.
+    if (MaskEdit1->textoMes() == mesDaGrade_) return;
     preencherGrid();
 }
 
 void TfrmValidacao::preencherGrid() {
     comCaixaDeErro([this] {
-        if (!orbe::preencherGrid(grade_, ambiente_.pastaPrograma, codigo_, MaskEdit1->mesReferencia())) return;
-        gradeAlterada();
+        const QString mes = MaskEdit1->textoMes();
+        const bool lido = orbe::preencherGrid(grade_, ambiente_.pastaPrograma, codigo_, MaskEdit1->mesReferencia());
         criticasExecucao_.reset();  // a grade já não mostra a última execução
+        mesDaGrade_ = mes;
+        if (lido) {
+            gradeAlterada();
+            painelSituacao_->hide();
+            return;
+        }
+        // Nada guardado deste mês: a grade não fica com as críticas de outro; volta a ser a de
+        // uma janela nova (uma linha vazia), com os títulos.
+        grade_.definirQuantidadeLinhas(2);
+        grade_.esvaziarLinhas();
+        gradeAlterada();
+        painelSituacao_->mostrarAviso(QStringLiteral("Nenhuma validação guardada de %1 para %2.")
+                                          .arg(deWin1252(codigo_), mes.trimmed()));
     });
 }
 
@@ -248,24 +291,64 @@ void TfrmValidacao::MaskEdit1KeyUp(QObject*, int& Key, Qt::KeyboardModifiers) {
 }
 
 void TfrmValidacao::btnExecutarClick(QObject*) {
-    // A execução processa mensagens pendentes duas vezes; um segundo clique ali não começa outra.
+    // A execução processa mensagens pendentes; um segundo clique ali não começa outra.
     if (emExecucao_) return;
     // Clicar aqui com o ano incompleto no mês só mostra a recusa; a execução não começa.
     if (MaskEdit1->recusaPendente()) return;
     MarcaExecucao marca(emExecucao_);
-    criticasExecucao_.reset();
-    comCaixaDeErro([this] {
+    confirmacaoRecusada_ = false;
+    gradeTocada_ = false;
+    painelSituacao_->hide();
+    // O que a janela mostrava, para voltar se o usuário cancelar: a grade sai daqui (sem cópia
+    // de uma grade grande) e fica no lugar a grade que a execução deixaria ao esvaziá-la.
+    orbe::GradeResultados anterior = std::move(grade_);
+    grade_ = gradeEsvaziada(anterior);
+    std::unique_ptr<orbe::CriticasDaExecucao> anteriores = std::move(criticasExecucao_);
+    const int ierrosAntes = ierros_;
+    // As críticas ficam guardadas para a planilha marcada; sem temporário, a validação
+    // corre do mesmo jeito e só a planilha marcada fica sem elas.
+    std::unique_ptr<orbe::CriticasDaExecucao> criticas;
+    falhaDe([&] { criticas = std::make_unique<orbe::CriticasDaExecucao>(true); });
+    ObservadorJanela observador(criticas.get());
+    comCaixaDeErro([&] {
         orbe::ExecucaoValidacao execucao(*this, ambiente_.pastaPrograma, ambiente_.relogio,
                                          ambiente_.abridorPasta);
-        // As críticas ficam guardadas para a planilha marcada; sem temporário, a validação
-        // corre do mesmo jeito e só a planilha marcada fica sem elas.
-        std::unique_ptr<orbe::CriticasDaExecucao> criticas;
-        if (!falhaDe([&] { criticas = std::make_unique<orbe::CriticasDaExecucao>(true); }))
-            execucao.observar(criticas.get());
+        execucao.observar(&observador);
         execucao.executar();
-        criticasExecucao_ = std::move(criticas);
     });
     cursorOcupado(false);
+    depoisDaExecucao(std::move(anterior), std::move(anteriores), ierrosAntes, std::move(criticas),
+                     observador.conclusao());
+}
+
+void TfrmValidacao::depoisDaExecucao(orbe::GradeResultados anterior,
+                                     std::unique_ptr<orbe::CriticasDaExecucao> anteriores, int ierrosAntes,
+                                     std::unique_ptr<orbe::CriticasDaExecucao> novas,
+                                     const std::optional<orbe::ConclusaoExecucao>& conclusao) {
+    if (conclusao) {
+        criticasExecucao_ = std::move(novas);
+        mesDaGrade_ = MaskEdit1->textoMes();
+        mostrarFim(*conclusao);
+        return;
+    }
+    if (confirmacaoRecusada_ || !gradeTocada_) {
+        // Cancelar (ou uma execução que parou antes de mexer na grade) deixa a janela como estava.
+        grade_ = std::move(anterior);
+        gradeAlterada();
+        criticasExecucao_ = std::move(anteriores);
+        ierros_ = ierrosAntes;
+        return;
+    }
+    // Parou depois de esvaziar a grade: ela já não mostra mês nenhum.
+    mesDaGrade_.clear();
+}
+
+void TfrmValidacao::mostrarFim(const orbe::ConclusaoExecucao& conclusao) {
+    relatorioDoFim_ = orbe::nomes::relatorio(ambiente_.pastaPrograma, codigo_, orbe::MesReferencia(paraWin1252(mesDaGrade_)));
+    if (conclusao.ierros == 0)
+        painelSituacao_->mostrarSemCriticas(deWin1252(orbe::concatenar({"ORBE-", conclusao.codigoValidacao})));
+    else
+        painelSituacao_->mostrarComCriticas(conclusao.ierros);
 }
 
 void TfrmValidacao::gridDblClick(QObject*) {
@@ -290,7 +373,9 @@ void TfrmValidacao::mensagemInformacao(const std::string& texto) {
 }
 
 bool TfrmValidacao::mensagemConfirmacao(const std::string& texto) {
-    return ambiente_.dialogos.confirmacao(this, deWin1252(texto));
+    const bool ok = ambiente_.dialogos.confirmacao(this, deWin1252(texto));
+    if (!ok && emExecucao_) confirmacaoRecusada_ = true;
+    return ok;
 }
 
 void TfrmValidacao::mensagemSimples(const std::string& texto) {
@@ -342,7 +427,10 @@ void TfrmValidacao::processarEventos() { QCoreApplication::processEvents(); }
 
 orbe::GradeResultados& TfrmValidacao::grade() { return grade_; }
 
-void TfrmValidacao::gradeAlterada() { modelo_->recarregar(); }
+void TfrmValidacao::gradeAlterada() {
+    if (emExecucao_) gradeTocada_ = true;
+    modelo_->recarregar();
+}
 
 void TfrmValidacao::gradeVisivel(bool visivel) { grid->setVisible(visivel); }
 
@@ -353,13 +441,15 @@ void TfrmValidacao::definirIerros(int valor) { ierros_ = valor; }
 std::string TfrmValidacao::bytesLogo() const { return logo_; }
 
 void TfrmValidacao::abrirArquivo(const std::filesystem::path& caminho) {
-    // O relatório: o resultado da abertura não é examinado.
-    falhaDe([&] { abrirNoAmbiente(caminho); });
+    abrirComAviso(caminho, QStringLiteral("o relatório"));
 }
 
-void TfrmValidacao::abrirNoAmbiente(const std::filesystem::path& caminho) {
-    if (ambiente_.abrirNoAmbiente)
-        ambiente_.abrirNoAmbiente(caminho);
-    else
-        abrirPeloAmbiente(caminho);
+void TfrmValidacao::abrirComAviso(const std::filesystem::path& caminho, const QString& oQue) {
+    const auto falhou = [this, caminho, oQue](const QString& motivo) {
+        ambiente_.dialogos.erro(this, QStringLiteral("Não foi possível abrir %1 \"%2\".\n%3")
+                                          .arg(oQue, deUtf8(orbe::sistema::utf8DoCaminho(caminho)), motivo));
+    };
+    if (!ambiente_.abrirNoAmbiente) return abridor_->abrir(caminho, falhou);
+    if (const std::optional<std::string> falha = falhaDe([&] { ambiente_.abrirNoAmbiente(caminho); }))
+        falhou(deUtf8(*falha));
 }

@@ -14,6 +14,7 @@
 #include "base/gravacao_atomica.h"
 #include "base/sistema.h"
 #include "base/texto_util.h"
+#include "comum/formato_data.h"
 #include "comum/motivo_xlsxwriter.h"
 
 namespace orbe::planilha {
@@ -162,7 +163,8 @@ void GravacaoMarcada::gravarCelula(int linha, int coluna, const ValorCelula& val
             resultado = worksheet_write_number(pesquisa_, r, k, valor.numero, formato(marcada));
             break;
         case ValorCelula::Tipo::Data:
-            resultado = worksheet_write_number(pesquisa_, r, k, valor.numero, formato(marcada, formaDaData(valor.numero)));
+            resultado = worksheet_write_number(pesquisa_, r, k, serialParaPasta1900(valor.numero),
+                                               formato(marcada, formaDaData(valor.numero)));
             break;
         case ValorCelula::Tipo::Logico:
             resultado = worksheet_write_boolean(pesquisa_, r, k, valor.logico ? 1 : 0, formato(marcada));

@@ -23,16 +23,15 @@ using Tipo = CaixaMostrada::Tipo;
 namespace fs = std::filesystem;
 
 
-TEST(Buscar, CancelarDepoisDeEscolherDeixaOCampoVazio) {
+TEST(Buscar, CancelarDepoisDeEscolherDeixaAPlanilhaEscolhida) {
     JanelaDeTeste t;
     t.dialogos.arquivosEscolhidos = {QStringLiteral("/dados/pesquisa março.xlsx"), std::nullopt};
     t.criar();
     t.mostrar();
     ui::btnAbrirArquivo(*t.janela)->click();
-    EXPECT_EQ(ui::edArquivo(*t.janela)->text(), QStringLiteral("/dados/pesquisa março.xlsx"));
     EXPECT_EQ(t.janela->entradas().planilha, fs::path(u8"/dados/pesquisa março.xlsx"));
     ui::btnAbrirArquivo(*t.janela)->click();
-    EXPECT_EQ(ui::edArquivo(*t.janela)->text(), QString());
+    EXPECT_EQ(t.janela->entradas().planilha, fs::path(u8"/dados/pesquisa março.xlsx"));
     EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 2);
 }
 
@@ -75,12 +74,21 @@ TEST_F(SaidaDoMes, PreencheAGradeQuandoOArquivoDeCriticasExisteEAGradeSegueOcult
     EXPECT_TRUE(t.dialogos.mostradas.empty());
 }
 
-TEST_F(SaidaDoMes, SemArquivoDoMesAGradeNaoMuda) {
-    gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1});
-    t.janela->grade().definirCelula(1, 3, "antes");
+TEST_F(SaidaDoMes, SemArquivoDoMesAGradeFicaVaziaEAFaixaDizPorque) {
+    gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1, kCritica2});
+    digitarESair(QStringLiteral("032020"));
+    ASSERT_EQ(ui::grid(*t.janela)->model()->rowCount(), 2);
+    // Outro mês, sem arquivo de críticas: as de março não ficam na grade como se fossem de abril.
+    ui::MaskEdit1(*t.janela)->setFocus();
+    ui::MaskEdit1(*t.janela)->selectAll();
     digitarESair(QStringLiteral("042020"));
-    EXPECT_EQ(ui::grid(*t.janela)->model()->rowCount(), 1);
-    EXPECT_EQ(t.janela->grade().celula(1, 3), "antes");
+    QAbstractItemModel* modelo = ui::grid(*t.janela)->model();
+    ASSERT_EQ(modelo->rowCount(), 1);
+    EXPECT_EQ(modelo->index(0, 6).data().toString(), QString());
+    EXPECT_EQ(modelo->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Análise"));
+    EXPECT_EQ(ui::controle<QLabel>(*t.janela, "lblSituacao")->text(),
+              QStringLiteral("Nenhuma validação guardada de SBXX para 04/2020."));
+    EXPECT_TRUE(ui::controle<QWidget>(*t.janela, "painelSituacao")->isVisible());
     EXPECT_TRUE(t.dialogos.mostradas.empty());
 }
 

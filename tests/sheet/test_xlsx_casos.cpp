@@ -5,6 +5,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/texto_util.h"
+#include "sheet/pasta_trabalho.h"
 #include "sheet/xlsx/xlsx_estrutura.h"
 #include "sheet/xlsx/xlsx_pasta.h"
 #include "sheet/xlsx/xlsx_texto.h"
@@ -83,7 +84,7 @@ std::vector<Caso> casos() {
          {}, {{14, ""}, {22, ""}, {20, ""}, {164, "dd/mm/yyyy;@"}, {165, "[h]:mm"}, {166, "#,##0.00"}, {167, "&quot;d&quot;0"}},
          nullptr,
          {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "05/03/2020 12:00:00"}, {"C1", Tipo::Data, "09:05:00"},
-          {"D1", Tipo::Data, "05/03/2020"}, {"E1", Tipo::Data, "31/12/1899 06:00:00"}, {"F1", Tipo::Numero, "43895"},
+          {"D1", Tipo::Data, "05/03/2020"}, {"E1", Tipo::Data, "01/01/1900 06:00:00"}, {"F1", Tipo::Numero, "43895"},
           {"G1", Tipo::Numero, "43895"}, {"H1", Tipo::Numero, "43895"}}},
         // Parte inteira 0 é só hora nos dois sistemas de datas (10:30 digitado numa pasta de 1904).
         {"Datas1904",
@@ -97,6 +98,24 @@ std::vector<Caso> casos() {
         // O atributo booleano do XML também se escreve "true".
         {"Datas1904Verdadeiro", "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42433</v></c></row>", {}, {{22, ""}}, "true",
          {{"A1", Tipo::Data, "05/03/2020"}}},
+        // O sistema de 1900 conta o 29/02/1900 que não houve: 1 a 59 são 01/01 a 28/02/1900,
+        // e o 60, que não é data, fica o texto que o programa de planilhas mostra.
+        {"DatasAntesDeMarcoDe1900",
+         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>10.63</v></c>"
+         "<c r=\"C1\" s=\"1\"><v>59</v></c><c r=\"D1\" s=\"1\"><v>60</v></c><c r=\"E1\" s=\"2\"><v>60.5</v></c>"
+         "<c r=\"F1\" s=\"1\"><v>61</v></c><c r=\"G1\" s=\"2\"><v>59.999999999</v></c>"
+         "<c r=\"H1\" s=\"2\"><v>0.5</v></c><c r=\"I1\"><v>60</v></c><c r=\"J1\" t=\"d\"><v>1900-01-10</v></c></row>",
+         {}, {{14, ""}, {22, ""}}, nullptr,
+         {{"A1", Tipo::Data, "01/01/1900"}, {"B1", Tipo::Data, "10/01/1900 15:07:12"}, {"C1", Tipo::Data, "28/02/1900"},
+          {"D1", Tipo::Texto, "29/02/1900"}, {"E1", Tipo::Texto, "29/02/1900 12:00:00"},
+          {"F1", Tipo::Data, "01/03/1900"}, {"G1", Tipo::Texto, "29/02/1900"}, {"H1", Tipo::Data, "12:00:00"},
+          {"I1", Tipo::Numero, "60"}, {"J1", Tipo::Data, "10/01/1900"}}},
+        {"TextoCompartilhadoSemValorEVazio",
+         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v></v></c><c r=\"B1\" t=\"s\"><v/></c><c r=\"C1\" t=\"s\"/>"
+         "<c r=\"D1\" t=\"s\">\n  <v>\n  </v>\n</c><c r=\"E1\"><v>5</v></c></row>",
+         {}, {}, nullptr,
+         {{"A1", Tipo::Vazio, ""}, {"B1", Tipo::Vazio, ""}, {"C1", Tipo::Vazio, ""}, {"D1", Tipo::Vazio, ""},
+          {"E1", Tipo::Numero, "5"}}},
         {"DataIso",
          "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2020-03-15</v></c><c r=\"B1\" t=\"d\"><v>2020-03-15T09:05:00</v></c></row>",
          {}, {}, nullptr,
@@ -306,9 +325,36 @@ TEST(CasosXlsx, AlvosDeRelacaoResolvidos) {
         {"xl/", "../x.xml", "x.xml"},
         {"xl/", "./worksheets//a.xml", "xl/worksheets/a.xml"},
         {"xl/sub/", "../../../fora.xml", "fora.xml"},
+        {"xl/", "worksheets/Folha%20Um%2exml", "xl/worksheets/Folha Um.xml"},
+        {"xl/", "a%2/b%zz%", "xl/a%2/b%zz%"},  // "%" sem dois algarismos fica
+        {"xl/", "worksheets/%2E%2E/x.xml", "xl/x.xml"},
         {"", "xl/workbook.xml", "xl/workbook.xml"},
     };
     for (const auto& [pasta, alvo, esperado] : casos) EXPECT_EQ(resolverAlvo(pasta, alvo), esperado) << alvo;
+}
+
+// Como gravam outras ferramentas: a relação aponta para xl/SharedStrings.xml e a parte é
+// xl/sharedStrings.xml; as entradas do zip com "\\" (ferramentas do Windows); o alvo com "%20".
+TEST(CasosXlsx, PartesPorNomeSemMaiusculasComBarraInvertidaEAlvoPercentual) {
+    const std::string ns = teste::kNsPrincipal, rel = teste::kNsRelacoes;
+    const std::string pacote = "http://schemas.openxmlformats.org/package/2006/relationships";
+    PastaTemporaria tmp;
+    teste::gravarZip(
+        tmp / "outra_ferramenta.xlsx",
+        {{"_rels\\.rels", "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"r1\" Type=\"" + rel +
+                             "/officeDocument\" Target=\"XL/Workbook.xml\"/></Relationships>"},
+         {"xl\\workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
+                                 "\"><sheets><sheet name=\"Pesquisa\" sheetId=\"1\" r:id=\"a\"/></sheets></workbook>"},
+         {"xl\\_rels\\workbook.xml.rels",
+          "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"a\" Type=\"" + rel +
+              "/worksheet\" Target=\"worksheets/Folha%20Um.xml\"/><Relationship Id=\"b\" Type=\"" + rel +
+              "/sharedStrings\" Target=\"SharedStrings.xml\"/></Relationships>"},
+         {"xl\\worksheets\\Folha Um.xml",
+          teste::planilhaXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>")},
+         {"xl/sharedStrings.xml", teste::textosXml({"<t>item_8</t>", "<t>item_9</t>"})}});
+    auto pasta = abrirPastaTrabalho(tmp / "outra_ferramenta.xlsx");
+    EXPECT_EQ(pasta->texto(1, 1), "item_8");
+    EXPECT_EQ(pasta->texto(1, 2), "item_9");
 }
 
 // A pasta fora de xl/, achada pela relação officeDocument, com alvos relativos a ela.
