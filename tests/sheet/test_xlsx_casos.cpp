@@ -357,14 +357,17 @@ TEST(CasosXlsx, PartesPorNomeSemMaiusculasComBarraInvertidaEAlvoPercentual) {
     EXPECT_EQ(pasta->texto(1, 2), "item_9");
 }
 
-// A pasta fora de xl/, achada pela relação officeDocument, com alvos relativos a ela.
+// A pasta fora de xl/, achada pela relação officeDocument, com alvos relativos a ela; uma
+// relação officeDocument externa (um endereço fora do pacote) não é seguida.
 TEST(CasosXlsx, PastaDeTrabalhoEmOutroLugar) {
     const std::string ns = teste::kNsPrincipal, rel = teste::kNsRelacoes;
     const std::string pacote = "http://schemas.openxmlformats.org/package/2006/relationships";
     PastaTemporaria tmp;
     teste::gravarZip(
         tmp / "outro.xlsx",
-        {{"_rels/.rels", "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"r1\" Type=\"" + rel +
+        {{"_rels/.rels", "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"r0\" Type=\"" + rel +
+                             "/officeDocument\" Target=\"https://exemplo.invalid/livro.xlsx\" TargetMode=\"External\"/>"
+                             "<Relationship Id=\"r1\" Type=\"" + rel +
                              "/officeDocument\" Target=\"/dados/livro.xml\"/></Relationships>"},
          {"dados/livro.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
                                  "\"><sheets><sheet name=\"Única\" sheetId=\"1\" r:id=\"a\"/></sheets></workbook>"},
