@@ -1,10 +1,13 @@
 #include "app/modelo_grade.h"
 
+#include <exception>
 #include <utility>
 
 #include "base/codigo_pagina.h"
+#include "base/erro.h"
+#include "results/arquivo_criticas.h"
 
-ModeloGrade::ModeloGrade(const orbe::GradeResultados& grade, QString dica, QObject* pai)
+ModeloGrade::ModeloGrade(orbe::GradeResultados& grade, QString dica, QObject* pai)
     : QAbstractTableModel(pai), grade_(grade), dica_(std::move(dica)) {}
 
 int ModeloGrade::rowCount(const QModelIndex& pai) const {
@@ -19,8 +22,26 @@ int ModeloGrade::columnCount(const QModelIndex& pai) const {
 
 QString ModeloGrade::textoCelula(int linha, int coluna) const {
     std::string_view win1252 = grade_.celula(linha, coluna);
+    if (grade_.mudancaDoArquivoVista() && !recargaPedida_) {
+        // Não no meio da pintura: a quantidade de linhas pode mudar com a recarga.
+        recargaPedida_ = true;
+        QMetaObject::invokeMethod(const_cast<ModeloGrade*>(this), &ModeloGrade::recarregarDoArquivo, Qt::QueuedConnection);
+    }
     if (win1252.empty()) return {};
     return QString::fromStdString(orbe::utf8DeWin1252(win1252));
+}
+
+void ModeloGrade::recarregarDoArquivo() {
+    recargaPedida_ = false;
+    QString falha;
+    beginResetModel();
+    try {
+        orbe::recarregarGradeSeMudou(grade_);
+    } catch (const std::exception& e) {
+        falha = QString::fromStdString(orbe::mensagemDaExcecao(e));
+    }
+    endResetModel();
+    emit arquivoCriticasMudou(falha);
 }
 
 QVariant ModeloGrade::data(const QModelIndex& indice, int papel) const {

@@ -4,6 +4,8 @@
 // Linha 0 da grade (os títulos) é o cabeçalho horizontal; a coluna 0 (a ordem) aparece no
 // cabeçalho vertical, fixo como a coluna fixa; linhas do modelo = linhas 1.. da grade.
 // As colunas do modelo são as da grade (0 a 7); a janela oculta a 0 e a 7.
+// Quando uma leitura acha o arquivo de críticas regravado por outro programa, o modelo lê a
+// grade de novo do arquivo (fora da pintura em curso) e avisa por arquivoCriticasMudou.
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -14,7 +16,7 @@ class ModeloGrade : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    ModeloGrade(const orbe::GradeResultados& grade, QString dica, QObject* pai = nullptr);
+    ModeloGrade(orbe::GradeResultados& grade, QString dica, QObject* pai = nullptr);
 
     int rowCount(const QModelIndex& pai = {}) const override;
     int columnCount(const QModelIndex& pai = {}) const override;
@@ -26,9 +28,16 @@ public:
     // A grade mudou por fora (execução, leitura do arquivo de críticas): tudo de novo.
     void recarregar();
 
+signals:
+    // Depois de lida de novo; `falha` vazia, ou a mensagem quando o arquivo já não serve (a
+    // grade fica então sem as linhas dele).
+    void arquivoCriticasMudou(const QString& falha);
+
 private:
     QString textoCelula(int linha, int coluna) const;
+    void recarregarDoArquivo();
 
-    const orbe::GradeResultados& grade_;
+    orbe::GradeResultados& grade_;
     QString dica_;
+    mutable bool recargaPedida_ = false;
 };
