@@ -15,11 +15,11 @@ void DialogosQt::informacao(QWidget* pai, const QString& texto) {
     QMessageBox::information(pai, tituloCaixas(), texto, QMessageBox::Ok);
 }
 
-bool DialogosQt::confirmacao(QWidget* pai, const QString& texto) {
+bool DialogosQt::confirmacao(QWidget* pai, const QString& texto, bool okPadrao) {
     // Fechar a caixa vale como Cancelar.
     return QMessageBox::question(pai, tituloCaixas(), texto,
                                  QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Cancel) == QMessageBox::Ok;
+                                 okPadrao ? QMessageBox::Ok : QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 void DialogosQt::simples(QWidget* pai, const QString& texto) {
@@ -40,8 +40,12 @@ std::optional<QString> DialogosQt::perguntarTexto(QWidget* pai, const QString& t
     return resposta;
 }
 
-std::optional<QString> DialogosQt::escolherArquivo(QWidget* pai) {
-    QString escolhido = QFileDialog::getOpenFileName(pai);
+QString filtrosAbrir() {
+    return QStringLiteral("Planilhas (*.xlsx *.xlsm *.xls *.ods);;Todos os arquivos (*)");
+}
+
+std::optional<QString> DialogosQt::escolherArquivo(QWidget* pai, const QString& pastaInicial) {
+    QString escolhido = QFileDialog::getOpenFileName(pai, QString(), pastaInicial, filtrosAbrir());
     if (escolhido.isEmpty()) return std::nullopt;
     return escolhido;
 }

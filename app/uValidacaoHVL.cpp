@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -78,6 +80,8 @@ TfrmValidacao::TfrmValidacao(AmbienteJanela ambiente, QWidget* pai)
     criarMenuGrade();
     ligarEventos();
     resize(758, 311);  // o tamanho desenhado da área cliente
+    // Uma planilha solta na janela é escolhida como pelo Buscar.
+    setAcceptDrops(true);
 }
 
 TfrmValidacao::~TfrmValidacao() {
@@ -140,6 +144,21 @@ void TfrmValidacao::criarControles() {
     btnCancelar_->setGeometry(449, 148, 100, 22);
     btnCancelar_->hide();
 
+    linhaPlanilhaMudou_ = new QWidget(this);
+    linhaPlanilhaMudou_->setObjectName(QStringLiteral("linhaPlanilhaMudou"));
+    linhaPlanilhaMudou_->setGeometry(449, 148, 296, 22);
+    auto* aviso = new QLabel(QStringLiteral("A planilha foi salva de novo."), linhaPlanilhaMudou_);
+    aviso->setObjectName(QStringLiteral("lblPlanilhaMudou"));
+    btnValidarDeNovo_ = new QPushButton(QStringLiteral("Validar de novo"), linhaPlanilhaMudou_);
+    btnValidarDeNovo_->setObjectName(QStringLiteral("btnValidarDeNovo"));
+    auto* linha = new QHBoxLayout(linhaPlanilhaMudou_);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->addWidget(aviso);
+    linha->addWidget(btnValidarDeNovo_);
+    linha->addStretch(1);
+    linhaPlanilhaMudou_->hide();
+    vigiaPlanilha_ = new QTimer(this);
+    vigiaPlanilha_->setInterval(1000);
     lblPastaPrograma = novoRotulo(this, "lblPastaPrograma", QString(), {250, 112, 495, 13});
     mostrarPastaDoPrograma();
 }

@@ -2,6 +2,12 @@
 #include "app/uValidacaoHVL.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QCloseEvent>
@@ -180,6 +186,14 @@ void TfrmValidacao::ligarEventos() {
     connect(MaskEdit1, &EdicaoMes::entradaRecusada, this,
             [this] { ambiente_.dialogos.erro(this, EdicaoMes::mensagemEntradaInvalida()); });
     connect(MaskEdit1, &EdicaoMes::teclaSolta, this, &TfrmValidacao::tratarTeclaSolta);
+    connect(vigiaPlanilha_, &QTimer::timeout, this, [this] { conferirPlanilhaValidada(); });
+    connect(btnValidarDeNovo_, &QPushButton::clicked, this, [this] {
+        if (emExecucao_) return;
+        // A mesma planilha e o mesmo mês da validação que a grade mostra.
+        escolherPlanilha(QString::fromStdString(orbe::sistema::utf8DoCaminho(planilhaValidada_)));
+        definirMes(mesValidado_);
+        btnExecutarClick(btnValidarDeNovo_);
+    });
     connect(btnCancelar_, &QPushButton::clicked, this, [this] {
         cancelar_ = true;
         btnCancelar_->setEnabled(false);
@@ -245,6 +259,8 @@ void TfrmValidacao::comCaixaDeErro(const std::function<void()>& comando) {
 // ---- Tratadores ----
 
 void TfrmValidacao::FormShow(QObject*) {
+    preferencias_ = PreferenciasJanela::ler(ambiente_.pastaPrograma);
+    if (!preferencias_.mes.isEmpty() && !MaskEdit1->mesReferencia().digitado()) MaskEdit1->setText(preferencias_.mes);
     codigo_ = lerOuPerguntarCodigo();
     definirTexto(lblAeroporto, deWin1252(codigo_));
     grid->hide();
@@ -291,14 +307,36 @@ std::string TfrmValidacao::perguntarCodigo() {
 void TfrmValidacao::btnAbrirArquivoClick(QObject*) {
     if (emExecucao_) return;  // a execução em curso ainda lê este caminho
     if (MaskEdit1->recusaPendente()) return;
+    // Começa na pasta da planilha escolhida, ou na da última vez.
+    const QString atual = QDir::fromNativeSeparators(edArquivo->text());
+    const QString pastaInicial = atual.isEmpty() ? preferencias_.pastaPlanilha : QFileInfo(atual).absolutePath();
     // Cancelar o diálogo deixa a planilha que já estava escolhida.
-    std::optional<QString> escolhido = Abrir->executar(this);
-    if (escolhido) edArquivo->setText(*escolhido);
+    std::optional<QString> escolhido = Abrir->executar(this, pastaInicial);
+    if (escolhido) mostrarPlanilha(*escolhido);
 }
 
 void TfrmValidacao::escolherPlanilha(const QString& caminho) {
     if (emExecucao_) return;
-    edArquivo->setText(caminho);
+    mostrarPlanilha(caminho);
+}
+
+void TfrmValidacao::mostrarPlanilha(const QString& caminho) {
+    const QFileInfo planilha(QDir::fromNativeSeparators(caminho));
+    edArquivo->setText(QDir::toNativeSeparators(planilha.absoluteFilePath()));
+    preferencias_.pastaPlanilha = planilha.absolutePath();
+}
+
+void TfrmValidacao::dragEnterEvent(QDragEnterEvent* evento) {
+    // Um só arquivo local, e nada durante a execução.
+    const QList<QUrl> urls = evento->mimeData()->urls();
+    if (!emExecucao_ && urls.size() == 1 && urls.front().isLocalFile()) evento->acceptProposedAction();
+}
+
+void TfrmValidacao::dropEvent(QDropEvent* evento) {
+    const QList<QUrl> urls = evento->mimeData()->urls();
+    if (emExecucao_ || urls.size() != 1 || !urls.front().isLocalFile()) return;
+    escolherPlanilha(urls.front().toLocalFile());
+    evento->acceptProposedAction();
 }
 
 void TfrmValidacao::definirMes(const QString& mes) {
@@ -358,6 +396,10 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
     confirmacaoRecusada_ = false;
     gradeTocada_ = false;
     cancelar_ = false;
+    const orbe::EntradasValidacao pedidas = entradas();
+    revalidacao_ = !planilhaValidada_.empty() && pedidas.planilha == planilhaValidada_ &&
+                   MaskEdit1->textoMes() == mesValidado_;
+    linhaPlanilhaMudou_->hide();
     btnCancelar_->setEnabled(true);
     desdeAPintura_.start();
     painelSituacao_->hide();
@@ -386,6 +428,26 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
     if (fecharAoTerminar_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
+void TfrmValidacao::vigiarPlanilhaValidada(const std::filesystem::path& planilha) {
+    planilhaValidada_ = planilha;
+    identidadeValidada_ = orbe::sistema::identidadeArquivo(planilha);
+    // Só os eventos da própria planilha contam (o programa de planilhas grava um temporário e o
+    // renomeia sobre ela); sem o serviço do sistema, a identidade decide a cada volta.
+    vigia_ = std::make_unique<orbe::sistema::VigiaArquivos>(planilha.parent_path(),
+                                                            std::vector<std::string>{orbe::sistema::utf8DoCaminho(planilha.filename())});
+    vigia_->vigiar(planilha);
+    vigiaPlanilha_->start();
+}
+
+void TfrmValidacao::conferirPlanilhaValidada() {
+    if (emExecucao_ || !vigia_ || linhaPlanilhaMudou_->isVisible()) return;
+    if (!vigia_->houveMudanca()) return;
+    const auto agora = orbe::sistema::identidadeArquivo(planilhaValidada_);
+    // Apagada não é salva de novo; igual é um alarme da vigia.
+    if (!agora || agora == identidadeValidada_) return;
+    linhaPlanilhaMudou_->show();
+}
+
 void TfrmValidacao::closeEvent(QCloseEvent* evento) {
     if (emExecucao_) {
         // A execução ainda está na pilha (processando mensagens): ela para no próximo ponto e a
@@ -395,6 +457,9 @@ void TfrmValidacao::closeEvent(QCloseEvent* evento) {
         evento->ignore();
         return;
     }
+    // Para a próxima vez: a pasta da última planilha e o último mês digitado.
+    if (MaskEdit1->mesReferencia().digitado()) preferencias_.mes = MaskEdit1->textoMes();
+    preferencias_.gravar(ambiente_.pastaPrograma);
     QWidget::closeEvent(evento);
 }
 
@@ -405,7 +470,9 @@ void TfrmValidacao::depoisDaExecucao(orbe::GradeResultados anterior,
     if (conclusao) {
         criticasExecucao_ = std::move(novas);
         mesDaGrade_ = MaskEdit1->textoMes();
+        mesValidado_ = mesDaGrade_;
         mostrarFim(*conclusao);
+        vigiarPlanilhaValidada(conclusao->planilha);
         return;
     }
     if (confirmacaoRecusada_ || cancelar_ || !gradeTocada_) {
@@ -454,7 +521,8 @@ void TfrmValidacao::mensagemInformacao(const std::string& texto) {
 }
 
 bool TfrmValidacao::mensagemConfirmacao(const std::string& texto) {
-    const bool ok = ambiente_.dialogos.confirmacao(this, deWin1252(texto));
+    // Validar de novo a mesma planilha do mesmo mês: sobrescrever é o esperado.
+    const bool ok = ambiente_.dialogos.confirmacao(this, deWin1252(texto), revalidacao_);
     if (!ok && emExecucao_) confirmacaoRecusada_ = true;
     return ok;
 }
