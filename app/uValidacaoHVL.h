@@ -161,8 +161,14 @@ private:
     void mostrarPlanilha(const QString& caminho);
     void mostrarPastaDoPrograma();
     void avisarListasConferidas();
-    std::string lerOuPerguntarCodigo();
-    std::string perguntarCodigo();
+    // O código de vrt.dll; perguntar fica verdadeiro sem o arquivo (ou com ele vazio).
+    std::string lerCodigo(bool& perguntar);
+    void perguntarCodigoDaPrimeiraVez();
+    // A pergunta do código; grava vrt.dll com a resposta. Vazio quando cancelada.
+    std::optional<std::string> perguntarCodigo(const QString& atual);
+    // O clique no código do aeroporto: pergunta de novo e, confirmando, regrava vrt.dll.
+    void trocarCodigo();
+    void mostrarCodigo();
     // As linhas selecionadas da grade, colunas visíveis separadas por tabulação.
     void copiarLinhasSelecionadas();
     void abrirMenuGradeNoItemAtual();
