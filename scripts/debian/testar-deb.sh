@@ -5,7 +5,8 @@
 # com as listas de /usr/share/orbe-validador), confere o código da planilha sem críticas, e a
 # janela abre (plataforma offscreen), executa e grava a sua imagem, que tem de ser a mesma da
 # janela do mesmo programa nesta máquina (as mesmas fontes: a do pacote não pode cair numa
-# fonte larga que faz os rótulos invadirem os campos); depois o pacote sai.
+# fonte larga que faz os rótulos invadirem os campos); o root valida também, na pasta de dados
+# dele e não em /usr/bin; depois o pacote sai, sem deixar nada em /usr.
 # Uso (como root): testar-deb.sh PACOTE.deb [PASTA_CHROOT]
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -65,8 +66,20 @@ su pessoa -s /bin/bash -c '
     echo "janela: imagem gravada"
 '
 echo "fonte da janela: $(dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version}\n' fonts-liberation fonts-liberation2 2>/dev/null | awk '$1 == "ii" { print $2, $3 }')"
+# O root também usa a pasta de dados dele: nada se grava em /usr/bin, que ele poderia gravar.
+rm -rf /root/.local/share/orbe-validador
+cp /usr/share/orbe-validador/exemplo/pesquisa_exemplo.xlsx /tmp/root.xlsx
+codigo=0
+orbe-validar --mes 03/2020 --aeroporto SBGR /tmp/root.xlsx 2> /tmp/root.err || codigo=$?
+[ "$codigo" = 1 ] || { cat /tmp/root.err; echo "orbe-validar (root) saiu com $codigo (esperado 1)"; exit 1; }
+grep -q "^aviso: Pasta do programa: /root/.local/share/orbe-validador " /tmp/root.err ||
+    { cat /tmp/root.err; echo "orbe-validar (root) não disse a pasta em uso"; exit 1; }
+[ -f /root/.local/share/orbe-validador/SBGR202003.vrt ] || { echo "root: falta o arquivo de críticas"; exit 1; }
+[ -z "$(ls /usr/bin | grep -iE '\.(dll|vrt|html|jpg|csv)$')" ] || { echo "root gravou em /usr/bin"; exit 1; }
+echo "root: pasta do programa /root/.local/share/orbe-validador"
 apt-get remove -y -q orbe-validador > /dev/null
 ! command -v orbe-validar > /dev/null
+[ ! -e /usr/share/orbe-validador ] || { echo "a remoção deixou /usr/share/orbe-validador"; exit 1; }
 echo "removido"
 # As dependências saem também: a próxima conferência começa do Debian mínimo de novo, sem uma
 # fonte que ficou de uma vez anterior.
