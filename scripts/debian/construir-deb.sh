@@ -1,15 +1,10 @@
 #!/usr/bin/env bash
 # make deb: build Release para Linux e o pacote Debian em build/deb/: os programas em /usr/bin,
-<<<<<<< HEAD
-# as listas de referência em /usr/share/orbe-validador (a pasta por usuário é semeada daí), as
-# planilhas de exemplo em /usr/share/orbe-validador/exemplo, atalho do menu, ícone e o arquivo
-# de direitos autorais. Depends pelo dpkg-shlibdeps, mais os plugins de plataforma do Qt e a
-# fonte que a janela procura primeiro (app/fonte_janela.cpp).
-=======
 # as listas de referência e o manifesto delas em /usr/share/orbe-validador (a pasta por usuário,
-# a do programa instalado para qualquer um, root também, é semeada daí),
-# atalho do menu e ícone. Depends pelo dpkg-shlibdeps, mais os plugins de plataforma do Qt.
->>>>>>> main
+# a do programa instalado para qualquer um, root também, é semeada daí), as planilhas de exemplo
+# em /usr/share/orbe-validador/exemplo, atalho do menu, ícone e o arquivo de direitos autorais.
+# Depends pelo dpkg-shlibdeps, mais os plugins de plataforma do Qt e a fonte que a janela procura
+# primeiro (app/fonte_janela.cpp).
 # Uso: construir-deb.sh [PASTA]   (JOBS núcleos)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -37,16 +32,12 @@ install -d "$raiz_pacote/DEBIAN" "$raiz_pacote/usr/bin" "$raiz_pacote/usr/share/
     "$raiz_pacote/usr/share/applications" "$raiz_pacote/usr/share/icons/hicolor/128x128/apps" \
     "$raiz_pacote/usr/share/doc/$pacote"
 install -m 755 -s "$compilacao/cli/orbe-validar" "$compilacao/app/orbe-validacao" "$raiz_pacote/usr/bin/"
-<<<<<<< HEAD
-install -m 644 "$raiz"/exemplo/vrt{1,2,3,4}.dll "$raiz_pacote/usr/share/$pacote/"
-# Para experimentar sem um clone: uma planilha com críticas e uma sem nenhuma.
-install -m 644 "$raiz"/exemplo/*.xlsx "$raiz_pacote/usr/share/$pacote/exemplo/"
-install -m 644 "$raiz/scripts/debian/copyright" "$raiz_pacote/usr/share/doc/$pacote/copyright"
-=======
 # As listas e o manifesto delas: onde ele está o programa se sabe instalado (a pasta do
 # programa é a do usuário), e por ele uma lista que o usuário nunca mudou é trocada pela nova.
 install -m 644 "$raiz"/exemplo/vrt{1,2,3,4}.dll "$raiz"/exemplo/listas-do-pacote.txt "$raiz_pacote/usr/share/$pacote/"
->>>>>>> main
+# Para experimentar sem um clone: uma planilha com críticas e uma sem nenhuma.
+install -m 644 "$raiz"/exemplo/*.xlsx "$raiz_pacote/usr/share/$pacote/exemplo/"
+install -m 644 "$raiz/scripts/debian/copyright" "$raiz_pacote/usr/share/doc/$pacote/copyright"
 convert "$raiz/app/recursos/orbe.jpg" -background white -gravity center -extent 85x85 -resize 128x128 \
     "$raiz_pacote/usr/share/icons/hicolor/128x128/apps/orbe-validacao.png"
 cat > "$raiz_pacote/usr/share/applications/orbe-validacao.desktop" <<'DESKTOP'
