@@ -58,10 +58,12 @@ su pessoa -s /bin/bash -c '
     mv ~/sem.xlsx ~/"SBGR_032020_$codigo.xlsx"
     orbe-validar --conferir ~/"SBGR_032020_$codigo.xlsx"
     rm ~/"SBGR_032020_$codigo.xlsx" "$pasta/SBGR202003.vrt"
-    mkdir -p /tmp/orbe-captura-deb
+    # A janela mostra a pasta do programa: a mesma dos dois lados, com o código já gravado.
+    mkdir -p /tmp/orbe-captura-deb/dados/orbe-validador
+    printf "SBGR\r\n" > /tmp/orbe-captura-deb/dados/orbe-validador/vrt.dll
     cp ~/p.xlsx /tmp/orbe-captura-deb/p.xlsx
-    QT_QPA_PLATFORM=offscreen timeout 60 orbe-validacao --planilha /tmp/orbe-captura-deb/p.xlsx --mes 03/2020 \
-        --captura ~/janela.png 2>/dev/null
+    XDG_DATA_HOME=/tmp/orbe-captura-deb/dados QT_QPA_PLATFORM=offscreen timeout 60 \
+        orbe-validacao --planilha /tmp/orbe-captura-deb/p.xlsx --mes 03/2020 --captura ~/janela.png 2>/dev/null
     [ -s ~/janela.png ] || { echo "a janela não gravou a imagem"; exit 1; }
     echo "janela: imagem gravada"
 '
@@ -94,11 +96,10 @@ instalar_pacotes imagemagick dpkg-dev
 fora="$(mktemp -d)"
 trap 'umount "$chroot_dir/proc" 2>/dev/null || true; rm -rf "$fora" "$captura"' EXIT
 dpkg-deb -x "$deb" "$fora/raiz"
-cp "$raiz"/exemplo/vrt{1,2,3,4}.dll "$fora/"
-printf 'SBGR\r\n' > "$fora/vrt.dll"
-rm -rf "$captura" && mkdir -p "$captura"
+rm -rf "$captura" && mkdir -p "$captura/dados/orbe-validador"
+printf 'SBGR\r\n' > "$captura/dados/orbe-validador/vrt.dll"
 cp "$raiz/exemplo/pesquisa_exemplo.xlsx" "$captura/p.xlsx"
-QT_QPA_PLATFORM=offscreen timeout 60 "$fora/raiz/usr/bin/orbe-validacao" --pasta "$fora" \
+XDG_DATA_HOME="$captura/dados" QT_QPA_PLATFORM=offscreen timeout 60 "$fora/raiz/usr/bin/orbe-validacao" \
     --planilha "$captura/p.xlsx" --mes 03/2020 --captura "$fora/referencia.png" 2>/dev/null
 cp "$fora/referencia.png" "$(dirname "$deb")/janela-referencia.png"
 diferentes="$(compare -metric AE -fuzz 10% "$imagem" "$fora/referencia.png" null: 2>&1 || true)"
