@@ -6,6 +6,7 @@
 // uValidacaoHVL_exportacoes.cpp as pastas de trabalho que a janela grava para o usuário ver.
 // Os controles são privados; quem precisa deles (os testes) os acha pelo objectName.
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class AbridorArquivos;
+class ColunasGrade;
 class EdicaoMes;
 class PainelSituacao;
 class ModeloGrade;
@@ -93,6 +95,8 @@ public:
     void definirProgressoPosicao(int posicao) override;
     void rotuloProgresso(const std::string& texto) override;
     void processarEventos() override;
+    void andamento(Fase fase, int linha) override;
+    bool cancelamentoPedido() const override { return cancelar_; }
     orbe::GradeResultados& grade() override;
     void gradeAlterada() override;
     void gradeVisivel(bool visivel) override;
@@ -105,6 +109,7 @@ protected:
     void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
 
 private:
     // Os controles, com os nomes do formulário (também os objectName).
@@ -124,6 +129,8 @@ private:
     DialogoAbrir* Abrir;
     // Além do formulário desenhado: o fim da execução em palavras, na faixa da barra de progresso.
     PainelSituacao* painelSituacao_;
+    // Durante a execução, ao lado de Executar: para a execução sem gravar nada.
+    QPushButton* btnCancelar_;
 
     void criarControles();
     void criarGrade();
@@ -137,7 +144,9 @@ private:
     void tratarTeclaSolta(QKeyEvent* evento);
     std::string lerOuPerguntarCodigo();
     std::string perguntarCodigo();
-    void aplicarColunas();
+    // As linhas selecionadas da grade, colunas visíveis separadas por tabulação.
+    void copiarLinhasSelecionadas();
+    void abrirMenuGradeNoItemAtual();
     std::filesystem::path exportarGrade();
     // A planilha marcada da última execução, gravada na pasta temporária e aberta.
     void abrirPlanilhaMarcada();
@@ -158,6 +167,7 @@ private:
     AmbienteJanela ambiente_;
     orbe::GradeResultados grade_;
     ModeloGrade* modelo_;
+    ColunasGrade* colunas_;
     QMenu* menuGrade_ = nullptr;
     // As críticas da última execução, enquanto a grade as mostra (nulo depois de outro conteúdo).
     std::unique_ptr<orbe::CriticasDaExecucao> criticasExecucao_;
@@ -173,5 +183,8 @@ private:
     // Durante uma execução: o usuário respondeu Cancelar; a execução já mexeu na grade.
     bool confirmacaoRecusada_ = false;
     bool gradeTocada_ = false;
+    bool cancelar_ = false;          // o usuário clicou em Cancelar (ou fechou a janela)
+    bool fecharAoTerminar_ = false;  // a janela foi fechada durante a execução
+    QElapsedTimer desdeAPintura_;    // o andamento repinta a janela a cada tanto, não a cada chamada
     bool cursorOcupado_ = false;
 };
