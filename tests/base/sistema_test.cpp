@@ -575,27 +575,27 @@ namespace {
 using namespace orbe;
 namespace fs = std::filesystem;
 
-// O Windows (e o wine) entregam os eventos da pasta um instante depois: a resposta esperada
-// é aguardada, e os eventos atrasados de uma mesma gravação são absorvidos antes da seguinte.
-bool respostaDaVigia(sistema::VigiaArquivos& vigia, bool esperada) {
+// O Windows (e o wine) entregam os avisos da pasta um instante depois da mudança: uma baliza
+// posta depois dela garante que todos já chegaram à vigia antes da pergunta. Os que chegaram
+// depois da primeira entrega vêm na seguinte, e as duas contam como uma resposta.
+bool respostaDaVigia(sistema::VigiaArquivos& vigia, const fs::path& pasta) {
+    if (!teste::esperarAvisosDaPasta(pasta)) {
+        // Sem a pasta não há baliza: a vigia perdida acusa mudança, cedo ou tarde.
+        for (int espera = 0; espera < 10000; ++espera) {
+            if (vigia.houveMudanca()) return true;
 #ifdef _WIN32
-    using namespace std::chrono_literals;
-    if (!esperada) {
-        std::this_thread::sleep_for(200ms);
-        return vigia.houveMudanca();
-    }
-    for (int espera = 0; espera < 500; ++espera) {
-        if (vigia.houveMudanca()) {
-            std::this_thread::sleep_for(200ms);
-            (void)vigia.houveMudanca();
-            return true;
+            ::SleepEx(1, TRUE);
+#endif
         }
-        std::this_thread::sleep_for(10ms);
+        return false;
     }
-    return false;
+    const bool primeira = vigia.houveMudanca();
+#ifdef _WIN32
+    ::SleepEx(0, TRUE);
+    const bool seguinte = vigia.houveMudanca();
+    return primeira || seguinte;
 #else
-    (void)esperada;
-    return vigia.houveMudanca();
+    return primeira;
 #endif
 }
 
@@ -606,7 +606,7 @@ TEST(VigiaArquivos, SoOsNomesVigiadosContam) {
     teste::escreverBytes(pasta / "vrt1.dll", "GLO\n");
     sistema::VigiaArquivos vigia(pasta.caminho(), {"vrt1.dll", "vrt3.dll"});
     vigia.vigiar(pasta / "vrt1.dll");
-    EXPECT_FALSE(respostaDaVigia(vigia, false));
+    EXPECT_FALSE(respostaDaVigia(vigia, pasta.caminho()));
 
     struct Passo {
         const char* nome;
@@ -632,14 +632,14 @@ TEST(VigiaArquivos, SoOsNomesVigiadosContam) {
     for (const Passo& p : passos) {
         SCOPED_TRACE(p.nome);
         p.fazer();
-        EXPECT_EQ(respostaDaVigia(vigia, p.acusa), p.acusa);
+        EXPECT_EQ(respostaDaVigia(vigia, pasta.caminho()), p.acusa);
         EXPECT_FALSE(vigia.houveMudanca()) << "o mesmo evento não conta duas vezes";
     }
     // A pasta apagada: daí em diante não há como saber, e toda pergunta responde que mudou.
     // (No Windows a pasta aberta pela vigia fica pendente de remoção até a vigia fechar: nada
     // mais muda nela, e basta que a remoção das listas tenha sido acusada.)
     fs::remove_all(pasta.caminho());
-    EXPECT_TRUE(respostaDaVigia(vigia, true));
+    EXPECT_TRUE(respostaDaVigia(vigia, pasta.caminho()));
 #ifndef _WIN32
     EXPECT_TRUE(vigia.houveMudanca());
 #endif
