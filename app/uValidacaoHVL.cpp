@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "app/fonte_janela.h"
 #include "app/modelo_grade.h"
 #include "app/painel_situacao.h"
+#include "base/sistema.h"
 
 using namespace janela;
 
@@ -137,6 +139,25 @@ void TfrmValidacao::criarControles() {
     btnCancelar_->setObjectName(QStringLiteral("btnCancelar"));
     btnCancelar_->setGeometry(449, 148, 100, 22);
     btnCancelar_->hide();
+
+    lblPastaPrograma = novoRotulo(this, "lblPastaPrograma", QString(), {250, 112, 495, 13});
+    mostrarPastaDoPrograma();
+}
+
+// Na linha do mês, à direita: o caminho inteiro quando cabe, senão cortado no meio; a dica
+// traz a frase toda.
+void TfrmValidacao::mostrarPastaDoPrograma() {
+    if (ambiente_.avisosPasta.empty()) {
+        lblPastaPrograma->hide();
+        return;
+    }
+    const QString caminho = QString::fromStdString(orbe::sistema::caminhoParaMensagem(ambiente_.pastaPrograma));
+    const QString rotulo = QStringLiteral("Pasta do programa: ");
+    const QFontMetrics medida(lblPastaPrograma->font());
+    const int livre = lblPastaPrograma->width() - medida.horizontalAdvance(rotulo);
+    lblPastaPrograma->setText(rotulo + medida.elidedText(caminho, Qt::ElideMiddle, livre));
+    lblPastaPrograma->setToolTip(QString::fromStdString(ambiente_.avisosPasta.front()));
+    pintarTexto(lblPastaPrograma, QColor(96, 96, 96));
 }
 
 void TfrmValidacao::criarGrade() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/dialogos.h"
 #include "base/data_hora.h"
@@ -47,6 +48,9 @@ struct AmbienteJanela {
     AbridorNoAmbiente abrirNoAmbiente = {};                     // vazio: AbridorArquivos
     orbe::ExecucaoValidacao::AbridorPasta abridorPasta = {};    // vazio: o leitor padrão
     std::filesystem::path pastaExportacao = {};                 // vazio: a temporária do usuário
+    // Em UTF-8: a pasta em uso quando não é a do próprio programa, e as listas conferidas
+    // com as de uma versão nova do pacote (avisosPastaDoPrograma).
+    std::vector<std::string> avisosPasta = {};
 };
 
 class TfrmValidacao : public QWidget, public orbe::JanelaValidacao {
@@ -127,6 +131,8 @@ private:
     QProgressBar* ProgressBar1;
     QLabel* Label4;
     DialogoAbrir* Abrir;
+    // Fora do formulário original: onde ficam os arquivos, quando não é a pasta do programa.
+    QLabel* lblPastaPrograma;
     // Além do formulário desenhado: o fim da execução em palavras, na faixa da barra de progresso.
     PainelSituacao* painelSituacao_;
     // Durante a execução, ao lado de Executar: para a execução sem gravar nada.
@@ -142,6 +148,8 @@ private:
     bool atalhoDoMenuGrade(const QKeyEvent* tecla) const;
     void ligarEventos();
     void tratarTeclaSolta(QKeyEvent* evento);
+    void mostrarPastaDoPrograma();
+    void avisarListasConferidas();
     std::string lerOuPerguntarCodigo();
     std::string perguntarCodigo();
     // As linhas selecionadas da grade, colunas visíveis separadas por tabulação.

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QStringList>
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
@@ -249,6 +250,16 @@ void TfrmValidacao::FormShow(QObject*) {
     grid->hide();
     ierros_ = 0;
     edArquivo->setFocus(Qt::OtherFocusReason);
+    avisarListasConferidas();
+}
+
+// Uma versão nova do pacote trocou ou deixou listas do usuário: dito uma vez, na primeira
+// exibição depois da instalação.
+void TfrmValidacao::avisarListasConferidas() {
+    if (ambiente_.avisosPasta.size() < 2) return;
+    QStringList frases;
+    for (const std::string& aviso : ambiente_.avisosPasta) frases << QString::fromStdString(aviso);
+    ambiente_.dialogos.informacao(this, frases.join(QStringLiteral("\n\n")));
 }
 
 std::string TfrmValidacao::lerOuPerguntarCodigo() {
