@@ -25,6 +25,7 @@
 #include "tests/apoio/arquivos.h"
 #include "tests/apoio/erro_esperado.h"
 #include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/sonda_teste.h"
 
 namespace {
 
@@ -418,6 +419,27 @@ TEST(TravaExclusiva, UmaDeCadaVezEOArquivoSaiAoSoltar) {
     EXPECT_TRUE(depois.tomada());
     EXPECT_FALSE(sistema::TravaExclusiva(pasta / "falta" / "x.trava", erro).tomada());
     EXPECT_EQ(erro, std::errc::no_such_file_or_directory);
+}
+
+// Quem solta apaga o arquivo de trava antes de soltá-la: quem o abriu antes disso trava um
+// arquivo já apagado (no Windows, pendente de remoção), que não vale, e tenta de novo com o
+// arquivo que estiver no nome. Aqui o arquivo é apagado logo depois de travado.
+TEST(TravaExclusiva, TravaNumArquivoJaApagadoNaoVale) {
+    if (teste::sobWine())
+        GTEST_SKIP() << "o wine não dá o arquivo apagado e ainda aberto como pendente de remoção (DeletePending) "
+                        "e o deixa abrir pelo nome: a nova tentativa não se mostra";
+    teste::PastaTemporaria pasta;
+    const auto arquivo = pasta / ".SBGR202003.vrt.trava";
+    teste::SondaTeste sonda;
+    sonda.aoChegar(sistema::Operacao::consultar, 1, [&] { fs::remove(arquivo); });
+    std::error_code erro;
+    sistema::TravaExclusiva trava(arquivo, erro, &sonda);
+    ASSERT_TRUE(trava.tomada()) << erro.message();
+    EXPECT_EQ(sonda.quantas(sistema::Operacao::consultar), 2) << "a segunda tentativa, no arquivo novo";
+    EXPECT_TRUE(sistema::identidadeArquivo(arquivo).has_value());
+    sistema::TravaExclusiva outra(arquivo, erro);
+    EXPECT_FALSE(outra.tomada());
+    EXPECT_EQ(erro, sistema::FalhaArquivo::travado);
 }
 
 #ifndef _WIN32
