@@ -13,6 +13,7 @@ void copiarGradeParaPlanilha(const GradeResultados& grade, Destino& destino) {
     for (int r = 0; r < grade.quantidadeLinhas(); ++r)
         for (int c = 0; c < GradeResultados::kColunasVisiveis; ++c)
             destino.escrever(r + 1, c + 1, grade.celula(r, c));
+    grade.exigirArquivoIntacto();  // antes de a pasta ser salva
 }
 
 }  // namespace orbe
