@@ -56,7 +56,7 @@ public:
     void anteciparCopiaCsv(const std::filesystem::path& destino) override {
         if (leitor_ || copiaAntecipada_ || estrutura_.planilhas.empty()) return;
         try {
-            copiaAntecipada_ = std::make_unique<EscritorCsv>(destino);
+            copiaAntecipada_ = std::make_unique<EscritorCsv>(destino, sonda());
             destinoAntecipado_ = destino;
         } catch (const Erro&) {
             // salvarCsv tenta de novo e mostra o motivo, se ainda valer
@@ -70,7 +70,7 @@ private:
         if (indicePlanilha == 1 && copiaAntecipada_ && destino == destinoAntecipado_ && concluirCopiaAntecipada())
             return;
         const std::unique_ptr<LeitorLinhas> leitor = formato_.abrirPlanilha(zip_, planilha(indicePlanilha), contexto_);
-        EscritorCsv csv(destino);
+        EscritorCsv csv(destino, sonda());
         LinhaXlsx linha;
         while (leitor->proximaLinha(linha)) copiarLinha(linha, csv);
         csv.concluir();
