@@ -108,18 +108,35 @@ bool ehTemporarioDoPrograma(std::string_view nome) {
     return ehTemporarioAntigo(nome);
 }
 
-int removerTemporariosAbandonados(const std::filesystem::path& pasta) {
+namespace {
+
+int removerAbandonados(const std::filesystem::path& pasta, const std::function<bool(std::string_view)>& doPrograma) {
     std::vector<std::filesystem::path> candidatos;
     std::error_code erro;
     for (std::filesystem::directory_iterator it(pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
         const std::u8string nome = it->path().filename().u8string();
-        if (ehTemporarioDoPrograma(std::string_view(reinterpret_cast<const char*>(nome.data()), nome.size())))
+        if (doPrograma(std::string_view(reinterpret_cast<const char*>(nome.data()), nome.size())))
             candidatos.push_back(it->path());
     }
     int removidos = 0;
     for (const auto& caminho : candidatos)
         if (sistema::removerTemporarioAbandonado(caminho)) ++removidos;
     return removidos;
+}
+
+}  // namespace
+
+int removerTemporariosAbandonados(const std::filesystem::path& pasta) {
+    return removerAbandonados(pasta, ehTemporarioDoPrograma);
+}
+
+int removerTemporariosAbandonados(const std::filesystem::path& pasta, std::string_view terminacao) {
+    return removerAbandonados(pasta, [terminacao](std::string_view nome) {
+        if (!nome.ends_with(kSufixo) || !ehTemporarioDoPrograma(nome)) return false;
+        // ".NOME.xlsx.<16 hexadecimais>.orbe.tmp": o destino é o que vem antes do sorteio.
+        const std::string_view destino = nome.substr(1, nome.size() - kSufixo.size() - kDigitosSorteio - 2);
+        return terminaSemCaixa(destino, terminacao);
+    });
 }
 
 void conferirDestinoGravavel(const std::filesystem::path& destino, OpcoesGravacao opcoes) {

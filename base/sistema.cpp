@@ -440,8 +440,12 @@ std::error_code ArquivoTemporario::substituir(const std::filesystem::path& desti
     struct stat atual {};
     if (::stat(destino.c_str(), &atual) == 0 && S_ISREG(atual.st_mode)) ::fchmod(fd, atual.st_mode & 07777);
     if (::fsync(fd) != 0) return erroAtual();
+    // O rename é pelo nome: se outro trocou o temporário (por uma ligação simbólica, digamos),
+    // levaria ao destino o que não foi gravado aqui.
+    if (!nomeLevaAoAberto(fd, estado_->caminho)) return FalhaArquivo::temporarioTrocado;
     if (::rename(estado_->caminho.c_str(), destino.c_str()) != 0) return erroAtual();
     estado_->entregue = true;
+    if (!nomeLevaAoAberto(fd, destino)) return FalhaArquivo::temporarioTrocado;
     // O erro do close já não desfaz nada: os bytes foram forçados ao disco antes do rename.
     estado_->fd.fechar();
     // Sem isto uma queda de energia logo após o rename pode trazer de volta o arquivo antigo.
