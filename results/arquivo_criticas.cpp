@@ -76,6 +76,13 @@ std::filesystem::path nomeArquivoCriticas(const std::filesystem::path& pastaProg
     return arquivoNaPasta(pastaPrograma, nome, codigoAeroporto);
 }
 
+std::string textoDeRegistro(std::string_view campo) {
+    std::string texto(campo);
+    std::replace(texto.begin(), texto.end(), '\r', ' ');
+    std::replace(texto.begin(), texto.end(), '\n', ' ');
+    return texto;
+}
+
 void acrescentarLinhaCritica(std::string& linha, const RegistroCritica& registro) {
     auto campo = [&linha](const std::string& texto, bool ultimo) {
         const std::size_t inicio = linha.size();
