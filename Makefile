@@ -18,8 +18,16 @@ build: deps
 
 test: deps test-normal test-sanitizers
 
+# O fuso do processo não muda resultado nenhum: a suíte roda também em São Paulo, com o fuso de
+# hoje e com a regra do horário de verão que vigorou até 2019.
+FUSOS_TESTE := 'America/Sao_Paulo' '<-03>3<-02>,M11.1.0/0,M2.3.0/0'
+
 test-normal: build
 	ORBE_EXIGIR_LOCALE=1 ctest --test-dir $(NORMAL) --output-on-failure -j $(JOBS)
+	@for fuso in $(FUSOS_TESTE); do \
+		echo "== ctest com TZ=$$fuso"; \
+		TZ="$$fuso" ORBE_EXIGIR_LOCALE=1 ctest --test-dir $(NORMAL) --output-on-failure -j $(JOBS) || exit 1; \
+	done
 
 test-sanitizers: deps
 	$(CMAKE_GERAR) -S . -B $(SANIT) -DCMAKE_BUILD_TYPE=Debug -DORBE_SANITIZE=ON -DORBE_BENCH=OFF -DORBE_WERROR=ON

@@ -29,6 +29,11 @@ QString EdicaoMes::textoMes() const {
     return texto;
 }
 
+orbe::MesReferencia EdicaoMes::mesReferencia() const {
+    // A máscara só deixa algarismos, brancos e a barra: o Latin-1 é o windows-1252 deles.
+    return orbe::MesReferencia(textoMes().toLatin1().toStdString());
+}
+
 QString EdicaoMes::mensagemEntradaInvalida() {
     return QStringLiteral("Valor de entrada inválido. Use a tecla Esc para abandonar as alterações.");
 }

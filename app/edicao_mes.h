@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include "base/mes_referencia.h"
+
 class EdicaoMes : public QLineEdit {
     Q_OBJECT
 
@@ -15,6 +17,8 @@ public:
 
     // Os 7 caracteres como a validação os lê (brancos no lugar das posições vazias).
     QString textoMes() const;
+    // O mesmo texto como a validação o recebe, lido uma vez.
+    orbe::MesReferencia mesReferencia() const;
 
     // A saída acabou de ser recusada e o foco ainda vai voltar: o clique que tirou o foco
     // daqui não vale.

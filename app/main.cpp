@@ -15,6 +15,7 @@
 
 #include "app/dialogos.h"
 #include "app/edicao_mes.h"
+#include "app/numeros_com_ponto.h"
 #include "app/traducao_qt.h"
 #include "app/uValidacaoHVL.h"
 #include "base/data_hora.h"
@@ -68,10 +69,10 @@ std::filesystem::path pastaDeTrabalhoDoPrograma(const std::optional<std::filesys
 std::shared_ptr<std::optional<int>> agendarCaptura(TfrmValidacao& janela, const OpcoesPrograma& opcoes) {
     auto saida = std::make_shared<std::optional<int>>();
     QTimer::singleShot(500, &janela, [&janela, opcoes, saida] {
-        if (!opcoes.planilha.isEmpty()) janela.edArquivo->setText(opcoes.planilha);
+        if (!opcoes.planilha.isEmpty()) janela.escolherPlanilha(opcoes.planilha);
         if (!opcoes.mes.isEmpty()) {
-            janela.MaskEdit1->setText(opcoes.mes);
-            janela.btnExecutar->click();
+            janela.definirMes(opcoes.mes);
+            janela.btnExecutarClick(nullptr);
         }
         QTimer::singleShot(300, &janela, [&janela, opcoes, saida] {
             const bool gravou = janela.grab().save(opcoes.captura);
@@ -87,6 +88,7 @@ std::shared_ptr<std::optional<int>> agendarCaptura(TfrmValidacao& janela, const 
 
 int main(int argc, char* argv[]) {
     QApplication aplicacao(argc, argv);
+    numerosComPontoNoPrograma();
     // Antes de qualquer caixa: os textos prontos do Qt em português durante todo o programa.
     const std::unique_ptr<QTranslator> traducaoQt = instalarTraducaoQt(pastasTraducaoQt());
     const OpcoesPrograma opcoes = lerOpcoes(aplicacao);

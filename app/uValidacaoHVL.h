@@ -1,11 +1,16 @@
 #pragma once
 // A janela principal frmValidacao: os controles nos lugares do formulário desenhado e os
 // tratadores de eventos; a execução da validação fala com ela pela JanelaValidacao.
+// Três arquivos, um por papel: uValidacaoHVL.cpp monta o formulário e o seu leiaute,
+// uValidacaoHVL_tratadores.cpp tem os tratadores e a JanelaValidacao, e
+// uValidacaoHVL_exportacoes.cpp as pastas de trabalho que a janela grava para o usuário ver.
+// Os controles são privados; quem precisa deles (os testes) os acha pelo objectName.
 
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/dialogos.h"
@@ -14,6 +19,7 @@
 #include "run/criticas_execucao.h"
 #include "run/execucao_validacao.h"
 #include "run/janela_validacao.h"
+#include "run/observador_execucao.h"
 
 class QAction;
 class QKeyEvent;
@@ -23,7 +29,9 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class AbridorArquivos;
 class EdicaoMes;
+class PainelSituacao;
 class ModeloGrade;
 
 // O que a janela recebe de fora; os testes trocam os diálogos, o relógio e os abridores.
@@ -34,7 +42,7 @@ struct AmbienteJanela {
     std::filesystem::path pastaPrograma;
     DialogosJanela& dialogos;
     const orbe::Relogio& relogio;
-    AbridorNoAmbiente abrirNoAmbiente = {};                     // vazio: QDesktopServices
+    AbridorNoAmbiente abrirNoAmbiente = {};                     // vazio: AbridorArquivos
     orbe::ExecucaoValidacao::AbridorPasta abridorPasta = {};    // vazio: o leitor padrão
     std::filesystem::path pastaExportacao = {};                 // vazio: a temporária do usuário
 };
@@ -45,22 +53,6 @@ class TfrmValidacao : public QWidget, public orbe::JanelaValidacao {
 public:
     explicit TfrmValidacao(AmbienteJanela ambiente, QWidget* pai = nullptr);
     ~TfrmValidacao() override;
-
-    // Os controles, com os nomes do formulário (também os objectName).
-    QLabel* Image1;
-    QLabel* Label5;
-    QLabel* Label1;
-    QLabel* lblAeroporto;
-    QLabel* Label3;
-    QLineEdit* edArquivo;
-    QPushButton* btnAbrirArquivo;
-    QLabel* Label2;
-    EdicaoMes* MaskEdit1;
-    QPushButton* btnExecutar;
-    QTableView* grid;
-    QProgressBar* ProgressBar1;
-    QLabel* Label4;
-    DialogoAbrir* Abrir;
 
     // Tratadores de eventos (o remetente é ignorado, como em qualquer clique).
     void FormShow(QObject* Sender);
@@ -79,6 +71,10 @@ public:
     void preencherGrid();
 
     bool emExecucao() const { return emExecucao_; }
+
+    // O que a linha de comando da janela (e quem solta um arquivo nela) escolhe.
+    void escolherPlanilha(const QString& caminho);
+    void definirMes(const QString& mes);
 
     // A janela ocupa a área de trabalho da tela (sem a barra de tarefas).
     void ocuparAreaDeTrabalho(const QRect& areaTrabalho);
@@ -111,6 +107,24 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // Os controles, com os nomes do formulário (também os objectName).
+    QLabel* Image1;
+    QLabel* Label5;
+    QLabel* Label1;
+    QLabel* lblAeroporto;
+    QLabel* Label3;
+    QLineEdit* edArquivo;
+    QPushButton* btnAbrirArquivo;
+    QLabel* Label2;
+    EdicaoMes* MaskEdit1;
+    QPushButton* btnExecutar;
+    QTableView* grid;
+    QProgressBar* ProgressBar1;
+    QLabel* Label4;
+    DialogoAbrir* Abrir;
+    // Além do formulário desenhado: o fim da execução em palavras, na faixa da barra de progresso.
+    PainelSituacao* painelSituacao_;
+
     void criarControles();
     void criarGrade();
     void definirFontesECores();
@@ -124,13 +138,20 @@ private:
     std::string lerOuPerguntarCodigo();
     std::string perguntarCodigo();
     void aplicarColunas();
-    void exportarGrade();
+    std::filesystem::path exportarGrade();
     // A planilha marcada da última execução, gravada na pasta temporária e aberta.
     void abrirPlanilhaMarcada();
-    void gravarEAbrirPlanilhaMarcada();
+    std::filesystem::path gravarPlanilhaMarcada();
     std::filesystem::path pastaExportacao() const;
-    // Lança quando nenhum programa abre o arquivo.
-    void abrirNoAmbiente(const std::filesystem::path& caminho);
+    // Entrega o arquivo (ou a pasta) ao programa que o mostra; se nenhum o abrir, uma caixa
+    // diz qual era (oQue: "o relatório", "a planilha exportada"...).
+    void abrirComAviso(const std::filesystem::path& caminho, const QString& oQue);
+    // Depois de uma execução: a grade de antes volta quando o usuário cancelou ou quando a
+    // execução parou antes de mexer nela; a faixa de baixo diz como terminou.
+    void depoisDaExecucao(orbe::GradeResultados anterior, std::unique_ptr<orbe::CriticasDaExecucao> anteriores,
+                          int ierrosAntes, std::unique_ptr<orbe::CriticasDaExecucao> novas,
+                          const std::optional<orbe::ConclusaoExecucao>& conclusao);
+    void mostrarFim(const orbe::ConclusaoExecucao& conclusao);
     // Roda um tratador; erro imprevisto vai para a caixa de erro padrão e a janela segue.
     void comCaixaDeErro(const std::function<void()>& comando);
 
@@ -142,7 +163,15 @@ private:
     std::unique_ptr<orbe::CriticasDaExecucao> criticasExecucao_;
     std::string codigo_;  // o código do aeroporto, em windows-1252, como lido de vrt.dll
     std::string logo_;    // os bytes JPEG de Image1
+    AbridorArquivos* abridor_;
+    // O mês (texto do MaskEdit1) cujas críticas a grade mostra: sair da edição sem mudá-lo
+    // não lê o arquivo de novo (e não perde a execução que a grade mostra).
+    QString mesDaGrade_;
+    std::filesystem::path relatorioDoFim_;  // o relatório da última execução concluída
     int ierros_ = 0;
     bool emExecucao_ = false;
+    // Durante uma execução: o usuário respondeu Cancelar; a execução já mexeu na grade.
+    bool confirmacaoRecusada_ = false;
+    bool gradeTocada_ = false;
     bool cursorOcupado_ = false;
 };

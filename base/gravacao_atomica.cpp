@@ -3,19 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "base/erro.h"
+#include "base/nomes_arquivos.h"
 
 namespace orbe {
 
 namespace {
 
 constexpr std::size_t kBloco = 64 * 1024;
-constexpr std::string_view kSufixo = ".orbe.tmp";
-constexpr std::size_t kDigitosSorteio = 16;
-// O nome do temporário cabe nos 255 bytes de um nome de arquivo mesmo com um destino longo.
-constexpr std::size_t kMaiorParteDoNome = 200;
 
 // Mistura de bits (splitmix64): nomes bem diferentes a cada tentativa.
 std::uint64_t misturar(std::uint64_t x) {
@@ -34,79 +32,7 @@ std::uint64_t sorteio(const void* quem, int tentativa) {
                     static_cast<std::uint64_t>(tentativa) << 56);
 }
 
-// Corta no máximo `limite` bytes sem partir um caractere UTF-8.
-std::string_view cortarUtf8(std::string_view texto, std::size_t limite) {
-    if (texto.size() <= limite) return texto;
-    std::size_t fim = limite;
-    while (fim > 0 && (static_cast<unsigned char>(texto[fim]) & 0xC0) == 0x80) --fim;
-    return texto.substr(0, fim);
-}
-
-bool soDigitos(std::string_view t, std::size_t minimo, std::size_t maximo) {
-    return t.size() >= minimo && t.size() <= maximo &&
-           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool soHexadecimais(std::string_view t, std::size_t quantos) {
-    return t.size() == quantos && std::all_of(t.begin(), t.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
-}
-
-bool terminaSemCaixa(std::string_view texto, std::string_view fim) {
-    if (texto.size() < fim.size()) return false;
-    return std::equal(fim.begin(), fim.end(), texto.end() - static_cast<std::ptrdiff_t>(fim.size()),
-                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
-}
-
-// Os nomes das versões anteriores não tinham marca própria: só contam quando o nome dentro
-// deles é de um arquivo que o programa grava.
-bool nomeDeArquivoDoPrograma(std::string_view nome) {
-    for (std::string_view ext : {".vrt", ".html", ".csv", ".jpg", ".dll", ".xlsx"})
-        if (terminaSemCaixa(nome, ext)) return true;
-    return false;
-}
-
-// ".NOME.tmpXXXXXXXX", ".NOME.N.linhas.tmp", ".NOME.N.csv.tmp" e ".NOME.N.tmp".
-bool ehTemporarioAntigo(std::string_view nome) {
-    nome.remove_prefix(1);
-    if (const auto p = nome.rfind(".tmp"); p != std::string_view::npos && p + 12 == nome.size() &&
-                                           soHexadecimais(nome.substr(p + 4), 8))
-        return nomeDeArquivoDoPrograma(nome.substr(0, p));
-    for (std::string_view sufixo : {".linhas.tmp", ".csv.tmp", ".tmp"}) {
-        if (!nome.ends_with(sufixo)) continue;
-        std::string_view resto = nome.substr(0, nome.size() - sufixo.size());
-        const auto ponto = resto.rfind('.');
-        if (ponto == std::string_view::npos || !soDigitos(resto.substr(ponto + 1), 1, 6)) continue;
-        if (nomeDeArquivoDoPrograma(resto.substr(0, ponto))) return true;
-    }
-    return false;
-}
-
 }  // namespace
-
-std::filesystem::path nomeTemporario(const std::filesystem::path& destino, std::uint64_t valor) {
-    static constexpr char kDigitos[] = "0123456789abcdef";
-    const std::u8string nomeDestino = destino.filename().u8string();
-    const std::string_view nome(reinterpret_cast<const char*>(nomeDestino.data()), nomeDestino.size());
-    std::string temporario = ".";
-    temporario += cortarUtf8(nome, kMaiorParteDoNome);
-    temporario += '.';
-    for (std::size_t i = 0; i < kDigitosSorteio; ++i) temporario += kDigitos[(valor >> (i * 4)) & 0xF];
-    temporario += kSufixo;
-    return destino.parent_path() /
-           std::filesystem::path(std::u8string(temporario.begin(), temporario.end()));
-}
-
-bool ehTemporarioDoPrograma(std::string_view nome) {
-    if (nome.size() < 2 || nome[0] != '.') return false;
-    if (nome.ends_with(kSufixo)) {
-        const std::string_view resto = nome.substr(0, nome.size() - kSufixo.size());
-        return resto.size() > kDigitosSorteio + 1 && resto[resto.size() - kDigitosSorteio - 1] == '.' &&
-               soHexadecimais(resto.substr(resto.size() - kDigitosSorteio), kDigitosSorteio);
-    }
-    return ehTemporarioAntigo(nome);
-}
 
 namespace {
 
@@ -124,19 +50,26 @@ int removerAbandonados(const std::filesystem::path& pasta, const std::function<b
     return removidos;
 }
 
+// ".NOME.xlsx.<16 hexadecimais>.orbe.tmp": o nome de agora, com o destino terminado em `terminacao`.
+bool ehTemporarioAtualDe(std::string_view nome, std::string_view terminacao) {
+    constexpr std::string_view kSufixo = ".orbe.tmp";
+    constexpr std::size_t kSorteio = 16;
+    if (!nome.ends_with(kSufixo) || !nomes::ehTemporario(nome) || nome.size() < kSufixo.size() + kSorteio + 2)
+        return false;
+    std::string destino(nome.substr(1, nome.size() - kSufixo.size() - kSorteio - 2));
+    std::transform(destino.begin(), destino.end(), destino.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return destino.ends_with(terminacao);
+}
+
 }  // namespace
 
 int removerTemporariosAbandonados(const std::filesystem::path& pasta) {
-    return removerAbandonados(pasta, ehTemporarioDoPrograma);
+    return removerAbandonados(pasta, [](std::string_view nome) { return nomes::ehTemporario(nome); });
 }
 
 int removerTemporariosAbandonados(const std::filesystem::path& pasta, std::string_view terminacao) {
-    return removerAbandonados(pasta, [terminacao](std::string_view nome) {
-        if (!nome.ends_with(kSufixo) || !ehTemporarioDoPrograma(nome)) return false;
-        // ".NOME.xlsx.<16 hexadecimais>.orbe.tmp": o destino é o que vem antes do sorteio.
-        const std::string_view destino = nome.substr(1, nome.size() - kSufixo.size() - kDigitosSorteio - 2);
-        return terminaSemCaixa(destino, terminacao);
-    });
+    return removerAbandonados(pasta, [terminacao](std::string_view nome) { return ehTemporarioAtualDe(nome, terminacao); });
 }
 
 void conferirDestinoGravavel(const std::filesystem::path& destino, OpcoesGravacao opcoes) {
@@ -153,7 +86,7 @@ GravacaoAtomica::GravacaoAtomica(std::filesystem::path destino, Opcoes opcoes)
     std::error_code erro;
     // Um nome já existente (outro gravador, resto de falha antiga) faz sortear outro.
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
-        sistema::ArquivoTemporario temporario(nomeTemporario(destino_, sorteio(this, tentativa)), erro);
+        sistema::ArquivoTemporario temporario(nomes::temporario(destino_, sorteio(this, tentativa)), erro);
         if (!erro) {
             temporario_.emplace(std::move(temporario));
             return;

@@ -63,13 +63,6 @@ private:
 // Lança orbe::Erro (como a gravação lançaria) quando o destino não aceita a gravação.
 void conferirDestinoGravavel(const std::filesystem::path& destino, OpcoesGravacao opcoes = {});
 
-// O nome do temporário de um destino: "." + nome do destino (cortado se longo) + "." +
-// 16 algarismos hexadecimais do sorteio + ".orbe.tmp", na pasta do destino.
-std::filesystem::path nomeTemporario(const std::filesystem::path& destino, std::uint64_t sorteio);
-
-// O nome é de um temporário deste programa (também dos nomes das versões anteriores)?
-bool ehTemporarioDoPrograma(std::string_view nomeArquivo);
-
 // Apaga da pasta os temporários deixados por gravações que já não existem (um programa
 // morto no meio); os de gravações vivas, de qualquer processo, ficam. Devolve quantos apagou.
 int removerTemporariosAbandonados(const std::filesystem::path& pasta);

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "tests/app/controles.h"
 #include "bench/janela_execucao_medida.h"
 
 namespace {
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     executarNaJanela(janela);
     for (const QString& caixa : dialogos.inesperadas)
         std::fprintf(stderr, "Caixa: %s\n", qPrintable(caixa));
-    QScrollBar* barra = janela.grid->verticalScrollBar();
+    QScrollBar* barra = ui::grid(janela)->verticalScrollBar();
     barra->setValue(barra->maximum() / 2);
     esperarTela(800);
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "críticas: %d; no alto da vista: linha %d da grade; do clique à janela pintada: %.3f s\n",
-        janela.ierros(), janela.grid->rowAt(0) + 1,
+        janela.ierros(), ui::grid(janela)->rowAt(0) + 1,
         segundosEntre(janela.fases.clique, janela.fases.janelaPintada));
     std::fflush(stdout);  // antes dos relatórios de saída do sanitizador, que não esvaziam a saída
     return 0;

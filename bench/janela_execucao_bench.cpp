@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/app/controles.h"
 #include "bench/janela_execucao_medida.h"
 #include "results/grade_resultados.h"
 
@@ -82,8 +83,8 @@ struct SomaFases {
 double rolarAteOFim(JanelaMedida& janela, const ContadorPinturas& pinturas) {
     const int antes = pinturas.pinturas();
     const Marca inicio = marcarAgora();
-    janela.grid->scrollToBottom();
-    janela.grid->viewport()->repaint();
+    ui::grid(janela)->scrollToBottom();
+    ui::grid(janela)->viewport()->repaint();
     QApplication::processEvents();
     const double segundos = segundosEntre(inicio, marcarAgora());
     return pinturas.pinturas() > antes ? segundos : -1;
@@ -101,7 +102,7 @@ std::string conferir(const JanelaMedida& janela, const DialogosMedida& dialogos,
     if (!janela.fases.completa()) return "uma fase da execução não foi vista";
     if (criticasGravadas(pasta) != falhas || janela.ierros() != falhas)
         return "as críticas não batem com as falhas geradas";
-    if (janela.grid->model()->rowCount() != falhas) return "a grade não tem uma linha por crítica";
+    if (ui::grid(janela)->model()->rowCount() != falhas) return "a grade não tem uma linha por crítica";
     if (janela.abertos.size() != 1) return "o relatório não foi aberto uma vez";
     if (pinturas.pinturas() == pinturasAntes) return "a grade não foi pintada depois da execução";
     return {};
@@ -129,7 +130,7 @@ void BM_ExecucaoNaJanela(benchmark::State& estado) {
         janela->resize(1280, 760);
         janela->show();
         QApplication::processEvents();
-        pinturas = new ContadorPinturas(janela->grid->viewport());
+        pinturas = new ContadorPinturas(ui::grid(*janela)->viewport());
     };
     abrirJanela();
     if (!janelaNova) executarNaJanela(*janela);  // a grade já cheia antes da primeira medida

@@ -1,3 +1,4 @@
+#include "tests/app/controles.h"
 #include "bench/janela_execucao_medida.h"
 
 #include <fcntl.h>
@@ -192,10 +193,10 @@ double memoriaAtualMiB() {
 
 void executarNaJanela(JanelaMedida& janela) {
     janela.fases = {};
-    janela.btnAbrirArquivo->click();
-    janela.MaskEdit1->setText(QStringLiteral("03/2020"));
+    ui::btnAbrirArquivo(janela)->click();
+    ui::MaskEdit1(janela)->setText(QStringLiteral("03/2020"));
     janela.fases.clique = marcarAgora();
-    janela.btnExecutar->click();
+    ui::btnExecutar(janela)->click();
     janela.fases.fimClique = marcarAgora();
     // O leiaute adiado da grade e a pintura da janela vêm quando o laço de eventos volta.
     QApplication::processEvents();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/app/controles.h"
 #include "app/dialogos.h"
 #include "app/uValidacaoHVL.h"
 #include "base/data_hora.h"
@@ -51,7 +52,7 @@ void BM_RecarregarGrade(benchmark::State& estado) {
     for (auto _ : estado) {
         b.janela.gradeAlterada();
         QApplication::processEvents();  // o relayout do cabeçalho e da barra vem adiado
-        benchmark::DoNotOptimize(b.janela.grid->model()->rowCount());
+        benchmark::DoNotOptimize(ui::grid(b.janela)->model()->rowCount());
     }
 }
 BENCHMARK(BM_RecarregarGrade)->Arg(1000)->Arg(500'000)->Unit(benchmark::kMillisecond);
@@ -59,11 +60,11 @@ BENCHMARK(BM_RecarregarGrade)->Arg(1000)->Arg(500'000)->Unit(benchmark::kMillise
 void BM_RolarEPintar(benchmark::State& estado) {
     JanelaBench b(static_cast<int>(estado.range(0)));
     b.janela.gradeAlterada();
-    QScrollBar* barra = b.janela.grid->verticalScrollBar();
+    QScrollBar* barra = ui::grid(b.janela)->verticalScrollBar();
     int passo = 0;
     for (auto _ : estado) {
         barra->setValue((passo++ * 7919) % (barra->maximum() + 1));
-        QImage imagem = b.janela.grid->grab().toImage();
+        QImage imagem = ui::grid(b.janela)->grab().toImage();
         benchmark::DoNotOptimize(imagem.constBits());
     }
 }

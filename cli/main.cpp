@@ -8,9 +8,11 @@
 #include "base/codigo_pagina.h"
 #include "base/data_hora.h"
 #include "base/erro.h"
+#include "base/nomes_arquivos.h"
 #include "base/pasta_programa.h"
 #include "base/saida_padrao_fechada.h"
 #include "base/sistema.h"
+#include "cli/conferencia.h"
 #include "cli/janela_terminal.h"
 #include "cli/logotipo.h"
 #include "cli/opcoes_linha_comando.h"
@@ -84,15 +86,14 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
         return falha.falhar("erro", e.what(), std::string("erro: ") + e.what(), kSaidaEncerrada);
     }
     if (!codigo) {
-        const std::string mensagem = orbe::sistema::utf8DoCaminho(pasta / "vrt.dll") +
+        const std::string mensagem = orbe::sistema::utf8DoCaminho(orbe::nomes::arquivoAeroporto(pasta)) +
                                      " não existe; informe o código ICAO do aeroporto com --aeroporto CODIGO.";
         return falha.falhar("uso", mensagem, "orbe-validar: " + mensagem, kSaidaUso);
     }
 
     orbe::JanelaTerminal::Opcoes daJanela;
     daJanela.entradas.codigoAeroporto = *codigo;
-    daJanela.entradas.textoMes = opcoes.mesUtf8 ? orbe::win1252DeUtf8(*opcoes.mesUtf8)
-                                                : std::string(orbe::kMesNaoDigitado);
+    if (opcoes.mesUtf8) daJanela.entradas.mes = orbe::MesReferencia(orbe::win1252DeUtf8(*opcoes.mesUtf8));
     daJanela.entradas.planilha =
         opcoes.planilha.empty() ? opcoes.planilha : std::filesystem::absolute(opcoes.planilha);
     daJanela.sobrescrever = opcoes.sobrescrever;
@@ -121,7 +122,7 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     if (opcoes.json) {
         if (resultado != orbe::ResultadoExecucao::Encerrada) {
             try {
-                orbe::escreverJsonConcluida(std::cout, {*codigo, janela.entradas().textoMes, janela.relatorio()},
+                orbe::escreverJsonConcluida(std::cout, {*codigo, janela.entradas().mes.texto(), janela.relatorio()},
                                             criticas);
             } catch (const orbe::JsonIncompleto& e) {
                 // O documento já começou: só a saída de erro e o código dizem que ficou pela metade.
@@ -137,7 +138,14 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
         }
         return codigoSaida(resultado);
     }
-    if (concluida && criticas.quantidade() > 0) std::cout << orbe::tabelaCriticasPorCampo(criticas.porCampo());
+    if (!concluida) {
+        // "Erros: 0" aqui pareceria uma planilha aprovada: nada foi validado até o fim.
+        std::cout << orbe::kLinhaNaoConcluida << '\n';
+        return codigoSaida(resultado);
+    }
+    if (criticas.quantidade() > 0) std::cout << orbe::tabelaCriticasPorCampo(criticas.porCampo());
+    if (const auto& conclusao = criticas.conclusao(); conclusao && !conclusao->codigoValidacao.empty())
+        std::cout << orbe::linhaCodigoValidacao(conclusao->codigoValidacao) << '\n';
     std::cout << "Erros: " << janela.ierros() << "; relatório: "
               << (janela.relatorio().empty() ? std::string("nenhum") : orbe::sistema::utf8DoCaminho(janela.relatorio())) << '\n';
     return codigoSaida(resultado);
@@ -173,6 +181,8 @@ int main(int argc, char** argv) {
         std::cout << orbe::textoUso();
         return conferirSaidaPadrao(kSaidaSemCriticas, saidaAberta);
     }
+    if (opcoes.conferir)
+        return conferirSaidaPadrao(orbe::conferirCodigos(opcoes.arquivosConferir, std::cout, std::cerr), saidaAberta);
     int codigo = kSaidaEncerrada;
     try {
         codigo = validar(opcoes);

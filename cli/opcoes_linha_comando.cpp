@@ -1,5 +1,7 @@
 #include "cli/opcoes_linha_comando.h"
 
+#include <algorithm>
+
 #include "base/erro.h"
 #include "base/sistema.h"
 
@@ -9,6 +11,7 @@ const char* textoUso() {
     return "Uso: orbe-validar [--pasta DIR] [--mes MM/AAAA] [--aeroporto CODIGO] [--sobrescrever] "
            "[--abrir]\n"
            "                    [--marcar SAIDA.xlsx] [--json] PLANILHA\n"
+           "       orbe-validar --conferir ARQUIVO...\n"
            "\n"
            "Valida a planilha da pesquisa de satisfação como o botão Executar da janela.\n"
            "  --pasta DIR          pasta do programa (listas e arquivos gerados); sem ela, a do executável\n"
@@ -22,7 +25,11 @@ const char* textoUso() {
            "  --help               mostra este texto\n"
            "\n"
            "Saída: 0 concluída sem críticas; 1 concluída com críticas; 2 parou antes do fim;\n"
-           "64 linha de comando inválida.\n";
+           "64 linha de comando inválida.\n"
+           "\n"
+           "--conferir diz, de cada arquivo cujo nome traz um código de validação (ORBE-...), se os\n"
+           "seus bytes ainda dão esse código. Não lê mais nada e não grava nada.\n"
+           "Saída: 0 todos conferem; 1 algum não confere ou não traz código; 2 algum não pôde ser lido.\n";
 }
 
 namespace {
@@ -41,9 +48,29 @@ void conferirMarcada(const std::string& caminho) {
         throw Erro("--marcar grava uma pasta .xlsx; o nome deve terminar em .xlsx (recebido: \"" + caminho + "\").");
 }
 
+// --conferir não valida nada: as opções da validação não teriam o que fazer.
+OpcoesLinhaComando lerConferencia(const std::vector<std::string>& argumentos) {
+    OpcoesLinhaComando opcoes;
+    opcoes.conferir = true;
+    for (const std::string& a : argumentos) {
+        if (a == "--conferir") continue;
+        if (a == "--help" || a == "-h") {
+            opcoes.ajuda = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw Erro("--conferir não se combina com " + a + ".");
+        } else {
+            opcoes.arquivosConferir.push_back(sistema::caminhoDeUtf8(a));
+        }
+    }
+    if (!opcoes.ajuda && opcoes.arquivosConferir.empty()) throw Erro("Falta o arquivo a conferir.");
+    return opcoes;
+}
+
 }  // namespace
 
 OpcoesLinhaComando lerLinhaComando(const std::vector<std::string>& argumentos) {
+    if (std::find(argumentos.begin(), argumentos.end(), "--conferir") != argumentos.end())
+        return lerConferencia(argumentos);
     OpcoesLinhaComando opcoes;
     std::optional<std::string> planilha;
     for (std::size_t i = 0; i < argumentos.size(); ++i) {

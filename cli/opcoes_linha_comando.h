@@ -2,6 +2,7 @@
 // A linha de comando de orbe-validar:
 //   orbe-validar [--pasta DIR] [--mes MM/AAAA] [--aeroporto CODIGO] [--sobrescrever] [--abrir]
 //                [--marcar SAIDA.xlsx] [--json] PLANILHA
+//   orbe-validar --conferir ARQUIVO...
 
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,9 @@ struct OpcoesLinhaComando {
     bool json = false;                            // um documento JSON no lugar das linhas
     bool ajuda = false;
     std::filesystem::path planilha;
+    // --conferir: só os códigos destes arquivos, sem validação nenhuma.
+    bool conferir = false;
+    std::vector<std::filesystem::path> arquivosConferir;
 };
 
 // Os argumentos chegam em UTF-8 (sistema::argumentosDoPrograma).

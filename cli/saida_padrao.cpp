@@ -80,6 +80,10 @@ void acrescentarCritica(std::string& saida, const CriticaGuardada& c) {
 
 }  // namespace
 
+std::string linhaCodigoValidacao(std::string_view codigoWin1252) {
+    return "Código de validação: ORBE-" + texto(codigoWin1252);
+}
+
 std::string tabelaCriticasPorCampo(const std::vector<Contagem>& porCampo) {
     std::vector<std::string> nomes;
     std::size_t maior = 0;

@@ -16,6 +16,12 @@ namespace orbe {
 // "Críticas por campo:" e uma linha por campo ("  ITEM_8  12"), maior contagem primeiro.
 std::string tabelaCriticasPorCampo(const std::vector<Contagem>& porCampo);
 
+// A última linha de uma execução que parou antes do fim, no lugar de "Erros: …; relatório: …".
+inline constexpr const char* kLinhaNaoConcluida = "Validação não concluída: a execução parou antes do fim.";
+
+// "Código de validação: ORBE-…", antes da linha de resumo de uma planilha sem críticas.
+std::string linhaCodigoValidacao(std::string_view codigoWin1252);
+
 struct DadosJson {
     std::string codigoAeroporto;  // windows-1252
     std::string textoMes;         // windows-1252

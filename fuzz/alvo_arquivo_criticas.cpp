@@ -10,6 +10,7 @@
 
 #include "base/arquivo_texto.h"
 #include "base/erro.h"
+#include "base/nomes_arquivos.h"
 #include "fuzz/consumidor_bytes.h"
 #include "fuzz/pasta_fuzz.h"
 #include "results/arquivo_criticas.h"
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     orbe::fuzz::PastaDaEntrada pasta;
     std::string_view conteudo = entrada.resto();
     try {
-        pasta.gravar(orbe::nomeArquivoCriticas(pasta.caminho(), codigo, mes).filename().string(), conteudo);
+        pasta.gravar(orbe::nomes::arquivoCriticas(pasta.caminho(), codigo, orbe::MesReferencia(mes)).filename().string(), conteudo);
     } catch (const orbe::Erro&) {
         // Código ou mês impróprio: o leitor tem de recusar do mesmo jeito, logo abaixo.
     }
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     orbe::GradeResultados grade = gradeMarcada();
     const orbe::GradeResultados antes = grade;
     try {
-        bool preencheu = orbe::preencherGrid(grade, pasta.caminho(), codigo, mes);
+        bool preencheu = orbe::preencherGrid(grade, pasta.caminho(), codigo, orbe::MesReferencia(mes));
         if (!preencheu && !iguais(grade, antes)) achado("preencherGrid devolveu falso e mudou a grade");
         if (preencheu) {
             if (grade.quantidadeLinhas() < 2) achado("grade preenchida com menos de duas linhas");
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
                 if (l > 1 && grade.celula(l, 0).empty()) achado("linha de crítica sem número de ordem");
             // A leitura pelo índice dá a mesma grade que escrever cada texto lido inteiro.
             orbe::GradeResultados escrita = antes;
-            const auto caminho = orbe::nomeArquivoCriticas(pasta.caminho(), codigo, mes);
+            const auto caminho = orbe::nomes::arquivoCriticas(pasta.caminho(), codigo, orbe::MesReferencia(mes));
             orbe::preencherGradeDeLinhas(escrita, orbe::lerArquivoTexto(caminho).linhas, caminho);
             if (!iguais(grade, escrita)) achado("grade pelo índice diferente da escrita texto a texto");
         }

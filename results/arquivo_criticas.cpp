@@ -8,73 +8,13 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/nomes_arquivos.h"
 #include "base/sistema.h"
 #include "base/regional.h"
 #include "base/short_string.h"
 #include "base/texto_util.h"
 
 namespace orbe {
-
-namespace {
-
-bool soDigitos(std::string_view texto) {
-    return !texto.empty() &&
-           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Mês de um ou dois algarismos, com brancos à esquerda (a máscara deixa a posição em branco).
-std::optional<int> lerMes(std::string_view parte) {
-    while (!parte.empty() && parte.front() == ' ') parte.remove_prefix(1);
-    if (!soDigitos(parte)) return std::nullopt;
-    int mes = 0;
-    for (char c : parte) mes = mes * 10 + (c - '0');
-    return mes;
-}
-
-[[noreturn]] void mesInvalido(std::string_view textoMes) {
-    throw Erro("\"01/" + utf8DeWin1252(textoMes) +
-               "\" não é uma data válida: o mês de referência deve ser mm/aaaa, como 03/2020.");
-}
-
-bool separador(char c) { return c == '/' || c == '\\' || c == '\0'; }
-
-}  // namespace
-
-Data primeiroDiaDoMes(std::string_view textoMes) {
-    // mm/aaaa: a barra na terceira posição e os quatro algarismos do ano, como a máscara exige.
-    if (textoMes.size() != 7 || textoMes[2] != '/') mesInvalido(textoMes);
-    std::string_view ano = textoMes.substr(3);
-    if (!soDigitos(ano)) mesInvalido(textoMes);
-    std::optional<int> mes = lerMes(textoMes.substr(0, 2));
-    Data d;
-    d.ano = (ano[0] - '0') * 1000 + (ano[1] - '0') * 100 + (ano[2] - '0') * 10 + (ano[3] - '0');
-    if (!mes || *mes < 1 || *mes > 12 || d.ano < 1) mesInvalido(textoMes);
-    d.mes = *mes;
-    d.dia = 1;
-    return d;
-}
-
-std::filesystem::path arquivoNaPasta(const std::filesystem::path& pastaPrograma,
-                                     std::string_view nomeArquivo,
-                                     std::string_view codigoAeroporto) {
-    bool simples = !nomeArquivo.empty() && nomeArquivo != "." && nomeArquivo != ".." &&
-                   std::none_of(nomeArquivo.begin(), nomeArquivo.end(), separador) &&
-                   !temCaractereDeControle(nomeArquivo);
-    if (!simples)
-        throw Erro("O código do aeroporto \"" + utf8DeWin1252(controlesVisiveis(codigoAeroporto)) +
-                   "\" não serve para nome de arquivo na pasta do programa (" +
-                   utf8DeWin1252(controlesVisiveis(nomeArquivo)) + ").");
-    // Nomes em windows-1252 no núcleo; no disco, UTF-8.
-    return pastaPrograma / sistema::caminhoDeUtf8(utf8DeWin1252(nomeArquivo));
-}
-
-std::filesystem::path nomeArquivoCriticas(const std::filesystem::path& pastaPrograma,
-                                          std::string_view codigoAeroporto,
-                                          std::string_view textoMes) {
-    Data primeiro = primeiroDiaDoMes(textoMes);
-    std::string nome = std::string(codigoAeroporto) + regional::formatarAnoMes(primeiro) + ".vrt";
-    return arquivoNaPasta(pastaPrograma, nome, codigoAeroporto);
-}
 
 std::string textoDeRegistro(std::string_view campo) {
     std::string texto(campo);
@@ -220,9 +160,9 @@ void preencherGradeDeLinhas(GradeResultados& grade, const std::vector<std::strin
 }
 
 bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPrograma,
-                   std::string_view codigoAeroporto, std::string_view textoMes) {
-    if (textoMes == kMesNaoDigitado) return false;
-    std::filesystem::path caminho = nomeArquivoCriticas(pastaPrograma, codigoAeroporto, textoMes);
+                   std::string_view codigoAeroporto, const MesReferencia& mes) {
+    if (!mes.digitado()) return false;
+    std::filesystem::path caminho = nomes::arquivoCriticas(pastaPrograma, codigoAeroporto, mes);
     std::error_code erro;
     if (!std::filesystem::exists(caminho, erro)) return false;
     // Uma passada pelo arquivo guarda o cabeçalho, onde começa cada grupo de linhas e quais

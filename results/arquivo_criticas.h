@@ -9,29 +9,10 @@
 #include <vector>
 
 #include "base/arquivo_texto.h"
-#include "base/data_hora.h"
+#include "base/mes_referencia.h"
 #include "results/grade_resultados.h"
 
 namespace orbe {
-
-// O texto do MaskEdit1 quando nada foi digitado.
-inline constexpr std::string_view kMesNaoDigitado = "  /    ";
-
-// "01/" antes do texto do mês, lido como data dd/mm/aaaa. Lança orbe::Erro com a mensagem
-// de conversão (13/2020, mês em branco, ano incompleto).
-Data primeiroDiaDoMes(std::string_view textoMes);
-
-// Junta à pasta um nome de arquivo feito a partir do código do aeroporto. Lança orbe::Erro
-// nomeando o código quando o nome não é um nome simples dentro da pasta (separador de
-// caminho, "." ou "..", vazio, caractere de controle): nada se grava fora da pasta.
-std::filesystem::path arquivoNaPasta(const std::filesystem::path& pastaPrograma,
-                                     std::string_view nomeArquivo,
-                                     std::string_view codigoAeroporto);
-
-// pasta + código + "aaaamm" + ".vrt"; lança orbe::Erro (mês inválido, código impróprio).
-std::filesystem::path nomeArquivoCriticas(const std::filesystem::path& pastaPrograma,
-                                          std::string_view codigoAeroporto,
-                                          std::string_view textoMes);
 
 // Um registro de crítica: seis campos unidos por ";", sem escape; CR e LF dentro de um
 // campo viram branco, para o registro continuar numa linha só.
@@ -63,11 +44,11 @@ void gravarArquivoCriticas(const std::filesystem::path& caminho,
 void preencherGradeDeLinhas(GradeResultados& grade, const std::vector<std::string>& linhas,
                             const std::filesystem::path& caminhoArquivo);
 
-// preencherGrid da janela: "  /    " para e devolve falso; sem arquivo do aeroporto e mês
+// preencherGrid da janela: mês não digitado para e devolve falso; sem arquivo do aeroporto e mês
 // devolve falso com a grade como estava; senão preenche e devolve verdadeiro.
 // Lança orbe::Erro (mês inválido, código impróprio, arquivo ilegível ou inválido),
 // deixando a grade como estava.
 bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPrograma,
-                   std::string_view codigoAeroporto, std::string_view textoMes);
+                   std::string_view codigoAeroporto, const MesReferencia& mes);
 
 }  // namespace orbe

@@ -6,6 +6,7 @@
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/nomes_arquivos.h"
 #include "base/regional.h"
 #include "results/arquivo_criticas.h"
 #include "results/grade_resultados.h"
@@ -103,7 +104,7 @@ void linhasCabecalho(Linhas& l, const Cabecalho& c) {
     l.push_back("</head>");
     l.push_back("<body>");
     l.push_back("<center>");
-    l.push_back("<img src=\"orbe.jpg\"><p>");
+    l.push_back("<img src=\"" + std::string(nomes::kLogotipo) + "\"><p>");
     l.emplace_back(c.superintendencia);
     l.push_back("<br>TESSIN<p>");
     l.push_back(textos().pesquisa);
@@ -178,13 +179,6 @@ std::int64_t contagemDaGrade(const GradeResultados& grade, int linha, std::strin
     return *n;
 }
 
-std::string semBarras(std::string_view texto) {
-    std::string s;
-    for (char c : texto)
-        if (c != '/') s += c;
-    return s;
-}
-
 }  // namespace
 
 std::string escaparHtml(std::string_view texto) {
@@ -193,15 +187,9 @@ std::string escaparHtml(std::string_view texto) {
     return s;
 }
 
-std::filesystem::path nomeRelatorio(const std::filesystem::path& pastaPrograma,
-                                    std::string_view codigoAeroporto, std::string_view textoMes) {
-    std::string nome = std::string(codigoAeroporto) + "hvl" + semBarras(textoMes) + ".html";
-    return arquivoNaPasta(pastaPrograma, nome, codigoAeroporto);
-}
-
 bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg) {
     try {
-        gravarArquivoAtomico(pastaPrograma / "orbe.jpg", bytesJpeg);
+        gravarArquivoAtomico(nomes::logotipo(pastaPrograma), bytesJpeg);
         return true;
     } catch (const Erro&) {
         return false;
@@ -237,7 +225,7 @@ namespace {
 
 void montarPaginaExecucao(Linhas& l, const DadosRelatorioExecucao& dados, const FonteCriticas& criticas) {
     linhasCabecalho(l, Cabecalho{&textos().tituloExecucao, "VELMAR - KOL", dados.codigoAeroporto,
-                                 dados.textoMes, regional::formatarDataHora(dados.momento),
+                                 dados.mes.texto(), regional::formatarDataHora(dados.momento),
                                  regional::formatarMilhar(dados.quantidadeLinhas),
                                  regional::formatarMilhar(dados.ierros)});
     if (dados.ierros <= 0) {
@@ -311,7 +299,7 @@ std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaProgra
                                         const DadosRelatorioExecucao& dados, const FonteCriticas& criticas,
                                         std::string_view bytesLogo, const AbridorRelatorio& abrir) {
     gravarLogo(pastaPrograma, bytesLogo);  // sem logotipo a página só fica sem a figura
-    std::filesystem::path caminho = nomeRelatorio(pastaPrograma, dados.codigoAeroporto, dados.textoMes);
+    std::filesystem::path caminho = nomes::relatorio(pastaPrograma, dados.codigoAeroporto, dados.mes);
     gravarPaginaAosPoucos(caminho, [&](Linhas& l) { montarPaginaExecucao(l, dados, criticas); });
     if (abrir) abrir(caminho);
     return caminho;
@@ -323,8 +311,9 @@ std::optional<std::filesystem::path> relatorioVisualizacao(
     const AbridorRelatorio& abrir) {
     if (!gravarLogo(pastaPrograma, bytesLogo)) return std::nullopt;
     const ContagensGrade contagens = contagensDaGrade(grade);  // contagem inválida: nada gravado
-    std::string mes(grade.celula(3, GradeResultados::kColunaCabecalho));
-    std::filesystem::path caminho = nomeRelatorio(pastaPrograma, codigoAeroporto, mes);
+    // O mês como o arquivo de críticas o guardou.
+    const MesReferencia mes(grade.celula(3, GradeResultados::kColunaCabecalho));
+    std::filesystem::path caminho = nomes::relatorio(pastaPrograma, codigoAeroporto, mes);
     gravarPaginaAosPoucos(caminho, [&](Linhas& l) { montarPaginaVisualizacao(l, grade, codigoAeroporto, hoje, contagens); });
     if (abrir) abrir(caminho);
     return caminho;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/data_hora.h"
+#include "base/mes_referencia.h"
 #include "results/grade_resultados.h"
 
 namespace orbe {
@@ -20,17 +21,12 @@ namespace orbe {
 // & < > " viram entidades (windows-1252 entra e sai).
 std::string escaparHtml(std::string_view texto);
 
-// pasta + código + "hvl" + mês sem a barra + ".html"; lança orbe::Erro para código impróprio.
-std::filesystem::path nomeRelatorio(const std::filesystem::path& pastaPrograma,
-                                    std::string_view codigoAeroporto,
-                                    std::string_view textoMes);
-
 // Grava o logotipo como "orbe.jpg" na pasta; falso quando não conseguiu.
 bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg);
 
 struct DadosRelatorioExecucao {
     std::string codigoAeroporto;
-    std::string textoMes;
+    MesReferencia mes;
     DataHora momento;            // quando a página é montada
     std::int64_t quantidadeLinhas = 0;
     int ierros = 0;

@@ -1,14 +1,20 @@
 #include "rules/listas_referencia.h"
 
+#include <string>
+
+#include "base/nomes_arquivos.h"
+
 namespace orbe {
 
 ListasReferencia::ListasReferencia(const std::filesystem::path& pastaPrograma)
     // Na lista de empresas o código são os três primeiros caracteres exatos; nas outras
     // duas, sem os brancos das pontas (a sigla da UF tem duas letras).
-    : vigia_(pastaPrograma, {"vrt1.dll", "vrt2.dll", "vrt3.dll"}),
-      empresas_(pastaPrograma / "vrt1.dll", FormaCodigo::Exata),
-      unidades_(pastaPrograma / "vrt2.dll", FormaCodigo::Aparada),
-      paises_(pastaPrograma / "vrt3.dll", FormaCodigo::Aparada) {}
+    : vigia_(pastaPrograma, {std::string(nomes::nomeLista(nomes::Lista::empresas)),
+                             std::string(nomes::nomeLista(nomes::Lista::unidades)),
+                             std::string(nomes::nomeLista(nomes::Lista::paises))}),
+      empresas_(nomes::lista(pastaPrograma, nomes::Lista::empresas), FormaCodigo::Exata),
+      unidades_(nomes::lista(pastaPrograma, nomes::Lista::unidades), FormaCodigo::Aparada),
+      paises_(nomes::lista(pastaPrograma, nomes::Lista::paises), FormaCodigo::Aparada) {}
 
 void ListasReferencia::conferirMudancas() {
     if (vigia_.houveMudanca()) {

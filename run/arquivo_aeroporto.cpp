@@ -3,17 +3,14 @@
 #include <system_error>
 
 #include "base/arquivo_texto.h"
+#include "base/nomes_arquivos.h"
 #include "base/short_string.h"
 #include "base/texto_util.h"
 
 namespace orbe {
 
-std::filesystem::path caminhoArquivoAeroporto(const std::filesystem::path& pastaPrograma) {
-    return pastaPrograma / "vrt.dll";
-}
-
 std::optional<std::string> lerCodigoAeroporto(const std::filesystem::path& pastaPrograma) {
-    std::filesystem::path caminho = caminhoArquivoAeroporto(pastaPrograma);
+    std::filesystem::path caminho = nomes::arquivoAeroporto(pastaPrograma);
     std::error_code erro;
     if (!std::filesystem::exists(caminho, erro)) return std::nullopt;
     // Só a primeira linha fica; o resto é lido só para o limite de tamanho valer.
@@ -30,7 +27,7 @@ std::optional<std::string> lerCodigoAeroporto(const std::filesystem::path& pasta
 std::string gravarCodigoAeroporto(const std::filesystem::path& pastaPrograma,
                                   std::string_view resposta) {
     std::string codigo = maiusculasAZ(ShortString(resposta).view());
-    gravarArquivoTexto(caminhoArquivoAeroporto(pastaPrograma), {codigo});
+    gravarArquivoTexto(nomes::arquivoAeroporto(pastaPrograma), {codigo});
     return codigo;
 }
 

@@ -9,8 +9,6 @@
 
 namespace orbe {
 
-std::filesystem::path caminhoArquivoAeroporto(const std::filesystem::path& pastaPrograma);
-
 // A primeira linha de vrt.dll (windows-1252), sem mudar maiúsculas; vazio quando o arquivo
 // não existe. Um arquivo sem linha dá texto vazio. Lança orbe::Erro se não puder ser lido.
 std::optional<std::string> lerCodigoAeroporto(const std::filesystem::path& pastaPrograma);

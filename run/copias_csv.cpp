@@ -5,10 +5,10 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/nomes_arquivos.h"
 #include "base/short_string.h"
 #include "base/sistema.h"
 #include "base/texto_util.h"
-#include "results/arquivo_criticas.h"
 
 namespace orbe {
 
@@ -68,24 +68,6 @@ std::string chaveSemCaixa(std::string_view nome) {
     return chave;
 }
 
-std::string nomeCsvPrimeiraPlanilha(std::string_view codigoAeroporto, std::string_view parteAno,
-                                    std::string_view parteMes) {
-    std::string nome(codigoAeroporto);
-    nome += '_';
-    nome += parteAno;
-    nome += "_ ";
-    nome += parteMes;
-    nome += "_RESULTADOVRT.csv";
-    return nome;
-}
-
-std::filesystem::path destinoCsvPrimeiraPlanilha(const std::filesystem::path& pastaPrograma,
-                                                 std::string_view codigoAeroporto, std::string_view parteAno,
-                                                 std::string_view parteMes) {
-    return arquivoNaPasta(pastaPrograma, nomeCsvPrimeiraPlanilha(codigoAeroporto, parteAno, parteMes),
-                          codigoAeroporto);
-}
-
 namespace {
 
 // O nome limpo da planilha i (da segunda em diante), em UTF-8, sem ".csv"; lança orbe::Erro
@@ -108,16 +90,16 @@ std::string baseDaCopia(const planilha::PastaTrabalho& pasta, int indice) {
 std::vector<std::filesystem::path> destinosCopiasCsv(const planilha::PastaTrabalho& pasta,
                                                      const std::filesystem::path& pastaPrograma,
                                                      std::string_view codigoAeroporto,
-                                                     std::string_view parteAno, std::string_view parteMes) {
+                                                     const MesReferencia& mes) {
     const int quantidade = pasta.quantidadePlanilhas();
     // A primeira vem do código (conferido por arquivoNaPasta); as outras, dos nomes em UTF-8.
-    const std::filesystem::path primeira = destinoCsvPrimeiraPlanilha(pastaPrograma, codigoAeroporto, parteAno, parteMes);
+    const std::filesystem::path primeira = nomes::copiaCsvPrimeiraPlanilha(pastaPrograma, codigoAeroporto, mes);
     std::vector<std::string> bases;  // em UTF-8, sem ".csv"
     std::set<std::string> doFormato;
     for (int i = 1; i <= quantidade; ++i) {
-        std::string base = i == 1 ? utf8DeWin1252(nomeCsvPrimeiraPlanilha(codigoAeroporto, parteAno, parteMes))
+        std::string base = i == 1 ? utf8DeWin1252(nomes::nomeCopiaCsvPrimeiraPlanilha(codigoAeroporto, mes))
                                   : baseDaCopia(pasta, i);
-        if (i == 1) base.resize(base.size() - 4);
+        if (i == 1) base.resize(base.size() - nomes::kExtensaoCsv.size());
         doFormato.insert(chaveSemCaixa(base));
         bases.push_back(std::move(base));
     }
@@ -130,7 +112,7 @@ std::vector<std::filesystem::path> destinosCopiasCsv(const planilha::PastaTrabal
             if (doFormato.count(chaveSemCaixa(nome)) != 0) nome = base;  // de outra planilha: o próximo
         }
         usados.insert(chaveSemCaixa(nome));
-        destinos.push_back(destinos.empty() ? primeira : pastaPrograma / sistema::caminhoDeUtf8(nome + ".csv"));
+        destinos.push_back(destinos.empty() ? primeira : nomes::copiaCsv(pastaPrograma, nome));
     }
     return destinos;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/mes_referencia.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe {
@@ -21,16 +22,6 @@ std::string limparNomePlanilhaUtf8(std::string_view nomeUtf8);
 // latinas, gregas e cirílicas que os sistemas de arquivos do Windows igualam.
 std::string chaveSemCaixa(std::string_view nomeUtf8);
 
-// SBXX_2020_ 02_RESULTADOVRT.csv: código, "_", ano, "_ ", mês, "_RESULTADOVRT.csv".
-std::string nomeCsvPrimeiraPlanilha(std::string_view codigoAeroporto, std::string_view parteAno,
-                                    std::string_view parteMes);
-
-// Onde fica a cópia da primeira planilha na pasta do programa; lança orbe::Erro quando o
-// nome não seria um arquivo simples da pasta.
-std::filesystem::path destinoCsvPrimeiraPlanilha(const std::filesystem::path& pastaPrograma,
-                                                 std::string_view codigoAeroporto, std::string_view parteAno,
-                                                 std::string_view parteMes);
-
 // O destino da cópia de cada planilha, na ordem das planilhas (vazio sem planilha). Nenhum
 // destino repete outro: quando dois nomes dariam o mesmo arquivo, o da planilha seguinte
 // ganha " (2)", " (3)"... antes de ".csv". Lança orbe::Erro quando um nome de planilha ou o
@@ -38,7 +29,7 @@ std::filesystem::path destinoCsvPrimeiraPlanilha(const std::filesystem::path& pa
 std::vector<std::filesystem::path> destinosCopiasCsv(const planilha::PastaTrabalho& pasta,
                                                      const std::filesystem::path& pastaPrograma,
                                                      std::string_view codigoAeroporto,
-                                                     std::string_view parteAno, std::string_view parteMes);
+                                                     const MesReferencia& mes);
 
 // Grava a cópia de cada planilha no seu destino (de destinosCopiasCsv) e devolve o caminho
 // da última (vazio sem planilha). Lança orbe::Erro quando uma cópia não pode ser gravada;

@@ -10,6 +10,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/gravacao_atomica.h"
+#include "base/nomes_arquivos.h"
 #include "base/regional.h"
 #include "base/sistema.h"
 #include "base/texto_util.h"
@@ -61,12 +62,6 @@ private:
 
 std::string paraWin1252(const std::filesystem::path& caminho) { return win1252DeUtf8(sistema::utf8DoCaminho(caminho)); }
 
-// std::string::substr com a tolerância de Copy: fora do texto dá vazio.
-std::string trecho(std::string_view texto, std::size_t inicio, std::size_t tamanho) {
-    if (inicio >= texto.size()) return {};
-    return std::string(texto.substr(inicio, tamanho));
-}
-
 // Só o arquivo de trava dá a pasta como aberta (ele pode ter sobrado de um programa encerrado de
 // repente): a mensagem o nomeia, e diz quem o criou, para o usuário saber o que fechar ou apagar.
 // Em UTF-8: os nomes de arquivo vão inteiros.
@@ -114,10 +109,9 @@ private:
     std::array<std::string, kLinhasCabecalhoCriticas> cabecalho_;  // as cinco primeiras linhas do arquivo
     Codificacao codificacao_ = Codificacao::Win1252;
     std::string codigo_;
-    std::string textoMes_;
+    MesReferencia mes_;
     int classe_ = 0;
     int colunas_ = 0;
-    std::string parteMes_, parteAno_;
     DataHora horaPlanilha_;
     std::filesystem::path caminhoPlanilha_;
     // A planilha aberta do começo ao fim da execução, e como ela era ao ser aberta.
@@ -151,15 +145,15 @@ bool Execucao::preparar() {
 
     // As três entradas juntas, antes de qualquer caixa ou processamento de mensagens.
     const EntradasValidacao entradas = janela_.entradas();
-    textoMes_ = entradas.textoMes;
-    if (textoMes_ == kMesNaoDigitado) {
+    mes_ = entradas.mes;
+    if (!mes_.digitado()) {
         janela_.mensagemInformacao(naoPreenchido);
         return false;
     }
     regras_.emplace(pasta_, relogio_.agora().data);
     esvaziarGrade();
 
-    const std::filesystem::path classificacao = pasta_ / "vrt4.dll";
+    const std::filesystem::path classificacao = nomes::lista(pasta_, nomes::Lista::classificacao);
     std::error_code erro;
     if (!std::filesystem::exists(classificacao, erro)) {
         janela_.mensagemInformacao(semClassificacao);
@@ -174,9 +168,6 @@ bool Execucao::preparar() {
         janela_.mensagemInformacao(naoClassificado);
         return false;
     }
-    parteMes_ = trecho(textoMes_, 0, 2);
-    parteAno_ = trecho(textoMes_, 3, 4);
-
     caminhoPlanilha_ = entradas.planilha;
     if (caminhoPlanilha_.empty()) {
         janela_.mensagemInformacao(semPlanilha);
@@ -184,9 +175,9 @@ bool Execucao::preparar() {
     }
     abrirPlanilha();
 
-    arquivoCriticas_ = nomeArquivoCriticas(pasta_, codigo_, textoMes_);
+    arquivoCriticas_ = nomes::arquivoCriticas(pasta_, codigo_, mes_);
     // Antes da pergunta: o que ela diz do arquivo de críticas vale até o fim da execução.
-    trava_ = travarAeroportoEMes(arquivoCriticas_, codigo_, textoMes_);
+    trava_ = travarAeroportoEMes(arquivoCriticas_, codigo_, mes_);
     if (std::filesystem::exists(arquivoCriticas_, erro) && !janela_.mensagemConfirmacao(arquivoExiste))
         return false;
     const sistema::UsoArquivo uso = regras_->usoDoArquivo(caminhoPlanilha_);
@@ -242,7 +233,7 @@ ResultadoExecucao Execucao::executar() {
     conferirPlanilhaInalterada(true);
     ocupado.mostrarProgresso();
     VerificacaoPlanilha verificacao(*pasta, *regras_, janela_,
-                                    {classe_, colunas_, codigo_, ShortString(parteMes_ + parteAno_),
+                                    {classe_, colunas_, codigo_, ShortString(mes_.referenciaData()),
                                      horaPlanilha_.data},
                                     arquivoCriticas_, codificacao_);
     verificacao.observar(observador_);
@@ -259,7 +250,7 @@ ResultadoExecucao Execucao::executar() {
 
     momento_ = relogio_.agora();
     cabecalho_ = {"", regional::formatarDataHora(momento_), regional::formatarMilhar(quantidadeLinhas_),
-                  textoMes_, ""};
+                  mes_.texto(), ""};
     // O contador da janela passa a ser o desta execução, que ainda está em zero.
     janela_.definirIerros(0);
 
@@ -272,7 +263,7 @@ ResultadoExecucao Execucao::executar() {
 // pasta sair sem críticas (senão o temporário é apagado).
 void Execucao::anteciparCopiaCsv(planilha::PastaTrabalho& pasta) {
     try {
-        pasta.anteciparCopiaCsv(destinoCsvPrimeiraPlanilha(pasta_, codigo_, parteAno_, parteMes_));
+        pasta.anteciparCopiaCsv(nomes::copiaCsvPrimeiraPlanilha(pasta_, codigo_, mes_));
     } catch (const Erro&) {
         // o mesmo erro aparece, na sua vez, ao gravar as cópias
     }
@@ -302,9 +293,9 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
                                      VerificacaoPlanilha& verificacao, EstadoOcupado& ocupado) {
     const int ierros = verificacao.erros();
     std::vector<std::filesystem::path> copias;
-    if (ierros == 0) copias = destinosCopiasCsv(*pasta, pasta_, codigo_, parteAno_, parteMes_);
+    if (ierros == 0) copias = destinosCopiasCsv(*pasta, pasta_, codigo_, mes_);
     conferirPlanilhaInalterada(true);
-    conferirDestinos(copias, nomeRelatorio(pasta_, codigo_, textoMes_));
+    conferirDestinos(copias, nomes::relatorio(pasta_, codigo_, mes_));
     std::string codigoValidacao;
     if (ierros == 0) {
         // Pelo arquivo aberto no começo, o mesmo que os leitores leram; conferido depois,
@@ -325,14 +316,14 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
 
     // A grade e o relatório vêm do arquivo gravado; a linha de comando não mostra a grade.
     if (ierros > 0 && janela_.mostraGrade()) {
-        preencherGrid(janela_.grade(), pasta_, codigo_, textoMes_);
+        preencherGrid(janela_.grade(), pasta_, codigo_, mes_);
         janela_.gradeAlterada();
         janela_.gradeVisivel(true);
     }
 
     DadosRelatorioExecucao dados;
     dados.codigoAeroporto = codigo_;
-    dados.textoMes = textoMes_;
+    dados.mes = mes_;
     dados.momento = relogio_.agora();
     dados.quantidadeLinhas = quantidadeLinhas_;
     dados.ierros = ierros;
@@ -343,7 +334,7 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
                       [this](const std::filesystem::path& caminho) { janela_.abrirArquivo(caminho); });
     if (observador_)
         observador_->concluida({caminhoPlanilha_, quantidadeLinhas_, colunas_, ierros, codigoValidacao, codigo_,
-                                textoMes_, momento_});
+                                mes_.texto(), momento_});
     return ierros == 0 ? ResultadoExecucao::ConcluidaSemCriticas : ResultadoExecucao::ConcluidaComCriticas;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/codigo_pagina.h"
+#include "base/mes_referencia.h"
 #include "results/grade_resultados.h"
 
 namespace orbe {
@@ -14,7 +15,7 @@ namespace orbe {
 // na janela enquanto ela corre não muda a execução em andamento.
 struct EntradasValidacao {
     std::string codigoAeroporto;     // windows-1252
-    std::string textoMes;            // 7 caracteres; kMesNaoDigitado quando nada foi digitado
+    MesReferencia mes;               // o texto da edição do mês, lido uma vez
     std::filesystem::path planilha;  // vazio quando nenhuma foi escolhida
 };
 

@@ -6,26 +6,20 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/gravacao_atomica.h"
+#include "base/nomes_arquivos.h"
 
 namespace orbe {
 
-std::filesystem::path arquivoTravaExecucao(const std::filesystem::path& arquivoCriticas) {
-    std::u8string nome = u8".";
-    nome += arquivoCriticas.filename().u8string();
-    nome += u8".trava";
-    return arquivoCriticas.parent_path() / std::filesystem::path(nome);
-}
-
 std::optional<sistema::TravaExclusiva> travarAeroportoEMes(const std::filesystem::path& arquivoCriticas,
                                                           std::string_view codigoAeroporto,
-                                                          std::string_view textoMes) {
-    const auto arquivo = arquivoTravaExecucao(arquivoCriticas);
+                                                          const MesReferencia& mes) {
+    const auto arquivo = nomes::travaExecucao(arquivoCriticas);
     std::error_code erro;
     sistema::TravaExclusiva trava(arquivo, erro);
     if (!erro) return trava;
     if (erro == sistema::FalhaArquivo::travado)
         throw Erro("Outra validação do aeroporto " + utf8DeWin1252(codigoAeroporto) + " para " +
-                   utf8DeWin1252(textoMes) + " está em andamento nesta pasta do programa (arquivo de críticas \"" +
+                   utf8DeWin1252(mes.texto()) + " está em andamento nesta pasta do programa (arquivo de críticas \"" +
                    sistema::caminhoParaMensagem(arquivoCriticas) + "\"). Espere ela terminar e valide de novo.");
     using std::errc;
     if (erro == errc::read_only_file_system || erro == errc::permission_denied ||
@@ -40,7 +34,7 @@ int removerSobrasDeExecucoes(const std::filesystem::path& pastaPrograma) {
     std::error_code erro;
     for (std::filesystem::directory_iterator it(pastaPrograma, erro), fim; !erro && it != fim; it.increment(erro)) {
         const std::string nome = sistema::utf8DoCaminho(it->path().filename());
-        if (nome.size() > 1 && nome[0] == '.' && nome.ends_with(".vrt.trava")) travas.push_back(it->path());
+        if (nomes::ehTravaExecucao(nome)) travas.push_back(it->path());
     }
     // Tomar a trava de quem já morreu e soltá-la apaga o arquivo; a de uma execução viva não vem.
     for (const auto& arquivo : travas) {

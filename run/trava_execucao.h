@@ -7,12 +7,10 @@
 #include <optional>
 #include <string_view>
 
+#include "base/mes_referencia.h"
 #include "base/sistema.h"
 
 namespace orbe {
-
-// O arquivo de trava ao lado do arquivo de críticas: ".SBGR202003.vrt.trava".
-std::filesystem::path arquivoTravaExecucao(const std::filesystem::path& arquivoCriticas);
 
 // Toma a trava do aeroporto e mês para a execução inteira (solta ao destruir o valor).
 // Lança orbe::Erro quando outra validação do mesmo aeroporto e mês está em andamento.
@@ -20,7 +18,7 @@ std::filesystem::path arquivoTravaExecucao(const std::filesystem::path& arquivoC
 // pode ser gravado, e a primeira gravação da execução dá o erro de sempre.
 std::optional<sistema::TravaExclusiva> travarAeroportoEMes(const std::filesystem::path& arquivoCriticas,
                                                           std::string_view codigoAeroporto,
-                                                          std::string_view textoMes);
+                                                          const MesReferencia& mes);
 
 // O que execuções mortas no meio deixaram na pasta do programa: os temporários das gravações
 // (também os das versões anteriores) e as travas de outros meses que ninguém segura. O de

@@ -10,6 +10,8 @@ pacotes=(
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core fonts-liberation
     locales
+    # a suíte roda também no fuso de São Paulo
+    tzdata
     # o teste que abre a planilha marcada num programa de planilhas
     libreoffice-calc-nogui
 )

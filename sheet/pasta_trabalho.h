@@ -13,7 +13,7 @@ namespace orbe::planilha {
 struct ValorCelula {
     enum class Tipo { Vazio, Numero, Texto, Data, Logico, Erro };
     Tipo tipo = Tipo::Vazio;
-    double numero = 0;  // Numero e Data (número de série já no sistema de 1900)
+    double numero = 0;  // Numero; Data em dias desde 30/12/1899 (a hora é a fração)
     bool logico = false;
     std::string texto;  // Texto e Erro (o código, como "#N/A"), em windows-1252
 };

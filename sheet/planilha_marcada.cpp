@@ -15,6 +15,7 @@
 #include "base/falhas_sistema.h"
 #include "base/gravacao_atomica.h"
 #include "base/texto_util.h"
+#include "comum/formato_data.h"
 #include "escrita/celulas_xml.h"
 #include "escrita/pacote_xlsx.h"
 #include "escrita/parte_temporaria.h"
@@ -340,7 +341,8 @@ void GravacaoMarcada::gravarCelula(std::string& s, int linha, int coluna, const 
             celulaNumero(s, letras, linha, estiloDe(marcada, std::nullopt), valor.numero);
             return;
         case ValorCelula::Tipo::Data:
-            celulaNumero(s, letras, linha, estiloDe(marcada, formaDaData(valor.numero)), valor.numero);
+            celulaNumero(s, letras, linha, estiloDe(marcada, formaDaData(valor.numero)),
+                         serialParaPasta1900(valor.numero));
             return;
         case ValorCelula::Tipo::Logico:
             celulaLogica(s, letras, linha, estiloDe(marcada, std::nullopt), valor.logico);

@@ -1,11 +1,39 @@
 #include "comum/formato_data.h"
 
+#include "base/data_hora.h"
+#include "base/regional.h"
+
 namespace orbe::planilha {
 
 double serialNoSistema1900(double serial, bool sistema1904) {
     constexpr double kDiasEntre1900e1904 = 1462;  // 01/01/1904 no sistema de 1900
     if (!sistema1904 || (serial >= 0 && serial < 1)) return serial;
     return serial + kDiasEntre1900e1904;
+}
+
+ValorCelula valorDeData(double serial, bool sistema1904) {
+    ValorCelula v;
+    v.tipo = ValorCelula::Tipo::Data;
+    v.numero = serialNoSistema1900(serial, sistema1904);
+    if (sistema1904) return v;
+    // Pela data já arredondada ao milissegundo, como o texto a mostrará.
+    const DataHora dh = dataHoraDeSerial(serial);
+    constexpr Data kDiaDaSerie1{1899, 12, 31};  // a série 1 contada desde 30/12/1899
+    constexpr Data kDiaDaSerie60{1900, 2, 28};
+    if (dh.data >= kDiaDaSerie1 && dh.data < kDiaDaSerie60) {
+        v.numero = serial + 1;
+    } else if (dh.data == kDiaDaSerie60) {
+        v.tipo = ValorCelula::Tipo::Texto;
+        v.texto = "29/02/1900";
+        if (dh.hora != 0 || dh.minuto != 0 || dh.segundo != 0 || dh.milissegundo != 0)
+            v.texto += " " + regional::formatarHoraLonga({dh.hora, dh.minuto, dh.segundo});
+    }
+    return v;
+}
+
+double serialParaPasta1900(double serial) {
+    const Data data = dataHoraDeSerial(serial).data;
+    return data >= Data{1900, 1, 1} && data < Data{1900, 3, 1} ? serial - 1 : serial;
 }
 
 bool formatoEmbutidoEData(int numFmtId) {

@@ -309,10 +309,10 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
         celulas.push_back(CelulaXls{linha0 + 1, coluna0 + 1, std::move(v)});
     };
     auto numero = [&](int linha0, int coluna0, std::uint16_t xf, double valor) {
+        if (xf < xfData_.size() && xfData_[xf]) return guardar(linha0, coluna0, valorDeData(valor, sistema1904_));
         ValorCelula v;
-        bool data = xf < xfData_.size() && xfData_[xf];
-        v.tipo = data ? ValorCelula::Tipo::Data : ValorCelula::Tipo::Numero;
-        v.numero = data ? serialNoSistema1900(valor, sistema1904_) : valor;
+        v.tipo = ValorCelula::Tipo::Numero;
+        v.numero = valor;
         guardar(linha0, coluna0, v);
     };
 

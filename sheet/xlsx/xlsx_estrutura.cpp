@@ -103,6 +103,30 @@ std::string relacoesDe(const std::string& parte) {
     return pasta + "_rels/" + nome + ".rels";
 }
 
+int valorHexa(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// O alvo é um URI: "%20" é o espaço do nome da parte. Um "%" sem dois algarismos fica como está.
+std::string decodificarPercentual(std::string_view s) {
+    std::string r;
+    r.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const int alto = s[i] == '%' && i + 2 < s.size() ? valorHexa(s[i + 1]) : -1;
+        const int baixo = alto >= 0 ? valorHexa(s[i + 2]) : -1;
+        if (baixo < 0) {
+            r += s[i];
+            continue;
+        }
+        r += static_cast<char>(alto * 16 + baixo);
+        i += 2;
+    }
+    return r;
+}
+
 }  // namespace
 
 std::string resolverAlvo(const std::string& pastaOrigem, const std::string& alvo) {
@@ -112,7 +136,7 @@ std::string resolverAlvo(const std::string& pastaOrigem, const std::string& alvo
     while (i <= caminho.size()) {
         auto j = caminho.find('/', i);
         if (j == std::string::npos) j = caminho.size();
-        std::string seg = caminho.substr(i, j - i);
+        std::string seg = decodificarPercentual(std::string_view(caminho).substr(i, j - i));
         if (seg == "..") {
             if (!partes.empty()) partes.pop_back();
         } else if (!seg.empty() && seg != ".") {

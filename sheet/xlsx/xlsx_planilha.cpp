@@ -380,8 +380,10 @@ void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numer
                 return marcarErro(cel, numeroLinha, coluna, "o valor numérico \"" + std::string(v.substr(0, 40)) + "\" é inválido");
         }
         if (contexto_.estilos && contexto_.estilos->eData(estilo)) {
-            cel.tipo = Tipo::Data;
-            cel.numero = serialNoSistema1900(x, contexto_.data1904);
+            ValorCelula data = valorDeData(x, contexto_.data1904);
+            cel.tipo = data.tipo;
+            cel.numero = data.numero;
+            cel.texto = std::move(data.texto);
         } else {
             cel.tipo = Tipo::Numero;
             cel.numero = x;
@@ -391,6 +393,8 @@ void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numer
             }
         }
     } else if (tipo == TipoXml::Compartilhado) {
+        // <v></v> ou <v/>: os programas de planilhas mostram a célula vazia.
+        if (aparar(valor).empty()) return;
         long long i = 0;
         if (!lerInteiroPositivo(valor, UINT32_MAX, i))
             return marcarErro(cel, numeroLinha, coluna,

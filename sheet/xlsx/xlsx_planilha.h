@@ -25,7 +25,7 @@ struct CelulaXlsx {
     bool compartilhado = false;  // Texto: da tabela de textos compartilhados (indice)
     bool logico = false;
     std::uint32_t indice = 0;
-    double numero = 0;            // Numero e Data (sistema de 1900)
+    double numero = 0;            // Numero e Data (como em ValorCelula)
     std::string texto;            // Texto próprio (inline, fórmula) ou código de Erro; windows-1252
     std::string textoFormatado;   // conversão padrão de Numero e Data, feita uma vez
     bool formatado = false;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <system_error>
-#include <unordered_set>
 #include <vector>
 
 #include "base/erro.h"
@@ -69,29 +68,49 @@ ArquivoZip::ArquivoZip(const std::filesystem::path& caminho, LimitesZip limites)
         throw ErroZip("O zip tem " + std::to_string(n) + " entradas; o limite é " +
                       std::to_string(limites_.entradas) + ".");
     lidosPorEntrada_.assign(static_cast<std::size_t>(n), 0);
-    recusarNomesRepetidos();
+    indexarNomes();
 }
 
-// Com dois nomes iguais, cada leitor pode ficar com uma das partes (a libzip, com a
+namespace {
+
+// O nome como os pacotes o comparam: minúsculas ASCII e "/" no lugar de "\\".
+std::string nomeComparavel(std::string_view nome) {
+    std::string r(nome);
+    for (char& c : r) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        else if (c == '\\') c = '/';
+    }
+    return r;
+}
+
+}  // namespace
+
+// Com dois nomes que se confundem, cada leitor pode ficar com uma das partes (a libzip, com a
 // primeira): o que se valida não seria o que o programa de planilhas mostra.
-void ArquivoZip::recusarNomesRepetidos() const {
+void ArquivoZip::indexarNomes() {
     zip_t* z = comoZip(zip_.get());
     const auto n = static_cast<zip_uint64_t>(zip_get_num_entries(z, 0));
-    std::unordered_set<std::string_view> vistos;
-    vistos.reserve(static_cast<std::size_t>(n));
+    entradaPorNome_.reserve(static_cast<std::size_t>(n));
     for (zip_uint64_t i = 0; i < n; ++i) {
-        // O nome vive enquanto o zip estiver aberto e sem mudança.
         const char* nome = zip_get_name(z, i, ZIP_FL_ENC_RAW);
-        if (nome && !vistos.insert(nome).second)
-            throw ErroZip("O zip tem duas partes com o nome " + std::string(nome) + ".");
+        if (!nome) continue;
+        const auto [existente, novo] = entradaPorNome_.try_emplace(nomeComparavel(nome), i);
+        if (novo) continue;
+        const std::string outro = zip_get_name(z, existente->second, ZIP_FL_ENC_RAW);
+        if (outro == nome) throw ErroZip("O zip tem duas partes com o nome " + outro + ".");
+        throw ErroZip("O zip tem duas partes cujos nomes só diferem em maiúsculas ou no separador: " + outro +
+                      " e " + nome + ".");
     }
+}
+
+std::int64_t ArquivoZip::indiceDe(std::string_view nome) const {
+    const auto achada = entradaPorNome_.find(nomeComparavel(nome));
+    return achada == entradaPorNome_.end() ? -1 : static_cast<std::int64_t>(achada->second);
 }
 
 ArquivoZip::~ArquivoZip() = default;
 
-bool ArquivoZip::contem(std::string_view nome) const {
-    return zip_name_locate(comoZip(zip_.get()), std::string(nome).c_str(), ZIP_FL_ENC_RAW) >= 0;
-}
+bool ArquivoZip::contem(std::string_view nome) const { return indiceDe(nome) >= 0; }
 
 std::vector<std::string> ArquivoZip::nomes() const {
     std::vector<std::string> r;
@@ -232,7 +251,7 @@ LeitorParte ArquivoZip::abrirParteEmFluxo(std::string_view nome) { return abrirP
 LeitorParte ArquivoZip::abrirParte(std::string_view nome, bool emFluxo) {
     std::string n(nome);
     zip_t* z = comoZip(zip_.get());
-    zip_int64_t indice = zip_name_locate(z, n.c_str(), ZIP_FL_ENC_RAW);
+    const std::int64_t indice = indiceDe(n);
     if (indice < 0) throw ErroZip("Falta a parte " + n + ".");
     zip_stat_t st;
     zip_stat_init(&st);

@@ -2,7 +2,9 @@
 // Leitura de arquivos zip (pacotes .xlsx/.xlsm e .ods) sobre a libzip, com limites de
 // segurança: os bytes descompactados são contados enquanto saem do inflate, nunca
 // tirados do cabeçalho, que o arquivo pode mentir.
-// Nomes das partes comparados exatamente (maiúsculas contam), como os pacotes pedem.
+// Nomes das partes comparados como os pacotes OPC pedem: sem diferença de maiúsculas ASCII, e
+// com a barra invertida (de ferramentas do Windows) valendo a barra. Dois nomes que assim se
+// confundem são ambíguos, e o zip é recusado.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/erro.h"
@@ -67,7 +70,8 @@ private:
 class ArquivoZip {
 public:
     // Lança ErroZip com o motivo quando não é um zip legível (vazio, pasta, truncado,
-    // entradas demais, duas entradas com o mesmo nome).
+    // entradas demais, duas entradas com o mesmo nome ou com nomes que só diferem em
+    // maiúsculas ou no separador).
     explicit ArquivoZip(const std::filesystem::path& caminho, LimitesZip limites = {});
     ~ArquivoZip();
     ArquivoZip(const ArquivoZip&) = delete;
@@ -77,6 +81,7 @@ public:
     const LimitesZip& limites() const { return limites_; }
 
     bool contem(std::string_view nome) const;
+    // Os nomes como o zip os guarda.
     std::vector<std::string> nomes() const;
 
     // A parte inteira na memória (para as partes pequenas), até `maximo` bytes
@@ -100,11 +105,14 @@ private:
     std::filesystem::path caminho_;
     LimitesZip limites_;
     LeitorParte abrirParte(std::string_view nome, bool emFluxo);
-    void recusarNomesRepetidos() const;
+    void indexarNomes();
+    std::int64_t indiceDe(std::string_view nome) const;  // -1 se não houver
     std::unique_ptr<void, Fechar> zip_;
     std::uint64_t bytesTotal_ = 0;
     // O que já saiu de cada entrada: reler uma parte (recomeçar uma planilha) não conta de novo.
     std::vector<std::uint64_t> lidosPorEntrada_;
+    // Nome comparável (minúsculas ASCII, "/" por "\\") -> entrada.
+    std::unordered_map<std::string, std::uint64_t> entradaPorNome_;
 };
 
 }  // namespace orbe::planilha

@@ -87,7 +87,7 @@ public:
     int erros = -1;
     std::vector<std::filesystem::path> abertos;
 
-    EntradasValidacao entradas() const override { return {codigo, mes, planilha}; }
+    EntradasValidacao entradas() const override { return {codigo, MesReferencia(mes), planilha}; }
     void mensagemInformacao(const std::string& texto) override;
     bool mensagemConfirmacao(const std::string& texto) override;
     void mensagemSimples(const std::string& texto) override;

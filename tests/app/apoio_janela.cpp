@@ -1,11 +1,16 @@
+#include "tests/app/controles.h"
 #include "apoio_janela.h"
 
+#include <QApplication>
 #include <QString>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/edicao_mes.h"
 #include "base/erro.h"
+#include "base/sistema.h"
+#include "rules/catalogos_itens.h"
+#include "sheet/exportacao.h"
 
 orbe::planilha::ValorCelula PastaSoCabecalho::valor(int linha, int coluna) {
     orbe::planilha::ValorCelula valor;
@@ -31,12 +36,12 @@ void gravarArquivoCriticasSbxx(const std::filesystem::path& pasta,
 
 void JanelaDeTeste::criar(bool semCodigo) {
     if (!semCodigo) escreverBytes(pastaPrograma() / "vrt.dll", "SBXX\r\n");
-    AmbienteJanela ambiente{pastaPrograma(), dialogos, relogio,
-                            [this](const std::filesystem::path& p) {
-                                abertos.push_back(p);
-                                if (falhaAbridor) throw orbe::Erro(*falhaAbridor);
-                            },
-                            abridorPasta, pastaExportacao()};
+    AmbienteJanela::AbridorNoAmbiente abridor = [this](const std::filesystem::path& p) {
+        abertos.push_back(p);
+        if (falhaAbridor) throw orbe::Erro(*falhaAbridor);
+    };
+    if (abridorDoSistema) abridor = {};
+    AmbienteJanela ambiente{pastaPrograma(), dialogos, relogio, abridor, abridorPasta, pastaExportacao()};
     janela = std::make_unique<TfrmValidacao>(std::move(ambiente));
 }
 
@@ -50,7 +55,25 @@ void JanelaDeTeste::mostrarComGrade() {
     gravarArquivoCriticasSbxx(pastaPrograma(), {kCritica1, kCritica2});
     criar();
     mostrar();
-    janela->MaskEdit1->setText(QStringLiteral("03/2020"));
+    ui::MaskEdit1(*janela)->setText(QStringLiteral("03/2020"));
     janela->preencherGrid();
     janela->gradeVisivel(true);
+}
+
+std::filesystem::path gravarPesquisaSoCabecalho(const std::filesystem::path& pasta, bool trocarTerceiro) {
+    escreverBytes(pasta / "vrt4.dll", "SBXX;5\r\n");
+    orbe::planilha::PastaExportacao pesquisa;
+    for (int p = 1; p <= 49; ++p)
+        pesquisa.escrever(1, p, trocarTerceiro && p == 3 ? std::string("ITEM_X")
+                                                         : orbe::itensNota(5, static_cast<std::uint8_t>(p)).str());
+    const std::filesystem::path arquivo = pasta / "pesquisa.xlsx";
+    pesquisa.salvar(arquivo);
+    return arquivo;
+}
+
+void JanelaDeTeste::executar(const std::filesystem::path& planilha, const QString& mes) {
+    janela->escolherPlanilha(QString::fromStdString(orbe::sistema::utf8DoCaminho(planilha)));
+    janela->definirMes(mes);
+    ui::btnExecutar(*janela)->click();
+    QApplication::processEvents();
 }

@@ -51,6 +51,11 @@ inline const std::string kCritica2 = "15/03/2020;';Jos\xE9;3;IDADE;Valor [] vazi
 void gravarArquivoCriticasSbxx(const std::filesystem::path& pasta,
                                const std::vector<std::string>& criticas);
 
+// vrt4.dll com SBXX na classe V e uma pesquisa .xlsx de verdade só com o cabeçalho da classe V
+// (sem entrevistas: nenhuma crítica); com trocarTerceiro, o terceiro título é "ITEM_X" (uma
+// crítica na célula C1). Devolve o caminho da pesquisa.
+std::filesystem::path gravarPesquisaSoCabecalho(const std::filesystem::path& pasta, bool trocarTerceiro);
+
 struct JanelaDeTeste {
     PastaTemporaria pasta;
     DialogosRoteiro dialogos;
@@ -58,6 +63,8 @@ struct JanelaDeTeste {
     std::vector<std::filesystem::path> abertos;  // o que a janela mandou abrir
     // Com um motivo, o abridor anota e falha com ele, como um programa que não abre o arquivo.
     std::optional<std::string> falhaAbridor;
+    // Sem o abridor de teste: a janela usa o do sistema (o xdg-open do PATH).
+    bool abridorDoSistema = false;
     PastaTemporaria pastaTemporariaUsuario;  // onde a exportação grava
     orbe::ExecucaoValidacao::AbridorPasta abridorPasta;
     std::unique_ptr<TfrmValidacao> janela;
@@ -68,6 +75,8 @@ struct JanelaDeTeste {
     void mostrar();
     // Cria e mostra a janela com a grade de 03/2020 preenchida com kCritica1 e kCritica2.
     void mostrarComGrade();
+    // Escolhe a planilha e o mês como o usuário e clica em Executar.
+    void executar(const std::filesystem::path& planilha, const QString& mes = QStringLiteral("03/2020"));
     const std::filesystem::path& pastaPrograma() const { return pasta.caminho(); }
     const std::filesystem::path& pastaExportacao() const { return pastaTemporariaUsuario.caminho(); }
 };

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/app/controles.h"
 #include "app/edicao_mes.h"
 #include "apoio_janela.h"
 
@@ -54,9 +55,9 @@ protected:
     void SetUp() override {
         t.criar();
         t.mostrar();
-        t.janela->MaskEdit1->setFocus();
+        ui::MaskEdit1(*t.janela)->setFocus();
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), t.janela->MaskEdit1);
+        ASSERT_EQ(QApplication::focusWidget(), ui::MaskEdit1(*t.janela));
     }
     void sairComTab() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -66,9 +67,9 @@ protected:
 };
 
 TEST_F(SaidaMes, AnoIncompletoDepoisDeMudarRecusaEGuardaOFoco) {
-    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("0320"));
+    QTest::keyClicks(ui::MaskEdit1(*t.janela), QStringLiteral("0320"));
     sairComTab();
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->MaskEdit1));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::MaskEdit1(*t.janela)));
     // Só a recusa: o MaskEdit1Exit (que daria erro de conversão com "03/20  ") não correu.
     ASSERT_EQ(t.dialogos.mostradas.size(), 1u);
     EXPECT_EQ(t.dialogos.mostradas[0].tipo, Tipo::Erro);
@@ -76,24 +77,24 @@ TEST_F(SaidaMes, AnoIncompletoDepoisDeMudarRecusaEGuardaOFoco) {
 
     // Sair de novo sem mudar nada ainda recusa.
     sairComTab();
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->MaskEdit1));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::MaskEdit1(*t.janela)));
     EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 2);
 
     // Esc abandona as alterações; aí a saída passa e nada é mostrado.
-    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Escape);
-    EXPECT_EQ(t.janela->MaskEdit1->textoMes(), QStringLiteral("  /    "));
+    QTest::keyClick(ui::MaskEdit1(*t.janela), Qt::Key_Escape);
+    EXPECT_EQ(ui::MaskEdit1(*t.janela)->textoMes(), QStringLiteral("  /    "));
     sairComTab();
-    EXPECT_NE(QApplication::focusWidget(), t.janela->MaskEdit1);
+    EXPECT_NE(QApplication::focusWidget(), ui::MaskEdit1(*t.janela));
     EXPECT_EQ(t.dialogos.mostradas.size(), 2u);
 }
 
 TEST_F(SaidaMes, CliqueQueTiraOFocoComAnoIncompletoNaoExecutaNemBusca) {
-    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("0320"));
+    QTest::keyClicks(ui::MaskEdit1(*t.janela), QStringLiteral("0320"));
     // Aperto e soltura chegam juntos, antes de a recusa correr.
-    QTest::mouseClick(t.janela->btnExecutar, Qt::LeftButton);
-    QTest::mouseClick(t.janela->btnAbrirArquivo, Qt::LeftButton);
+    QTest::mouseClick(ui::btnExecutar(*t.janela), Qt::LeftButton);
+    QTest::mouseClick(ui::btnAbrirArquivo(*t.janela), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->MaskEdit1));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::MaskEdit1(*t.janela)));
     EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 0);
     ASSERT_EQ(t.dialogos.mostradas.size(), 1u);
     EXPECT_EQ(t.dialogos.mostradas[0].texto, EdicaoMes::mensagemEntradaInvalida());
@@ -101,33 +102,33 @@ TEST_F(SaidaMes, CliqueQueTiraOFocoComAnoIncompletoNaoExecutaNemBusca) {
 
 TEST_F(SaidaMes, SemMudarOuComOAnoCompletoSaiSemMensagem) {
     sairComTab();  // intocada
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnAbrirArquivo));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::btnAbrirArquivo(*t.janela)));
 
-    t.janela->MaskEdit1->setFocus();
+    ui::MaskEdit1(*t.janela)->setFocus();
     QApplication::processEvents();
-    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("032020"));
+    QTest::keyClicks(ui::MaskEdit1(*t.janela), QStringLiteral("032020"));
     sairComTab();
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnAbrirArquivo));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::btnAbrirArquivo(*t.janela)));
     EXPECT_TRUE(t.dialogos.mostradas.empty());
 }
 
 TEST_F(SaidaMes, MesDeUmDigitoComBarraSaiSemMensagem) {
-    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("3/2020"));
-    EXPECT_EQ(t.janela->MaskEdit1->textoMes(), QStringLiteral(" 3/2020"));
+    QTest::keyClicks(ui::MaskEdit1(*t.janela), QStringLiteral("3/2020"));
+    EXPECT_EQ(ui::MaskEdit1(*t.janela)->textoMes(), QStringLiteral(" 3/2020"));
     sairComTab();
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnAbrirArquivo));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::btnAbrirArquivo(*t.janela)));
     EXPECT_TRUE(t.dialogos.mostradas.empty());
     // Esc depois da saída aceita não desfaz nada.
-    t.janela->MaskEdit1->setFocus();
+    ui::MaskEdit1(*t.janela)->setFocus();
     QApplication::processEvents();
-    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Escape);
-    EXPECT_EQ(t.janela->MaskEdit1->textoMes(), QStringLiteral(" 3/2020"));
+    QTest::keyClick(ui::MaskEdit1(*t.janela), Qt::Key_Escape);
+    EXPECT_EQ(ui::MaskEdit1(*t.janela)->textoMes(), QStringLiteral(" 3/2020"));
 }
 
 TEST_F(SaidaMes, MesQueNaoEMesVaiParaACaixaDeErroNaSaida) {
-    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("132020"));
+    QTest::keyClicks(ui::MaskEdit1(*t.janela), QStringLiteral("132020"));
     sairComTab();
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnAbrirArquivo));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::btnAbrirArquivo(*t.janela)));
     ASSERT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
     EXPECT_NE(t.dialogos.textos(Tipo::Erro)[0], EdicaoMes::mensagemEntradaInvalida());
 }

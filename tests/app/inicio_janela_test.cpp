@@ -3,6 +3,7 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include "tests/app/controles.h"
 #include "apoio_janela.h"
 #include "base/codigo_pagina.h"
 
@@ -31,7 +32,7 @@ TEST_P(PrimeiraVez, PerguntaGravaEMostraENaoPerguntaDeNovo) {
     EXPECT_EQ(t.dialogos.mostradas[0].texto, QStringLiteral("Código ICAO do Aeroporto"));
     EXPECT_EQ(t.dialogos.padroesPergunta[0], QString());
     EXPECT_EQ(lerBytes(t.pastaPrograma() / "vrt.dll"), caso.gravado);
-    EXPECT_EQ(t.janela->lblAeroporto->text(), caso.rotulo);
+    EXPECT_EQ(ui::lblAeroporto(*t.janela)->text(), caso.rotulo);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 0);
 
     // O próximo início lê o arquivo e não pergunta nada.
@@ -40,7 +41,7 @@ TEST_P(PrimeiraVez, PerguntaGravaEMostraENaoPerguntaDeNovo) {
     TfrmValidacao segunda(AmbienteJanela{t.pastaPrograma(), outros, relogio});
     segunda.show();
     EXPECT_EQ(outros.quantas(Tipo::Pergunta), 0);
-    EXPECT_EQ(segunda.lblAeroporto->text(), caso.rotulo);
+    EXPECT_EQ(ui::lblAeroporto(segunda)->text(), caso.rotulo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,9 +73,9 @@ TEST_P(ArquivoExistente, PrimeiraLinhaSemMudarMaiusculas) {
     t.mostrar();
 
     EXPECT_EQ(t.dialogos.quantas(Tipo::Pergunta), 0);
-    EXPECT_EQ(t.janela->lblAeroporto->text(), GetParam().rotulo);
+    EXPECT_EQ(ui::lblAeroporto(*t.janela)->text(), GetParam().rotulo);
     EXPECT_EQ(t.janela->entradas().codigoAeroporto, orbe::win1252DeUtf8(GetParam().rotulo.toStdString()));
-    EXPECT_FALSE(t.janela->grid->isVisible());
+    EXPECT_FALSE(ui::grid(*t.janela)->isVisible());
     EXPECT_EQ(t.janela->ierros(), 0);
     // O arquivo não é regravado.
     EXPECT_EQ(lerBytes(t.pastaPrograma() / "vrt.dll"), GetParam().conteudo);
@@ -102,7 +103,7 @@ TEST(InicioJanela, PastaQueNaoAceitaVrtDllMostraErroEFicaComOCodigoNaSessao) {
 
     EXPECT_EQ(dialogos.quantas(Tipo::Erro), 1);
     EXPECT_FALSE(std::filesystem::exists(inexistente / "vrt.dll"));
-    EXPECT_EQ(janela.lblAeroporto->text(), QStringLiteral("SBXX"));
+    EXPECT_EQ(ui::lblAeroporto(janela)->text(), QStringLiteral("SBXX"));
     EXPECT_EQ(janela.entradas().codigoAeroporto, "SBXX");
 }
 
@@ -113,7 +114,7 @@ TEST(InicioJanela, VrtDllIlegivelMostraErroSemPerguntar) {
     t.mostrar();
     EXPECT_EQ(t.dialogos.quantas(Tipo::Pergunta), 0);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
-    EXPECT_EQ(t.janela->lblAeroporto->text(), QString());
+    EXPECT_EQ(ui::lblAeroporto(*t.janela)->text(), QString());
 }
 
 }  // namespace

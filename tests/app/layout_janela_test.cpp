@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tests/app/controles.h"
 #include "app/edicao_mes.h"
 #include "app/fonte_janela.h"
 #include "apoio_janela.h"
@@ -45,7 +46,7 @@ TEST(LayoutJanela, ControlesDeCimaNosLugaresETextosDoFormulario) {
         SCOPED_TRACE(c.nome);
         auto* w = t.janela->findChild<QWidget*>(QString::fromLatin1(c.nome));
         ASSERT_NE(w, nullptr);
-        if (qobject_cast<QLabel*>(w) && w != t.janela->Image1) {
+        if (qobject_cast<QLabel*>(w) && w != ui::Image1(*t.janela)) {
             // Rótulos se ajustam ao texto: o lugar e a altura fixos, a largura ao menos a desenhada.
             EXPECT_EQ(w->pos(), c.lugar.topLeft());
             EXPECT_EQ(w->height(), c.lugar.height());
@@ -63,29 +64,29 @@ TEST(LayoutJanela, ControlesDeCimaNosLugaresETextosDoFormulario) {
     }
     EXPECT_EQ(t.janela->windowTitle(),
               QStringLiteral("ORBE - Validação de Planilhas de Pesquisa de Satisfação de Passageiros - Ano 2020"));
-    EXPECT_EQ(t.janela->Label4->text(), QStringLiteral("Registros processados:"));
-    EXPECT_EQ(t.janela->Label4->height(), 13);
-    EXPECT_EQ(t.janela->ProgressBar1->height(), 17);
-    EXPECT_TRUE(t.janela->edArquivo->isReadOnly());
-    EXPECT_EQ(t.janela->findChild<QObject*>(QStringLiteral("Abrir")), t.janela->Abrir);
-    EXPECT_EQ(t.janela->MaskEdit1->textoMes(), QStringLiteral("  /    "));
+    EXPECT_EQ(ui::Label4(*t.janela)->text(), QStringLiteral("Registros processados:"));
+    EXPECT_EQ(ui::Label4(*t.janela)->height(), 13);
+    EXPECT_EQ(ui::ProgressBar1(*t.janela)->height(), 17);
+    EXPECT_TRUE(ui::edArquivo(*t.janela)->isReadOnly());
+    EXPECT_NE(t.janela->findChild<QObject*>(QStringLiteral("Abrir")), nullptr);
+    EXPECT_EQ(ui::MaskEdit1(*t.janela)->textoMes(), QStringLiteral("  /    "));
     // O logotipo é o JPEG embutido, de 82 x 85.
     ASSERT_FALSE(t.janela->bytesLogo().empty());
     EXPECT_EQ(t.janela->bytesLogo().substr(0, 3), std::string("\xFF\xD8\xFF"));
-    EXPECT_EQ(t.janela->Image1->pixmap().size(), QSize(82, 85));
+    EXPECT_EQ(ui::Image1(*t.janela)->pixmap().size(), QSize(82, 85));
 }
 
 TEST(LayoutJanela, CoresFontesEFundo) {
     JanelaDeTeste t;
     t.criar();
     EXPECT_EQ(t.janela->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_EQ(t.janela->Label5->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-    EXPECT_EQ(t.janela->Label5->font().pointSize(), 12);
-    EXPECT_EQ(t.janela->Label1->font().pointSize(), 8);
-    const QFont destaque = t.janela->lblAeroporto->font();
+    EXPECT_EQ(ui::Label5(*t.janela)->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    EXPECT_EQ(ui::Label5(*t.janela)->font().pointSize(), 12);
+    EXPECT_EQ(ui::Label1(*t.janela)->font().pointSize(), 8);
+    const QFont destaque = ui::lblAeroporto(*t.janela)->font();
     EXPECT_TRUE(destaque.bold());
     EXPECT_TRUE(destaque.underline());
-    EXPECT_EQ(t.janela->lblAeroporto->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(ui::lblAeroporto(*t.janela)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 }
 
 TEST(LayoutJanela, TextosCabemNosRotulosDesenhados) {
@@ -95,14 +96,14 @@ TEST(LayoutJanela, TextosCabemNosRotulosDesenhados) {
     t.criar();
     t.janela->show();
     t.janela->rotuloProgresso("Processando Cr\xEDticas:");
-    for (QLabel* rotulo : {t.janela->Label5, t.janela->Label1, t.janela->lblAeroporto,
-                           t.janela->Label3, t.janela->Label2, t.janela->Label4}) {
+    for (QLabel* rotulo : {ui::Label5(*t.janela), ui::Label1(*t.janela), ui::lblAeroporto(*t.janela),
+                           ui::Label3(*t.janela), ui::Label2(*t.janela), ui::Label4(*t.janela)}) {
         SCOPED_TRACE(rotulo->objectName().toStdString());
         EXPECT_LE(QFontMetrics(rotulo->font()).horizontalAdvance(rotulo->text()), rotulo->width());
     }
     // Os rótulos da esquerda não invadem os campos à direita.
-    EXPECT_LT(t.janela->Label2->geometry().right(), t.janela->MaskEdit1->x());
-    EXPECT_LT(t.janela->Label4->geometry().right(), t.janela->ProgressBar1->x());
+    EXPECT_LT(ui::Label2(*t.janela)->geometry().right(), ui::MaskEdit1(*t.janela)->x());
+    EXPECT_LT(ui::Label4(*t.janela)->geometry().right(), ui::ProgressBar1(*t.janela)->x());
 }
 
 TEST(LayoutJanela, OrdemDeTabulacao) {
@@ -115,18 +116,18 @@ TEST(LayoutJanela, OrdemDeTabulacao) {
         while (!(w->focusPolicy() & Qt::TabFocus));
         return w;
     };
-    QWidget* esperados[] = {t.janela->edArquivo, t.janela->MaskEdit1, t.janela->btnAbrirArquivo,
-                            t.janela->btnExecutar, t.janela->grid};
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->edArquivo));
+    QWidget* esperados[] = {ui::edArquivo(*t.janela), ui::MaskEdit1(*t.janela), ui::btnAbrirArquivo(*t.janela),
+                            ui::btnExecutar(*t.janela), ui::grid(*t.janela)};
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::edArquivo(*t.janela)));
     for (std::size_t i = 0; i + 1 < std::size(esperados); ++i)
         EXPECT_EQ(proximo(esperados[i]), esperados[i + 1]) << i;
-    EXPECT_EQ(t.janela->ProgressBar1->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(ui::ProgressBar1(*t.janela)->focusPolicy(), Qt::NoFocus);
 }
 
 TEST(LayoutJanela, GradeColunasLinhasEDica) {
     JanelaDeTeste t;
     t.criar();
-    QTableView* grid = t.janela->grid;
+    QTableView* grid = ui::grid(*t.janela);
     EXPECT_EQ(grid->verticalHeader()->width(), 64);  // a coluna 0, fixa
     const int larguras[] = {103, 122, 196, 117, 103, 449};
     for (int c = 1; c <= 6; ++c) EXPECT_EQ(grid->columnWidth(c), larguras[c - 1]) << c;
@@ -161,9 +162,9 @@ TEST_P(FormResize, GradeBarraERotuloPelasCincoContas) {
 
     const int largura = externo.width() - 8 - 32;
     const int altura = externo.height() - 184 - 17 - 48;
-    EXPECT_EQ(t.janela->grid->geometry(), QRect(8, 184, largura, altura));
-    EXPECT_EQ(t.janela->ProgressBar1->geometry(), QRect(126, 184 + altura + 2, largura - 126, 17));
-    EXPECT_EQ(t.janela->Label4->pos(), QPoint(8, 184 + altura + 2 + 4));
+    EXPECT_EQ(ui::grid(*t.janela)->geometry(), QRect(8, 184, largura, altura));
+    EXPECT_EQ(ui::ProgressBar1(*t.janela)->geometry(), QRect(126, 184 + altura + 2, largura - 126, 17));
+    EXPECT_EQ(ui::Label4(*t.janela)->pos(), QPoint(8, 184 + altura + 2 + 4));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tamanhos, FormResize,
@@ -185,8 +186,8 @@ TEST(LayoutJanela, OcupaAAreaDeTrabalhoEJaCalculaAoTomarOTamanho) {
     EXPECT_TRUE(t.janela->isMaximized());
     EXPECT_TRUE(area.contains(t.janela->geometry())) << area.width() << "x" << area.height();
     const QSize externo = t.janela->frameGeometry().size();
-    EXPECT_EQ(t.janela->grid->width(), externo.width() - 40);
-    EXPECT_EQ(t.janela->grid->height(), externo.height() - 249);
+    EXPECT_EQ(ui::grid(*t.janela)->width(), externo.width() - 40);
+    EXPECT_EQ(ui::grid(*t.janela)->height(), externo.height() - 249);
 }
 
 }  // namespace

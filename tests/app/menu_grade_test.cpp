@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/app/controles.h"
 #include "app/edicao_mes.h"
 #include "apoio_janela.h"
 #include "base/erro.h"
@@ -62,8 +63,8 @@ const QString kVisualizar = QStringLiteral("Visualizar relatório");
 const QString kMarcada = QStringLiteral("Abrir planilha marcada");
 
 TEST_F(MenuGrade, NasCelulasENosTitulosComOAtalhoDaExportacao) {
-    for (QWidget* alvo : {t.janela->grid->viewport(), t.janela->grid->horizontalHeader()->viewport(),
-                          t.janela->grid->verticalHeader()->viewport()}) {
+    for (QWidget* alvo : {ui::grid(*t.janela)->viewport(), ui::grid(*t.janela)->horizontalHeader()->viewport(),
+                          ui::grid(*t.janela)->verticalHeader()->viewport()}) {
         QMenu* menu = abrirMenu(alvo);
         ASSERT_NE(menu, nullptr) << alvo->parent()->metaObject()->className();
         EXPECT_EQ(textos(menu), (QStringList{kExportar, kVisualizar, kMarcada}));
@@ -74,7 +75,7 @@ TEST_F(MenuGrade, NasCelulasENosTitulosComOAtalhoDaExportacao) {
 }
 
 TEST_F(MenuGrade, VisualizarFazODuploClique) {
-    QMenu* menu = abrirMenu(t.janela->grid->viewport());
+    QMenu* menu = abrirMenu(ui::grid(*t.janela)->viewport());
     ASSERT_NE(menu, nullptr);
     escolher(menu, kVisualizar);
     EXPECT_FALSE(menu->isVisible());
@@ -84,7 +85,7 @@ TEST_F(MenuGrade, VisualizarFazODuploClique) {
 }
 
 TEST_F(MenuGrade, ExportarGravaNaPastaTemporariaEAbre) {
-    QMenu* menu = abrirMenu(t.janela->grid->viewport());
+    QMenu* menu = abrirMenu(ui::grid(*t.janela)->viewport());
     ASSERT_NE(menu, nullptr);
     escolher(menu, kExportar);
     ASSERT_EQ(t.abertos.size(), 1u);
@@ -96,17 +97,17 @@ TEST_F(MenuGrade, ExportarGravaNaPastaTemporariaEAbre) {
 }
 
 TEST_F(MenuGrade, CtrlEExportaDeQualquerControleDaJanela) {
-    QTest::keyClick(t.janela->grid, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(ui::grid(*t.janela), Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(t.abertos.size(), 1u);
     EXPECT_EQ(t.abertos[0].extension(), ".xlsx");
-    t.janela->MaskEdit1->setFocus();
+    ui::MaskEdit1(*t.janela)->setFocus();
     QApplication::processEvents();
-    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(ui::MaskEdit1(*t.janela), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(t.abertos.size(), 2u);
-    EXPECT_EQ(t.janela->MaskEdit1->textoMes(), QStringLiteral("03/2020"));
+    EXPECT_EQ(ui::MaskEdit1(*t.janela)->textoMes(), QStringLiteral("03/2020"));
     // Com a grade oculta não há o que exportar à vista: o atalho não faz nada.
     t.janela->gradeVisivel(false);
-    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(ui::MaskEdit1(*t.janela), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(t.abertos.size(), 2u);
     EXPECT_TRUE(t.dialogos.mostradas.empty());
 }
@@ -125,7 +126,7 @@ protected:
 
 TEST_F(MenuGrade, CtrlEExportaMesmoComOFocoNumCampoQueOQuer) {
     CampoQuerCtrlE campo;
-    for (QLineEdit* edicao : {t.janela->edArquivo, static_cast<QLineEdit*>(t.janela->MaskEdit1)}) {
+    for (QLineEdit* edicao : {ui::edArquivo(*t.janela), static_cast<QLineEdit*>(ui::MaskEdit1(*t.janela))}) {
         SCOPED_TRACE(edicao->objectName().toStdString());
         t.abertos.clear();
         edicao->installEventFilter(&campo);
@@ -136,13 +137,13 @@ TEST_F(MenuGrade, CtrlEExportaMesmoComOFocoNumCampoQueOQuer) {
     }
     // Sem a grade à vista o atalho não vale, e o Ctrl+E fica com o campo.
     t.janela->gradeVisivel(false);
-    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(ui::MaskEdit1(*t.janela), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(t.abertos.size(), 1u);
 }
 
 TEST_F(MenuGrade, AbridorQueFalhaMostraOErroComONomeDoArquivoECursorNormal) {
     t.falhaAbridor = "Nenhum programa do computador abriu o arquivo.";
-    QTest::keyClick(t.janela->grid, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(ui::grid(*t.janela), Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(t.abertos.size(), 1u);
     ASSERT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
     const QString texto = t.dialogos.textos(Tipo::Erro)[0];
@@ -160,8 +161,8 @@ TEST_F(MenuGrade, DuranteAExecucaoNemMenuNemAtalho) {
     bool aberturaPedida = false;
     t.abridorPasta = [&](const fs::path&) -> std::unique_ptr<orbe::planilha::PastaTrabalho> {
         EXPECT_TRUE(t.janela->emExecucao());
-        menu = abrirMenu(t.janela->grid->viewport());
-        QTest::keyClick(t.janela->grid, Qt::Key_E, Qt::ControlModifier);
+        menu = abrirMenu(ui::grid(*t.janela)->viewport());
+        QTest::keyClick(ui::grid(*t.janela), Qt::Key_E, Qt::ControlModifier);
         aberturaPedida = true;
         throw orbe::Erro("A planilha não abre.");
     };
@@ -169,11 +170,11 @@ TEST_F(MenuGrade, DuranteAExecucaoNemMenuNemAtalho) {
     t.mostrar();
     escreverBytes(t.pastaPrograma() / "vrt4.dll", "SBXX;5\r\n");
     escreverBytes(t.pastaPrograma() / "pesquisa.xlsx", "falsa");
-    t.janela->edArquivo->setText(QString::fromStdString((t.pastaPrograma() / "pesquisa.xlsx").string()));
-    t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
+    ui::edArquivo(*t.janela)->setText(QString::fromStdString((t.pastaPrograma() / "pesquisa.xlsx").string()));
+    ui::MaskEdit1(*t.janela)->setText(QStringLiteral("03/2020"));
     t.janela->gradeVisivel(true);
     t.dialogos.respostasConfirmacao = {true};
-    t.janela->btnExecutar->click();
+    ui::btnExecutar(*t.janela)->click();
     ASSERT_TRUE(aberturaPedida);
     EXPECT_EQ(menu, nullptr);
     EXPECT_TRUE(t.abertos.empty());
@@ -188,10 +189,10 @@ fs::path validarCabecalhoTrocado(JanelaDeTeste& t) {
         pesquisa.escrever(1, p, p == 3 ? std::string("ITEM_X") : orbe::itensNota(5, static_cast<std::uint8_t>(p)).str());
     const fs::path arquivo = t.pastaPrograma() / "pesquisa.xlsx";
     pesquisa.salvar(arquivo);
-    t.janela->edArquivo->setText(QString::fromStdString(arquivo.string()));
-    t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
+    ui::edArquivo(*t.janela)->setText(QString::fromStdString(arquivo.string()));
+    ui::MaskEdit1(*t.janela)->setText(QStringLiteral("03/2020"));
     t.dialogos.respostasConfirmacao = {true};
-    t.janela->btnExecutar->click();
+    ui::btnExecutar(*t.janela)->click();
     QApplication::processEvents();
     return t.pastaPrograma() / "SBXXhvl032020.html";
 }
@@ -199,7 +200,7 @@ fs::path validarCabecalhoTrocado(JanelaDeTeste& t) {
 TEST_F(MenuGrade, PlanilhaMarcadaDaValidacaoVaiParaAPastaTemporariaEAbre) {
     const fs::path relatorioExecucao = validarCabecalhoTrocado(t);
     ASSERT_EQ(t.abertos, std::vector<fs::path>{relatorioExecucao});
-    QMenu* menu = abrirMenu(t.janela->grid->viewport());
+    QMenu* menu = abrirMenu(ui::grid(*t.janela)->viewport());
     ASSERT_NE(menu, nullptr);
     escolher(menu, kMarcada);
     ASSERT_EQ(t.abertos.size(), 2u);
@@ -215,14 +216,14 @@ TEST_F(MenuGrade, PlanilhaMarcadaDaValidacaoVaiParaAPastaTemporariaEAbre) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // De novo no mesmo segundo: outro nome, o primeiro fica como estava.
-    escolher(abrirMenu(t.janela->grid->viewport()), kMarcada);
+    escolher(abrirMenu(ui::grid(*t.janela)->viewport()), kMarcada);
     ASSERT_EQ(t.abertos.size(), 3u);
     EXPECT_EQ(t.abertos[2].filename(), "pesquisa_marcada_20200320_103015_2.xlsx");
 }
 
 TEST_F(MenuGrade, PlanilhaMarcadaSoDeUmaValidacaoQueAGradeAindaMostra) {
     // A grade do SetUp veio do arquivo de críticas: não há validação para marcar.
-    escolher(abrirMenu(t.janela->grid->viewport()), kMarcada);
+    escolher(abrirMenu(ui::grid(*t.janela)->viewport()), kMarcada);
     EXPECT_TRUE(t.abertos.empty());
     ASSERT_EQ(t.dialogos.quantas(Tipo::Informacao), 1);
     EXPECT_TRUE(t.dialogos.textos(Tipo::Informacao)[0].contains(QStringLiteral("Executar")));
@@ -230,14 +231,14 @@ TEST_F(MenuGrade, PlanilhaMarcadaSoDeUmaValidacaoQueAGradeAindaMostra) {
     // Depois de validar, a grade lida de novo do arquivo (a saída do mês) já não é a validação.
     validarCabecalhoTrocado(t);
     t.janela->preencherGrid();
-    escolher(abrirMenu(t.janela->grid->viewport()), kMarcada);
+    escolher(abrirMenu(ui::grid(*t.janela)->viewport()), kMarcada);
     EXPECT_EQ(t.abertos.size(), 1u);  // só o relatório da execução
     EXPECT_EQ(t.dialogos.quantas(Tipo::Informacao), 2);
 
     // A planilha mudou depois da validação: a caixa de erro diz por quê, nada se abre.
     validarCabecalhoTrocado(t);
     escreverBytes(t.pastaPrograma() / "pesquisa.xlsx", "outra coisa");
-    escolher(abrirMenu(t.janela->grid->viewport()), kMarcada);
+    escolher(abrirMenu(ui::grid(*t.janela)->viewport()), kMarcada);
     EXPECT_EQ(t.abertos.size(), 2u);  // os dois relatórios
     ASSERT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
     EXPECT_TRUE(t.dialogos.textos(Tipo::Erro)[0].contains(QStringLiteral("mudou depois da validação")));

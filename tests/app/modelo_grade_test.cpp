@@ -4,6 +4,7 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include "tests/app/controles.h"
 #include "app/modelo_grade.h"
 #include "apoio_janela.h"
 
@@ -36,7 +37,7 @@ TEST(ModeloGrade, LeAGradeConvertendoDeWindows1252) {
 TEST(ModeloGrade, RecarregarMostraAsMudancasEConservaColunasDaJanela) {
     JanelaDeTeste t;
     t.criar();
-    QTableView* grid = t.janela->grid;
+    QTableView* grid = ui::grid(*t.janela);
     orbe::GradeResultados& grade = t.janela->grade();
     grade.definirQuantidadeLinhas(500'001);
     grade.definirCelula(500'000, 6, "fim");

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/app/controles.h"
 #include "app/edicao_mes.h"
 #include "apoio_janela.h"
 
@@ -41,19 +42,19 @@ protected:
 };
 
 TEST_P(EnterNoBotao, BuscarAbreODialogo) {
-    apertar(t.janela->btnAbrirArquivo);
+    apertar(ui::btnAbrirArquivo(*t.janela));
     EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 1);
-    repetir(t.janela->btnAbrirArquivo);
+    repetir(ui::btnAbrirArquivo(*t.janela));
     EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 1);
 }
 
 TEST_P(EnterNoBotao, ExecutarValida) {
-    apertar(t.janela->btnExecutar);
+    apertar(ui::btnExecutar(*t.janela));
     EXPECT_EQ(t.dialogos.textos(Tipo::Informacao),
               std::vector<QString>{QStringLiteral("Período de referência do arquivo não preenchido.")});
-    repetir(t.janela->btnExecutar);
+    repetir(ui::btnExecutar(*t.janela));
     EXPECT_EQ(t.dialogos.quantas(Tipo::Informacao), 1);
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnExecutar));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::btnExecutar(*t.janela)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Tabulacao, TabEShiftTabSaemDaGradePreenchida) {
     JanelaDeTeste t;
     t.mostrarComGrade();
-    QTableView* grid = t.janela->grid;
+    QTableView* grid = ui::grid(*t.janela);
     ASSERT_EQ(grid->model()->rowCount(), 2);
     const QModelIndex celula = grid->model()->index(0, 1);
     grid->setCurrentIndex(celula);
@@ -73,12 +74,12 @@ TEST(Tabulacao, TabEShiftTabSaemDaGradePreenchida) {
     grid->setFocus();
     QApplication::processEvents();
     QTest::keyClick(grid, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->edArquivo));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::edArquivo(*t.janela)));
 
     grid->setFocus();
     QApplication::processEvents();
     QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->btnExecutar));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::btnExecutar(*t.janela)));
     // Sair não anda pelas células; dentro da grade as setas seguem andando.
     EXPECT_EQ(grid->currentIndex(), celula);
     grid->setFocus();

@@ -12,6 +12,7 @@
 
 #include <new>
 
+#include "tests/app/controles.h"
 #include "app/edicao_mes.h"
 #include "apoio_janela.h"
 #include "base/codigo_pagina.h"
@@ -25,16 +26,15 @@ using Tipo = CaixaMostrada::Tipo;
 namespace fs = std::filesystem;
 
 
-TEST(Buscar, CancelarDepoisDeEscolherDeixaOCampoVazio) {
+TEST(Buscar, CancelarDepoisDeEscolherDeixaAPlanilhaEscolhida) {
     JanelaDeTeste t;
     t.dialogos.arquivosEscolhidos = {QStringLiteral("/dados/pesquisa março.xlsx"), std::nullopt};
     t.criar();
     t.mostrar();
-    t.janela->btnAbrirArquivo->click();
-    EXPECT_EQ(t.janela->edArquivo->text(), QStringLiteral("/dados/pesquisa março.xlsx"));
+    ui::btnAbrirArquivo(*t.janela)->click();
     EXPECT_EQ(t.janela->entradas().planilha, fs::path(u8"/dados/pesquisa março.xlsx"));
-    t.janela->btnAbrirArquivo->click();
-    EXPECT_EQ(t.janela->edArquivo->text(), QString());
+    ui::btnAbrirArquivo(*t.janela)->click();
+    EXPECT_EQ(t.janela->entradas().planilha, fs::path(u8"/dados/pesquisa março.xlsx"));
     EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 2);
 }
 
@@ -43,9 +43,9 @@ TEST(Buscar, DuploCliqueNoCampoClicaBuscar) {
     t.dialogos.arquivosEscolhidos = {QStringLiteral("/dados/p.xlsx")};
     t.criar();
     t.mostrar();
-    QTest::mouseDClick(t.janela->edArquivo, Qt::LeftButton);
+    QTest::mouseDClick(ui::edArquivo(*t.janela), Qt::LeftButton);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Arquivo), 1);
-    EXPECT_EQ(t.janela->edArquivo->text(), QStringLiteral("/dados/p.xlsx"));
+    EXPECT_EQ(ui::edArquivo(*t.janela)->text(), QStringLiteral("/dados/p.xlsx"));
 }
 
 class SaidaDoMes : public ::testing::Test {
@@ -53,12 +53,12 @@ protected:
     void SetUp() override {
         t.criar();
         t.mostrar();
-        t.janela->MaskEdit1->setFocus();
+        ui::MaskEdit1(*t.janela)->setFocus();
         QApplication::processEvents();
     }
     void digitarESair(const QString& mes) {
-        QTest::keyClicks(t.janela->MaskEdit1, mes);
-        QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Tab);
+        QTest::keyClicks(ui::MaskEdit1(*t.janela), mes);
+        QTest::keyClick(ui::MaskEdit1(*t.janela), Qt::Key_Tab);
         QApplication::processEvents();
     }
     JanelaDeTeste t;
@@ -67,22 +67,31 @@ protected:
 TEST_F(SaidaDoMes, PreencheAGradeQuandoOArquivoDeCriticasExisteEAGradeSegueOculta) {
     gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1, kCritica2});
     digitarESair(QStringLiteral("032020"));
-    QAbstractItemModel* modelo = t.janela->grid->model();
+    QAbstractItemModel* modelo = ui::grid(*t.janela)->model();
     ASSERT_EQ(modelo->rowCount(), 2);
     EXPECT_EQ(modelo->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Análise"));
     EXPECT_EQ(modelo->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
     EXPECT_EQ(modelo->index(0, 6).data().toString(), QStringLiteral("Valor [X] inválido"));
     EXPECT_EQ(modelo->index(1, 3).data().toString(), QStringLiteral("José"));
-    EXPECT_FALSE(t.janela->grid->isVisible());
+    EXPECT_FALSE(ui::grid(*t.janela)->isVisible());
     EXPECT_TRUE(t.dialogos.mostradas.empty());
 }
 
-TEST_F(SaidaDoMes, SemArquivoDoMesAGradeNaoMuda) {
-    gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1});
-    t.janela->grade().definirCelula(1, 3, "antes");
+TEST_F(SaidaDoMes, SemArquivoDoMesAGradeFicaVaziaEAFaixaDizPorque) {
+    gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1, kCritica2});
+    digitarESair(QStringLiteral("032020"));
+    ASSERT_EQ(ui::grid(*t.janela)->model()->rowCount(), 2);
+    // Outro mês, sem arquivo de críticas: as de março não ficam na grade como se fossem de abril.
+    ui::MaskEdit1(*t.janela)->setFocus();
+    ui::MaskEdit1(*t.janela)->selectAll();
     digitarESair(QStringLiteral("042020"));
-    EXPECT_EQ(t.janela->grid->model()->rowCount(), 1);
-    EXPECT_EQ(t.janela->grade().celula(1, 3), "antes");
+    QAbstractItemModel* modelo = ui::grid(*t.janela)->model();
+    ASSERT_EQ(modelo->rowCount(), 1);
+    EXPECT_EQ(modelo->index(0, 6).data().toString(), QString());
+    EXPECT_EQ(modelo->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Análise"));
+    EXPECT_EQ(ui::controle<QLabel>(*t.janela, "lblSituacao")->text(),
+              QStringLiteral("Nenhuma validação guardada de SBXX para 04/2020."));
+    EXPECT_TRUE(ui::controle<QWidget>(*t.janela, "painelSituacao")->isVisible());
     EXPECT_TRUE(t.dialogos.mostradas.empty());
 }
 
@@ -93,22 +102,22 @@ void prepararExecucao(JanelaDeTeste& t) {
 }
 
 void preencherCampos(JanelaDeTeste& t) {
-    t.janela->edArquivo->setText(QString::fromStdString((t.pastaPrograma() / "pesquisa.xlsx").string()));
-    t.janela->MaskEdit1->setFocus();
+    ui::edArquivo(*t.janela)->setText(QString::fromStdString((t.pastaPrograma() / "pesquisa.xlsx").string()));
+    ui::MaskEdit1(*t.janela)->setFocus();
     QApplication::processEvents();
-    QTest::keyClicks(t.janela->MaskEdit1, QStringLiteral("032020"));
+    QTest::keyClicks(ui::MaskEdit1(*t.janela), QStringLiteral("032020"));
 }
 
 TEST(Executar, EnterNoMesExecutaComOFocoNaEdicao) {
     JanelaDeTeste t;
     t.criar();
     t.mostrar();
-    t.janela->MaskEdit1->setFocus();
+    ui::MaskEdit1(*t.janela)->setFocus();
     QApplication::processEvents();
-    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Return);
+    QTest::keyClick(ui::MaskEdit1(*t.janela), Qt::Key_Return);
     EXPECT_EQ(t.dialogos.textos(Tipo::Informacao),
               std::vector<QString>{QStringLiteral("Período de referência do arquivo não preenchido.")});
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.janela->MaskEdit1));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui::MaskEdit1(*t.janela)));
 }
 
 TEST(Executar, EnterSoltoSemApertoNaEdicaoNaoExecuta) {
@@ -116,13 +125,13 @@ TEST(Executar, EnterSoltoSemApertoNaEdicaoNaoExecuta) {
     JanelaDeTeste t;
     t.criar();
     t.mostrar();
-    t.janela->MaskEdit1->setFocus();
+    ui::MaskEdit1(*t.janela)->setFocus();
     QApplication::processEvents();
-    QTest::keyRelease(t.janela->MaskEdit1, Qt::Key_Return);
-    QTest::keyRelease(t.janela->MaskEdit1, Qt::Key_Enter);
+    QTest::keyRelease(ui::MaskEdit1(*t.janela), Qt::Key_Return);
+    QTest::keyRelease(ui::MaskEdit1(*t.janela), Qt::Key_Enter);
     EXPECT_TRUE(t.dialogos.mostradas.empty());
     // O Enter do teclado numérico, apertado e solto aqui, executa.
-    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(ui::MaskEdit1(*t.janela), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Informacao), 1);
 }
 
@@ -130,8 +139,8 @@ TEST(Executar, OutraTeclaSoltaNaoExecuta) {
     JanelaDeTeste t;
     t.criar();
     t.mostrar();
-    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_Space);
-    QTest::keyClick(t.janela->MaskEdit1, Qt::Key_M);
+    QTest::keyClick(ui::MaskEdit1(*t.janela), Qt::Key_Space);
+    QTest::keyClick(ui::MaskEdit1(*t.janela), Qt::Key_M);
     EXPECT_TRUE(t.dialogos.mostradas.empty());
 }
 
@@ -146,22 +155,22 @@ TEST(Executar, ExecucaoComCriticasMostraAGradeComAsLinhas) {
     t.criar();
     t.mostrar();
     preencherCampos(t);
-    t.janela->btnExecutar->click();
+    ui::btnExecutar(*t.janela)->click();
 
     EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 0) << (t.dialogos.mostradas.empty() ? QString() : t.dialogos.mostradas[0].texto).toStdString();
     EXPECT_EQ(t.janela->ierros(), 49);  // cada título errado é uma crítica
-    EXPECT_TRUE(t.janela->grid->isVisible());
-    ASSERT_EQ(t.janela->grid->model()->rowCount(), 49);
-    EXPECT_EQ(t.janela->grid->model()->headerData(48, Qt::Vertical).toString(), QStringLiteral("49"));
-    EXPECT_EQ(t.janela->grid->model()->index(0, 6).data().toString(),
+    EXPECT_TRUE(ui::grid(*t.janela)->isVisible());
+    ASSERT_EQ(ui::grid(*t.janela)->model()->rowCount(), 49);
+    EXPECT_EQ(ui::grid(*t.janela)->model()->headerData(48, Qt::Vertical).toString(), QStringLiteral("49"));
+    EXPECT_EQ(ui::grid(*t.janela)->model()->index(0, 6).data().toString(),
               QStringLiteral("Cabeçalho não está de acordo com a norma vigente."));
     EXPECT_TRUE(fs::exists(t.pastaPrograma() / "SBXX202003.vrt"));
     EXPECT_EQ(t.abertos, std::vector<fs::path>{t.pastaPrograma() / "SBXXhvl032020.html"});
     EXPECT_EQ(lerBytes(t.pastaPrograma() / "orbe.jpg"), t.janela->bytesLogo());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_FALSE(t.janela->ProgressBar1->isVisible());
-    EXPECT_FALSE(t.janela->Label4->isVisible());
+    EXPECT_FALSE(ui::ProgressBar1(*t.janela)->isVisible());
+    EXPECT_FALSE(ui::Label4(*t.janela)->isVisible());
     EXPECT_FALSE(t.janela->emExecucao());
 }
 
@@ -174,7 +183,7 @@ TEST(Executar, FaltaDeMemoriaVaiParaACaixaDeErroEmPortugues) {
     t.criar();
     t.mostrar();
     preencherCampos(t);
-    t.janela->btnExecutar->click();
+    ui::btnExecutar(*t.janela)->click();
 
     ASSERT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
     const QString texto = t.dialogos.mostradas.back().texto;
@@ -192,10 +201,10 @@ TEST(Executar, SegundoCliqueOuEnterDuranteAExecucaoNaoFazNada) {
         ++aberturas;
         // Como se o usuário clicasse e apertasse Enter quando a execução processa mensagens.
         EXPECT_TRUE(janela->emExecucao());
-        janela->btnExecutar->click();
-        QTest::keyClick(janela->MaskEdit1, Qt::Key_Return);
+        ui::btnExecutar(*janela)->click();
+        QTest::keyClick(ui::MaskEdit1(*janela), Qt::Key_Return);
         // O caminho que a execução ainda vai ler (o código de validação) não pode mudar.
-        janela->btnAbrirArquivo->click();
+        ui::btnAbrirArquivo(*janela)->click();
         return std::make_unique<PastaSoCabecalho>("x", 49);
     };
     prepararExecucao(t);
@@ -203,7 +212,7 @@ TEST(Executar, SegundoCliqueOuEnterDuranteAExecucaoNaoFazNada) {
     janela = t.janela.get();
     t.mostrar();
     preencherCampos(t);
-    t.janela->btnExecutar->click();
+    ui::btnExecutar(*t.janela)->click();
 
     EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Confirmacao), 0);
@@ -213,7 +222,7 @@ TEST(Executar, SegundoCliqueOuEnterDuranteAExecucaoNaoFazNada) {
     EXPECT_FALSE(t.janela->emExecucao());
 
     // Terminada, a próxima pressão executa de novo (o arquivo já existe: pede confirmação).
-    t.janela->btnExecutar->click();
+    ui::btnExecutar(*t.janela)->click();
     EXPECT_EQ(t.dialogos.quantas(Tipo::Confirmacao), 1);
 }
 
@@ -228,7 +237,7 @@ protected:
 };
 
 TEST_F(DuploCliqueGrade, GravaORelatorioDeVisualizacaoEAbre) {
-    QTest::mouseDClick(t.janela->grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseDClick(ui::grid(*t.janela)->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     ASSERT_TRUE(fs::exists(relatorio()));
     const std::string pagina = lerBytes(relatorio());
     EXPECT_NE(pagina.find("<title>TULM - Relat\xF3rio de Cr\xEDtica Arquivo Recebido</title>"), std::string::npos);
@@ -239,14 +248,14 @@ TEST_F(DuploCliqueGrade, GravaORelatorioDeVisualizacaoEAbre) {
 }
 
 TEST_F(DuploCliqueGrade, TambemNosTitulos) {
-    QTest::mouseDClick(t.janela->grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+    QTest::mouseDClick(ui::grid(*t.janela)->horizontalHeader()->viewport(), Qt::LeftButton, {},
                        QPoint(20, 10));
     EXPECT_EQ(t.abertos, std::vector<fs::path>{relatorio()});
 }
 
 TEST_F(DuploCliqueGrade, LogotipoSemPermissaoAvisaENaoFazMaisNada) {
     fs::create_directory(t.pastaPrograma() / "orbe.jpg");  // o logotipo não pode ser gravado
-    t.janela->gridDblClick(t.janela->grid);
+    t.janela->gridDblClick(ui::grid(*t.janela));
     EXPECT_EQ(t.dialogos.textos(Tipo::Informacao),
               std::vector<QString>{QStringLiteral("Você não tem permissão para executar esta ação!")});
     EXPECT_FALSE(fs::exists(relatorio()));
@@ -255,7 +264,7 @@ TEST_F(DuploCliqueGrade, LogotipoSemPermissaoAvisaENaoFazMaisNada) {
 
 TEST_F(DuploCliqueGrade, ContagemInvalidaNoCabecalhoVaiParaACaixaDeErro) {
     t.janela->grade().definirCelula(2, 7, "muitas");
-    t.janela->gridDblClick(t.janela->grid);
+    t.janela->gridDblClick(ui::grid(*t.janela));
     EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
     EXPECT_TRUE(t.abertos.empty());
 }
@@ -274,7 +283,7 @@ TEST(JanelaValidacao, BarraDeProgressoPosicaoSempreDentroDosLimites) {
     j.definirProgressoPosicao(-3);
     EXPECT_EQ(j.progressoPosicao(), 0);
     j.rotuloProgresso("Processando Cr\xEDticas:");
-    EXPECT_EQ(j.Label4->text(), QStringLiteral("Processando Críticas:"));
+    EXPECT_EQ(ui::Label4(j)->text(), QStringLiteral("Processando Críticas:"));
 }
 
 TEST(JanelaValidacao, CursorOcupadoSempreEmpata) {
@@ -327,7 +336,7 @@ TEST_P(Exportacao, CopiaLinhasEColunasVisiveisDaGradeParaUmaPastaNova) {
     if (caso.comArquivo) gravarArquivoCriticasSbxx(t.pastaPrograma(), caso.criticas);
     t.criar();
     t.mostrar();
-    t.janela->MaskEdit1->setText(QStringLiteral("03/2020"));
+    ui::MaskEdit1(*t.janela)->setText(QStringLiteral("03/2020"));
     t.janela->preencherGrid();
     t.janela->btnPDFClick(nullptr);
 

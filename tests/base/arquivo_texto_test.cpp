@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/arquivo_texto.h"
@@ -287,6 +289,23 @@ TEST(ParaCadaLinha, LimiteDeTamanhoNomeiaOArquivoEOLimite) {
     } catch (const Erro& e) {
         EXPECT_NE(std::string(e.what()).find("passa de 16 MiB"), std::string::npos) << e.what();
     }
+}
+
+// O tamanho visto ao abrir não basta: uma lista que outro programa aumenta durante a leitura
+// para no limite, com o mesmo erro.
+TEST(ParaCadaLinha, ArquivoQueCresceDuranteALeituraParaNoLimite) {
+    teste::PastaTemporaria pasta;
+    const auto arquivo = pasta / "vrt1.dll";
+    std::string linhas;
+    while (linhas.size() < 70000) linhas += "GLO Gol\r\n";  // mais de um pedaço de leitura
+    teste::escreverBytes(arquivo, linhas);
+    bool aumentou = false;
+    const auto aumentar = [&](std::string_view) {
+        if (std::exchange(aumentou, true)) return;
+        std::ofstream(arquivo, std::ios::binary | std::ios::app) << linhas;
+    };
+    EXPECT_THROW_MSG(paraCadaLinha(arquivo, aumentar, 100000), HasSubstr("passa de 100"));
+    EXPECT_TRUE(aumentou);
 }
 
 }  // namespace

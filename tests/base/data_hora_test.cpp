@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <ctime>
+#include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "base/data_hora.h"
 
@@ -101,8 +104,8 @@ TEST(SerialDePlanilha, ForaDoCalendarioFicaNoLimite) {
     EXPECT_EQ(dataHoraDeSerial(std::numeric_limits<double>::quiet_NaN()), dh(1899, 12, 30));
 }
 
-TEST(RelogioDoSistema, HoraLocalDoInstante) {
-    // Compara com a hora local do mesmo instante, com folga de dois segundos.
+// Compara com a hora local do mesmo instante, com folga de dois segundos.
+void conferirHoraLocal() {
     const std::time_t antes = std::time(nullptr);
     const DataHora agora = RelogioDoSistema().agora();
     std::tm local{};
@@ -119,6 +122,45 @@ TEST(RelogioDoSistema, HoraLocalDoInstante) {
     EXPECT_GE(diferencaSegundos, -0.001);
     EXPECT_LT(diferencaSegundos, 2.0);
 }
+
+TEST(RelogioDoSistema, HoraLocalDoInstante) { conferirHoraLocal(); }
+
+#ifndef _WIN32
+// Troca o fuso do processo (TZ) e devolve o de antes ao sair.
+class FusoDoProcesso {
+public:
+    explicit FusoDoProcesso(const char* fuso) {
+        if (const char* antes = std::getenv("TZ")) antes_ = antes;
+        ::setenv("TZ", fuso, 1);
+        ::tzset();
+    }
+    ~FusoDoProcesso() {
+        if (antes_) ::setenv("TZ", antes_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    FusoDoProcesso(const FusoDoProcesso&) = delete;
+    FusoDoProcesso& operator=(const FusoDoProcesso&) = delete;
+
+private:
+    std::optional<std::string> antes_;
+};
+
+// Longe de UTC a hora local não é a do relógio universal: São Paulo de hoje e com a regra do
+// horário de verão que vigorou até 2019.
+TEST(RelogioDoSistema, HoraLocalForaDeUtc) {
+    for (const char* fuso : {"America/Sao_Paulo", "<-03>3<-02>,M11.1.0/0,M2.3.0/0"}) {
+        SCOPED_TRACE(fuso);
+        const FusoDoProcesso trocado(fuso);
+        const std::time_t instante = std::time(nullptr);
+        std::tm local{}, utc{};
+        ::localtime_r(&instante, &local);
+        ::gmtime_r(&instante, &utc);
+        ASSERT_NE(local.tm_hour, utc.tm_hour) << "sem os dados de fuso (tzdata) o fuso vira UTC";
+        conferirHoraLocal();
+    }
+}
+#endif
 
 // A hora de gravação de um arquivo, como o sistema a guarda (nanossegundos desde 1970 UTC).
 TEST(DataHoraUtc, DeNanossegundosComMilissegundosEAntesDe1970) {

@@ -12,6 +12,7 @@
 #include "base/arquivo_texto.h"
 #include "base/erro.h"
 #include "base/gravacao_atomica.h"
+#include "base/nomes_arquivos.h"
 #include "tests/apoio/arquivos.h"
 #include "tests/apoio/erro_esperado.h"
 #include "tests/apoio/pasta_temporaria.h"
@@ -30,17 +31,17 @@ std::vector<std::string> nomesNaPasta(const fs::path& pasta) {
 
 TEST(NomeTemporario, AoLadoDoDestinoReconhecivelECabeNumNome) {
     const fs::path pasta = "/p";
-    const auto curto = nomeTemporario(pasta / "SBGR202003.vrt", 0x0123456789abcdefull);
+    const auto curto = nomes::temporario(pasta / "SBGR202003.vrt", 0x0123456789abcdefull);
     EXPECT_EQ(curto, pasta / ".SBGR202003.vrt.fedcba9876543210.orbe.tmp");
-    EXPECT_TRUE(ehTemporarioDoPrograma(curto.filename().string()));
+    EXPECT_TRUE(nomes::ehTemporario(curto.filename().string()));
 
     // Um destino de 250 bytes (e acentos no corte) ainda dá um nome de até 255 bytes.
     std::string longo(199, 'a');
     longo += "çççç.csv";
-    const auto temporario = nomeTemporario(pasta / longo, 7).filename().string();
+    const auto temporario = nomes::temporario(pasta / longo, 7).filename().string();
     EXPECT_LE(temporario.size(), 255u);
     EXPECT_EQ(temporario.substr(0, 201), "." + std::string(199, 'a') + ".") << "o corte não parte o ç";
-    EXPECT_TRUE(ehTemporarioDoPrograma(temporario));
+    EXPECT_TRUE(nomes::ehTemporario(temporario));
 }
 
 TEST(NomeTemporario, ReconheceOsNomesDeAntesENaoOsDoUsuario) {
@@ -55,6 +56,8 @@ TEST(NomeTemporario, ReconheceOsNomesDeAntesENaoOsDoUsuario) {
         {".SBGRhvl032020.html.tmpffffffff", true},
         {".Relatorio_20200405_102030.xlsx.999999.tmp", true},
         {".vrt.dll.tmp00000000", true},
+        {".EXPORTACAO.XLSX.tmp0a1b2c3d", true},  // destino em maiúsculas, escolhido pelo usuário
+        {".Plan1.CSV.12.csv.tmp", true},
         {".notas.txt.123.tmp", false},        // não é arquivo que o programa grave
         {".SBGR202003.vrt.tmpXYZ", false},
         {".SBGR202003.vrt.1234567.tmp", false},  // sorteio de sete algarismos: nunca foi nosso
@@ -64,7 +67,7 @@ TEST(NomeTemporario, ReconheceOsNomesDeAntesENaoOsDoUsuario) {
         {".SBGR202003.vrt.trava", false},
         {"pesquisa.xlsx", false},
     };
-    for (const Caso& caso : casos) EXPECT_EQ(ehTemporarioDoPrograma(caso.nome), caso.doPrograma) << caso.nome;
+    for (const Caso& caso : casos) EXPECT_EQ(nomes::ehTemporario(caso.nome), caso.doPrograma) << caso.nome;
 }
 
 TEST(GravacaoAtomica, TemporarioReconhecidoDuranteAGravacaoENadaDepois) {
@@ -79,7 +82,7 @@ TEST(GravacaoAtomica, TemporarioReconhecidoDuranteAGravacaoENadaDepois) {
     });
     ASSERT_EQ(durante.size(), 2u);
     EXPECT_EQ(durante[1], "SBGRhvl032020.html");
-    EXPECT_TRUE(ehTemporarioDoPrograma(durante[0])) << durante[0];
+    EXPECT_TRUE(nomes::ehTemporario(durante[0])) << durante[0];
     EXPECT_EQ(nomesNaPasta(pasta.caminho()), std::vector<std::string>{"SBGRhvl032020.html"});
     EXPECT_EQ(lerArquivoInteiro(destino), std::string(100000, 'x') + "fim");
 }
@@ -111,13 +114,13 @@ TEST(GravacaoAtomica, LimpezaLevaSoOsTemporariosAbandonados) {
     teste::PastaTemporaria pasta;
     GravacaoAtomica viva(pasta / "SBGR202004.vrt");
     viva.escrever("em andamento");
-    const auto abandonado = nomeTemporario(pasta / "SBGR202003.vrt", 42);
+    const auto abandonado = nomes::temporario(pasta / "SBGR202003.vrt", 42);
     teste::escreverBytes(abandonado, "resto");
     teste::escreverBytes(pasta / ".Plan2.csv.12.linhas.tmp", "resto antigo");
     teste::escreverBytes(pasta / ".notas.tmp", "do usuário");
     // Uma ligação com nome de temporário não leva o arquivo dela (no Windows, só com ligações).
     std::error_code semLigacao;
-    fs::create_symlink(pasta / ".notas.tmp", nomeTemporario(pasta / "ligacao.csv", 7), semLigacao);
+    fs::create_symlink(pasta / ".notas.tmp", nomes::temporario(pasta / "ligacao.csv", 7), semLigacao);
 #ifndef _WIN32
     ASSERT_FALSE(semLigacao) << semLigacao.message();
 #endif
@@ -129,7 +132,7 @@ TEST(GravacaoAtomica, LimpezaLevaSoOsTemporariosAbandonados) {
     EXPECT_TRUE(fs::exists(viva.caminhoTemporario()));
     EXPECT_TRUE(fs::exists(pasta / ".notas.tmp"));
     if (!semLigacao) {
-        EXPECT_TRUE(fs::is_symlink(nomeTemporario(pasta / "ligacao.csv", 7)));
+        EXPECT_TRUE(fs::is_symlink(nomes::temporario(pasta / "ligacao.csv", 7)));
     }
     viva.concluir();
     EXPECT_EQ(lerArquivoInteiro(pasta / "SBGR202004.vrt"), "em andamento");

@@ -223,6 +223,11 @@ TEST(ArquivoEmUso, ArquivoDeTravaDaSuiteDeEscritorio) {
         EXPECT_TRUE(sistema::arquivoEmUso(planilha));
         fs::remove(pasta / trava);
         EXPECT_FALSE(sistema::arquivoEmUso(planilha));
+#ifndef _WIN32
+        // Uma ligação simbólica sem destino com esse nome também toma o nome da trava.
+        fs::create_symlink(pasta / "sumiu", pasta / trava);
+        EXPECT_TRUE(sistema::arquivoEmUso(planilha));
+#endif
     }
     // Trava de outro arquivo não conta.
     teste::PastaTemporaria pasta;

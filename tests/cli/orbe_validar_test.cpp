@@ -5,10 +5,14 @@
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "tests/apoio/arquivos.h"
 #include "tests/apoio/pasta_temporaria.h"
@@ -35,6 +39,19 @@ std::string entreAspas(const std::string& s) {
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
+
+// O código como qualquer ferramenta de MD5 o daria: os 20 primeiros algarismos, em maiúsculas.
+std::string codigoPeloMd5sum(const std::filesystem::path& arquivo) {
+    std::unique_ptr<FILE, int (*)(FILE*)> md5sum(::popen(("md5sum " + entreAspas(arquivo.string())).c_str(), "r"), ::pclose);
+    char digitos[21] = {};
+    if (!md5sum || std::fread(digitos, 1, 20, md5sum.get()) != 20) return "md5sum falhou";
+    std::string codigo(digitos);
+    for (char& c : codigo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return codigo;
+}
+
+// A última linha de uma execução que parou antes do fim: nada que se leia como "0 erros".
+const std::string kNaoConcluida = "Validação não concluída: a execução parou antes do fim.\n";
 
 class OrbeValidarTeste : public ::testing::Test {
 public:
@@ -147,7 +164,8 @@ TEST_F(OrbeValidarTeste, NomesForaDoWindows1252NaLinhaDeComando) {
     planilhaV({linhaValida(5)});
     Saida s = rodar({"--pasta", programa.string(), "--mes", "03/2020", "--aeroporto", "SBGR", planilha.string()});
     EXPECT_EQ(s.codigo, 0) << s.erros;
-    EXPECT_EQ(s.padrao, "Erros: 0; relatório: " + (programa / "SBGRhvl032020.html").string() + "\n");
+    EXPECT_EQ(s.padrao.substr(s.padrao.rfind("Erros:")),
+              "Erros: 0; relatório: " + (programa / "SBGRhvl032020.html").string() + "\n");
     EXPECT_TRUE(std::filesystem::exists(programa / "SBGR202003.vrt"));
     EXPECT_TRUE(std::filesystem::exists(programa / "SBGR_2020_ 03_RESULTADOVRT.csv"));
 
@@ -165,11 +183,13 @@ TEST_F(OrbeValidarTeste, SemErroSaiZeroComResumoCopiasECodigo) {
     Saida s = validar();
     EXPECT_EQ(s.codigo, 0);
     EXPECT_EQ(s.erros, "");
-    EXPECT_EQ(s.padrao, resumo(0));
     std::vector<std::string> linhas = lerArquivoTexto(pasta / "SBGR202003.vrt").linhas;
     ASSERT_EQ(linhas.size(), 5u);
     EXPECT_EQ(linhas[0].size(), 20u);
     EXPECT_EQ(linhas[0].find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    // O código vem também na saída, antes da linha de resumo, e é o do MD5 da planilha.
+    EXPECT_EQ(s.padrao, "Código de validação: ORBE-" + linhas[0] + "\n" + resumo(0));
+    EXPECT_EQ(linhas[0], codigoPeloMd5sum(planilha));
     EXPECT_EQ(linhas[2], "3");
     EXPECT_EQ(linhas[4], "0");
     std::string html = lerBytes(pasta / "SBGRhvl032020.html");
@@ -194,6 +214,14 @@ TEST_F(OrbeValidarTeste, ComCriticasSaiUm) {
     std::vector<std::string> linhas = lerArquivoTexto(pasta / "SBGR202003.vrt").linhas;
     ASSERT_EQ(linhas.size(), 6u);
     EXPECT_EQ(utf8DeWin1252(linhas[5]), "15/03/2020;09:30;Maria Souza;3;GENERO;Valor [Z] não esperado para sexo.");
+    // Uma crítica só já basta para não haver código de validação: nem no arquivo, nem no
+    // relatório, nem no JSON.
+    EXPECT_EQ(linhas[0], "");
+    EXPECT_EQ(lerBytes(pasta / "SBGRhvl032020.html").find("<h1>ORBE-"), std::string::npos);
+    const auto doc = nlohmann::json::parse(validar({"--json", "--sobrescrever"}).padrao);
+    EXPECT_EQ(doc.at("erros"), 1);
+    EXPECT_TRUE(doc.at("codigoValidacao").is_null());
+    EXPECT_EQ(lerArquivoTexto(pasta / "SBGR202003.vrt").linhas.at(0), "");
 }
 
 TEST_F(OrbeValidarTeste, ArquivoDeCriticasExistenteSoComSobrescrever) {
@@ -203,7 +231,7 @@ TEST_F(OrbeValidarTeste, ArquivoDeCriticasExistenteSoComSobrescrever) {
     Saida cancelar = validar();
     EXPECT_EQ(cancelar.codigo, 2);
     EXPECT_EQ(cancelar.erros, "confirmação: Arquivo encontrado na base de dados. Deseja continuar? [Cancelar]\n");
-    EXPECT_EQ(cancelar.padrao, "Erros: 0; relatório: nenhum\n");
+    EXPECT_EQ(cancelar.padrao, kNaoConcluida);
     EXPECT_EQ(lerBytes(pasta / "SBGR202003.vrt"), "anterior\r\n");
 
     Saida ok = validar({"--sobrescrever"});
@@ -251,7 +279,7 @@ TEST_F(OrbeValidarTeste, FinsAntecipadosSaemDoisComUmaLinhaPorMensagem) {
         EXPECT_EQ(s.codigo, 2);
         EXPECT_EQ(s.erros.substr(0, esperado.size()), esperado);
         EXPECT_EQ(std::count(s.erros.begin(), s.erros.end(), '\n'), 1);
-        EXPECT_EQ(s.padrao.substr(s.padrao.rfind("relatório:")), "relatório: nenhum\n");
+        EXPECT_EQ(s.padrao, kNaoConcluida);
         EXPECT_FALSE(std::filesystem::exists(pasta / "SBGR202003.vrt"));
         EXPECT_FALSE(std::filesystem::exists(pasta / "SBGRhvl032020.html"));
         std::filesystem::remove(pasta / "~$pesquisa.xlsx");
@@ -294,13 +322,19 @@ TEST_F(OrbeValidarTeste, TabelaPorCampoMaiorPrimeiroAntesDaLinhaDeResumo) {
     em(e[0], "genero") = "Z";
     em(e[1], "genero") = "Y";
     em(e[2], "empresa_aerea") = "XYZ";
-    planilhaV(e);
+    // A crítica do cabeçalho leva o nome que o usuário escreveu, acentos inclusive: a coluna
+    // se alinha por caracteres, não por bytes.
+    std::vector<std::vector<std::string>> linhas = {cabecalhoClasse(5)};
+    linhas[0][1] = "Itém";
+    for (auto& l : e) linhas.push_back(l);
+    gravarXlsx(planilha, {{"Pesquisa", linhas}});
     Saida s = validar();
     EXPECT_EQ(s.codigo, 1);
     EXPECT_EQ(s.padrao, "Críticas por campo:\n"
                         "  GENERO         2\n"
-                        "  EMPRESA_AEREA  1\n" +
-                            resumo(3));
+                        "  EMPRESA_AEREA  1\n"
+                        "  ITéM           1\n" +
+                            resumo(4));
 }
 
 using Json = nlohmann::json;
@@ -521,6 +555,84 @@ TEST_F(OrbeValidarTeste, JsonInteiroOuSaidaQueDizQueNaoEscreveu) {
     }
     Saida humana = validar({"--sobrescrever"}, {}, ">/dev/full");
     EXPECT_EQ(humana.codigo, 2);
+}
+
+// ---- --conferir ----
+
+// Os nomes e as horas de tudo o que está sob `raiz`: o que --conferir não pode mudar.
+std::map<std::string, std::filesystem::file_time_type> retrato(const std::filesystem::path& raiz) {
+    std::map<std::string, std::filesystem::file_time_type> r;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(raiz)) r[e.path().string()] = e.last_write_time();
+    return r;
+}
+
+TEST_F(OrbeValidarTeste, ConferirDizDeCadaArquivoSeOsBytesDaoOCodigo) {
+    comCodigo("SBGR\r\n");
+    planilhaV({linhaValida(5)});
+    ASSERT_EQ(validar().codigo, 0);
+    const std::string codigo = lerArquivoTexto(pasta / "SBGR202003.vrt").linhas.at(0);
+    const std::string bytes = lerBytes(planilha);
+    const auto envio = saidas / "envio";
+    std::filesystem::create_directory(envio);
+    const auto certo = envio / ("SBGR_032020_ORBE-" + codigo + ".xlsx");
+    const auto alterado = envio / ("ORBE-" + codigo + ".xlsx");
+    const auto semCodigo = envio / "pesquisa.xlsx";
+    escreverBytes(certo, bytes);
+    escreverBytes(alterado, bytes + " ");  // salva de novo depois de validada
+    escreverBytes(semCodigo, bytes);
+
+    const struct {
+        const char* nome;
+        std::vector<std::filesystem::path> arquivos;
+        int codigo;
+        std::string padrao;
+        std::string erros;  // começo esperado
+    } casos[] = {
+        {"confere", {certo}, 0, "confere: " + certo.string() + " (ORBE-" + codigo + ")\n", ""},
+        {"não confere", {alterado}, 1,
+         "não confere: " + alterado.string() + " (o nome traz ORBE-" + codigo + "; os bytes dão ORBE-" +
+             codigoPeloMd5sum(alterado) + ")\n", ""},
+        {"sem código", {semCodigo}, 1, "sem código: " + semCodigo.string(), ""},
+        {"não existe", {envio / ("ORBE-" + codigo + " (2).xlsx")}, 2, "", "erro: "},
+        {"uma pasta", {saidas / ("ORBE-" + codigo)}, 2, "", "erro: "},
+        // Todos são conferidos; o pior resultado dá a saída.
+        {"certo e alterado", {certo, alterado, certo}, 1, "confere: ", ""},
+        {"ilegível entre os outros", {alterado, envio / ("ORBE-" + codigo + " (2).xlsx"), certo}, 2, "não confere: ",
+         "erro: "},
+    };
+    std::filesystem::create_directory(saidas / ("ORBE-" + codigo));
+    // Sem --pasta e com uma pasta do usuário vazia: nada da pasta do programa é lido nem criado.
+    PastaTemporaria casa;
+    const std::string ambiente = "HOME=" + entreAspas(casa.caminho().string()) +
+                                 " XDG_DATA_HOME=" + entreAspas((casa / "dados").string());
+    const auto antes = retrato(pasta.caminho());
+    const auto envioAntes = retrato(envio);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::vector<std::string> argumentos = {"--conferir"};
+        for (const auto& a : caso.arquivos) argumentos.push_back(a.string());
+        Saida s = rodar(argumentos, ambiente);
+        EXPECT_EQ(s.codigo, caso.codigo) << s.padrao << s.erros;
+        EXPECT_EQ(s.padrao.substr(0, caso.padrao.size()), caso.padrao);
+        EXPECT_EQ(std::count(s.padrao.begin(), s.padrao.end(), '\n') + std::count(s.erros.begin(), s.erros.end(), '\n'),
+                  static_cast<std::ptrdiff_t>(caso.arquivos.size()));
+        EXPECT_EQ(s.erros.substr(0, caso.erros.size()), caso.erros);
+        if (caso.erros.empty()) {
+            EXPECT_EQ(s.erros, "");
+        }
+    }
+    EXPECT_EQ(retrato(pasta.caminho()), antes);
+    EXPECT_EQ(retrato(envio), envioAntes);
+    EXPECT_TRUE(std::filesystem::is_empty(casa.caminho()));
+
+    // Só arquivos: as opções da validação não se combinam com --conferir.
+    for (const std::vector<std::string>& errada : {std::vector<std::string>{"--conferir"},
+                                                   {"--conferir", "--pasta", pasta.caminho().string(), certo.string()},
+                                                   {"--mes", "03/2020", "--conferir", certo.string()}}) {
+        Saida s = rodar(errada, ambiente);
+        EXPECT_EQ(s.codigo, 64) << s.erros;
+        EXPECT_NE(s.erros.find("Uso: orbe-validar"), std::string::npos);
+    }
 }
 
 }  // namespace

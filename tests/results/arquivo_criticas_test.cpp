@@ -20,49 +20,6 @@ using ::testing::HasSubstr;
 
 std::string w(std::string_view utf8) { return win1252DeUtf8(utf8); }
 
-TEST(NomeArquivoCriticas, PrimeiroDiaDoMesPelaMascara) {
-    struct Caso {
-        const char* mes;
-        std::optional<Data> dia;
-    };
-    const Caso casos[] = {
-        {"02/2020", Data{2020, 2, 1}},  {"12/1999", Data{1999, 12, 1}}, {" 3/2020", Data{2020, 3, 1}},
-        {"3 /2020", std::nullopt},      {"13/2020", std::nullopt},      {"00/2020", std::nullopt},
-        {"  /2020", std::nullopt},      {"03/20  ", std::nullopt},      {"03-2020", std::nullopt},
-        {"3/2020", std::nullopt},       {"03/0000", std::nullopt},      {"", std::nullopt},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.mes);
-        if (c.dia) {
-            EXPECT_EQ(primeiroDiaDoMes(c.mes), *c.dia);
-        } else {
-            EXPECT_THROW_MSG(primeiroDiaDoMes(c.mes),
-                             HasSubstr("não é uma data válida: o mês de referência deve ser mm/aaaa, como 03/2020."));
-        }
-    }
-}
-
-TEST(NomeArquivoCriticas, PastaCodigoAnoMesVrt) {
-    EXPECT_EQ(nomeArquivoCriticas("/p", "SBXX", "02/2020"), std::filesystem::path("/p/SBXX202002.vrt"));
-    EXPECT_EQ(nomeArquivoCriticas("/p", "sbxx", "11/2021"), std::filesystem::path("/p/sbxx202111.vrt"));
-    // windows-1252 no núcleo, UTF-8 no disco.
-    EXPECT_EQ(nomeArquivoCriticas("/p", w("SBÇÃ"), "02/2020"),
-              std::filesystem::path("/p") / std::filesystem::path(u8"SBÇÃ202002.vrt"));
-}
-
-TEST(NomeArquivoCriticas, CodigoQueSairiaDaPastaEhRecusado) {
-    for (const char* codigo : {"../SB", "S/GR", "SB\\X", "/tmp/x"}) {
-        SCOPED_TRACE(codigo);
-        EXPECT_THROW_MSG(nomeArquivoCriticas("/p", codigo, "02/2020"),
-                         "O código do aeroporto \"" + std::string(codigo) +
-                             "\" não serve para nome de arquivo na pasta do programa (" + codigo + "202002.vrt).");
-    }
-    for (const std::string nome : {"", ".", ".."})
-        EXPECT_THROW_MSG(arquivoNaPasta("/p", nome, "X"),
-                         "O código do aeroporto \"X\" não serve para nome de arquivo na pasta do programa (" + nome + ").");
-    EXPECT_EQ(arquivoNaPasta("/p", "..csv", "X"), std::filesystem::path("/p/..csv"));
-}
-
 TEST(RegistroCritica, SeisCamposSemEscapeEQuebrasViramBranco) {
     EXPECT_EQ(linhaCritica({"15/03/2020", "09:30", "Ana", "1.234", "GENERO", "Valor [X] não"}),
               "15/03/2020;09:30;Ana;1.234;GENERO;Valor [X] não");
@@ -152,10 +109,10 @@ TEST(PreencherGrid, MesNaoDigitadoOuSemArquivoNaoMudaNada) {
     PastaTemporaria pasta;
     GradeResultados g;
     g.definirCelula(1, 1, "fica");
-    EXPECT_FALSE(preencherGrid(g, pasta.caminho(), "SBXX", "  /    "));
-    EXPECT_FALSE(preencherGrid(g, pasta.caminho(), "SBXX", "03/2020"));
+    EXPECT_FALSE(preencherGrid(g, pasta.caminho(), "SBXX", MesReferencia("  /    ")));
+    EXPECT_FALSE(preencherGrid(g, pasta.caminho(), "SBXX", MesReferencia("03/2020")));
     EXPECT_EQ(g.celula(1, 1), "fica");
-    EXPECT_THROW_MSG(preencherGrid(g, pasta.caminho(), "SBXX", "13/2020"),
+    EXPECT_THROW_MSG(preencherGrid(g, pasta.caminho(), "SBXX", MesReferencia("13/2020")),
                      "\"01/13/2020\" não é uma data válida: o mês de referência deve ser mm/aaaa, como 03/2020.");
     EXPECT_EQ(g.celula(1, 1), "fica");
 }
@@ -165,7 +122,7 @@ TEST(PreencherGrid, LeOArquivoComMarcaEQualquerFimDeLinha) {
     escreverBytes(pasta / "SBXX202003.vrt",
                   "\xEF\xBB\xBF" "C\r\n05/04/2020 10:20:30\n2\r03/2020\r\n1\r\n31/03/2020;;;1;CAMPO;An\xC3\xA1lise\r\n");
     GradeResultados g;
-    ASSERT_TRUE(preencherGrid(g, pasta.caminho(), "SBXX", "03/2020"));
+    ASSERT_TRUE(preencherGrid(g, pasta.caminho(), "SBXX", MesReferencia("03/2020")));
     EXPECT_EQ(g.quantidadeLinhas(), 2);
     EXPECT_EQ(g.celula(1, 0), "1");
     EXPECT_EQ(g.celula(1, 6), w("Análise"));
@@ -177,7 +134,7 @@ TEST(PreencherGrid, ArquivoCurtoInformaOCaminho) {
     PastaTemporaria pasta;
     escreverBytes(pasta / "SBXX202003.vrt", "so\r\nduas\r\n");
     GradeResultados g;
-    EXPECT_THROW_MSG(preencherGrid(g, pasta.caminho(), "SBXX", "03/2020"),
+    EXPECT_THROW_MSG(preencherGrid(g, pasta.caminho(), "SBXX", MesReferencia("03/2020")),
                      "Arquivo de críticas inválido: " + (pasta / "SBXX202003.vrt").string());
 }
 
@@ -223,7 +180,7 @@ TEST(PreencherGrid, PeloIndiceIgualAEscreverCadaTexto) {
     const auto anteriorComEscritas = [&] {
         escreverBytes(pasta / "SBXX202004.vrt", muitos);
         GradeResultados g = gradeMarcada(900);
-        EXPECT_TRUE(preencherGrid(g, pasta.caminho(), "SBXX", "04/2020"));
+        EXPECT_TRUE(preencherGrid(g, pasta.caminho(), "SBXX", MesReferencia("04/2020")));
         g.definirCelula(4, 2, "escrita numa linha do arquivo");
         g.definirCelula(40, 7, "oculta");
         g.definirQuantidadeLinhas(300);
@@ -241,7 +198,7 @@ TEST(PreencherGrid, PeloIndiceIgualAEscreverCadaTexto) {
             GradeResultados pelaLeitura = antes;
             preencherGradeDeLinhas(pelaLeitura, lerArquivoTexto(caminho).linhas, caminho);
             GradeResultados peloIndice = antes;
-            ASSERT_TRUE(preencherGrid(peloIndice, pasta.caminho(), "SBXX", "03/2020"));
+            ASSERT_TRUE(preencherGrid(peloIndice, pasta.caminho(), "SBXX", MesReferencia("03/2020")));
             conferirIguais(peloIndice, pelaLeitura);
 
             // A cópia lê por conta própria e não muda com a original.
@@ -266,7 +223,7 @@ TEST(GradeResultados, EsvaziarLinhasIgualAEscreverVazioEmCadaCelula) {
     PastaTemporaria pasta;
     escreverBytes(pasta / "SBXX202003.vrt", "C\r\nM\r\n3\r\n03/2020\r\n3\r\na;b;c;d;e;f\r\ng;h\r\ni;j;k;l;m;n\r\n");
     GradeResultados doArquivo = gradeMarcada(6);
-    ASSERT_TRUE(preencherGrid(doArquivo, pasta.caminho(), "SBXX", "03/2020"));
+    ASSERT_TRUE(preencherGrid(doArquivo, pasta.caminho(), "SBXX", MesReferencia("03/2020")));
     for (int caso = 0; caso < 6; ++caso) {
         SCOPED_TRACE(caso);
         const int tamanhos[] = {1, 2, 3, 5, 8};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "tests/apoio/arquivos.h"
 #include "tests/apoio/erro_esperado.h"
@@ -63,6 +64,52 @@ TEST(CodigoValidacao, VinteDigitosDoMd5QueNaoDependemDaContagem) {
     EXPECT_NE(chaveRecibo(regras, 1, pasta / "abd.xlsx"), chaveRecibo(regras, 1, pasta / "abc.xlsx"));
     EXPECT_THROW_MSG(chaveRecibo(regras, 1, pasta / "nao-existe.xlsx"),
                      AllOf(HasSubstr((pasta / "nao-existe.xlsx").string()), HasSubstr("não encontrado")));
+}
+
+// O nome como o usuário o deixa ao renomear a planilha com o código do relatório.
+TEST(CodigoValidacao, CodigoNoNomeDoArquivo) {
+    const std::string c = "900150983CD24FB0D696";
+    const std::string minusculo = "900150983cd24fb0d696";
+    const struct {
+        std::string nome;
+        std::optional<std::string> esperado;
+    } casos[] = {
+        {"ORBE-" + c + ".xlsx", c},
+        {"orbe-" + minusculo + ".xlsx", c},
+        {"ORBE" + c + ".xlsx", c},  // sem o traço: o B e o E do prefixo vêm colados
+        {c + ".xlsx", c},
+        {"SBGR_032020_ORBE-" + c + ".xlsx", c},
+        {"pesquisa " + c + " marco.xlsx", c},
+        {"ORBE-" + c + " (ORBE-" + c + ").xlsx", c},  // o mesmo código duas vezes
+        {"ORBE-" + c.substr(0, 19) + ".xlsx", std::nullopt},
+        {"ORBE-" + c + "A.xlsx", std::nullopt},                              // 21 algarismos
+        {"900150983CD24FB0D6963F8A2B1C0D4E.xlsx", std::nullopt},              // o MD5 inteiro
+        {"ORBE-" + c + "_ORBE-D41D8CD98F00B204E980.xlsx", std::nullopt},      // dois códigos: qual vale?
+        {"pesquisa_marco.xlsx", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(codigoNoNome(caso.nome), caso.esperado);
+    }
+}
+
+TEST(CodigoValidacao, ConferenciaPelosBytesDoArquivo) {
+    PastaTemporaria pasta;
+    escreverBytes(pasta / "ORBE-900150983CD24FB0D696.xlsx", "abc");
+    escreverBytes(pasta / "ORBE-900150983CD24FB0D697.xlsx", "abc");
+    escreverBytes(pasta / "sem codigo.xlsx", "abc");
+    const ConferenciaCodigo certo = conferirCodigoDoArquivo(pasta / "ORBE-900150983CD24FB0D696.xlsx");
+    EXPECT_EQ(certo.resultado, ConferenciaCodigo::Resultado::Confere);
+    const ConferenciaCodigo errado = conferirCodigoDoArquivo(pasta / "ORBE-900150983CD24FB0D697.xlsx");
+    EXPECT_EQ(errado.resultado, ConferenciaCodigo::Resultado::NaoConfere);
+    EXPECT_EQ(errado.doNome, "900150983CD24FB0D697");
+    EXPECT_EQ(errado.dosBytes, "900150983CD24FB0D696");
+    EXPECT_EQ(conferirCodigoDoArquivo(pasta / "sem codigo.xlsx").resultado, ConferenciaCodigo::Resultado::SemCodigo);
+    // Sem código no nome o arquivo nem é aberto; com código, o que não existe é um erro.
+    EXPECT_EQ(conferirCodigoDoArquivo(pasta / "sumiu.xlsx").resultado, ConferenciaCodigo::Resultado::SemCodigo);
+    EXPECT_THROW_MSG(conferirCodigoDoArquivo(pasta / "ORBE-900150983CD24FB0D696 sumiu.xlsx"),
+                     HasSubstr("ORBE-900150983CD24FB0D696 sumiu.xlsx"));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ std::vector<std::string> juntar(std::initializer_list<std::vector<std::string>> 
 DadosRelatorioExecucao dadosSemErro() {
     DadosRelatorioExecucao d;
     d.codigoAeroporto = "SBXX";
-    d.textoMes = "03/2020";
+    d.mes = MesReferencia("03/2020");
     d.momento = DataHora{Data{2020, 3, 5}, 9, 8, 7, 0};
     d.quantidadeLinhas = 1234;
     d.ierros = 0;
@@ -115,7 +115,7 @@ TEST(RelatorioExecucao, ComCriticasUmBlocoPorLinhaDaGrade) {
 TEST(RelatorioExecucao, ValoresEscapadosTextosFixosNao) {
     DadosRelatorioExecucao d = dadosSemErro();
     d.codigoAeroporto = "S<B>";
-    d.textoMes = "0\"/2020";
+    d.mes = MesReferencia("0\"/2020");
     d.ultimoCsv = "/p/a&b.csv";
     d.codigoValidacao = "<x>";
     std::vector<std::string> l = emUtf8(paginaRelatorioExecucao(d, GradeResultados{}));
@@ -240,16 +240,9 @@ TEST(RelatorioExecucao, DoArquivoAosPoucosIgualAPaginaDaGrade) {
         std::ifstream arquivo(pasta / "SBXXhvl032020.html", std::ios::binary);
         const std::string gravado((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
         GradeResultados g;
-        ASSERT_TRUE(preencherGrid(g, pasta.caminho(), "SBXX", "03/2020"));
+        ASSERT_TRUE(preencherGrid(g, pasta.caminho(), "SBXX", MesReferencia("03/2020")));
         EXPECT_EQ(gravado, paginaRelatorioExecucao(d, g));
     }
-}
-
-TEST(NomeRelatorio, CodigoHvlMesSemBarra) {
-    EXPECT_EQ(nomeRelatorio("/p", "SBXX", "02/2020"), std::filesystem::path("/p/SBXXhvl022020.html"));
-    EXPECT_THROW_MSG(nomeRelatorio("/p", "../x", "02/2020"),
-                     "O código do aeroporto \"../x\" não serve para nome de arquivo na pasta do programa "
-                     "(../xhvl022020.html).");
 }
 
 }  // namespace

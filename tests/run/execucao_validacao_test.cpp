@@ -12,6 +12,7 @@
 #include "cenario_execucao.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
+#include "results/arquivo_criticas.h"
 #include "results/relatorio.h"
 #include "run/execucao_validacao.h"
 
@@ -188,8 +189,18 @@ TEST_F(ExecucaoTeste, ContagemParaNaPrimeiraLinhaVaziaEOlhaSoAsColunas1a34) {
     linhas[19][34] = "só na coluna 35";
     linhas[19][2] = " \t";
     celula(30, 5, "genero") = "Q";  // depois da linha vazia: nunca lida
-    ASSERT_EQ(executar(), ResultadoExecucao::ConcluidaSemCriticas);
-    EXPECT_EQ(arquivoCriticas()[2], "19");
+    // Linhas que só têm texto numa das pontas, a coluna 1 ou a 34, contam.
+    linhas[4] = std::vector<std::string>(49, "");
+    linhas[4][33] = "só na coluna 34";
+    linhas[9] = std::vector<std::string>(49, "");
+    linhas[9][0] = "só na coluna 1";
+    ASSERT_EQ(executar(), ResultadoExecucao::ConcluidaComCriticas);
+    const std::vector<std::string> registros = arquivoCriticas();
+    EXPECT_EQ(registros[2], "19");
+    for (std::size_t i = static_cast<std::size_t>(kLinhasCabecalhoCriticas); i < registros.size(); ++i) {
+        EXPECT_TRUE(registros[i].find(";5;") != std::string::npos || registros[i].find(";10;") != std::string::npos)
+            << registros[i];
+    }
 }
 
 TEST_F(ExecucaoTeste, PrimeiraLinhaVaziaDaZeroLinhasECompleta) {

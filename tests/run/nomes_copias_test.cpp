@@ -6,8 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "base/sistema.h"
+#include "run/copias_csv.h"
 #include "cenario_execucao.h"
 #include "tests/apoio/planilha_xlsx.h"
 
@@ -15,6 +18,28 @@ namespace orbe::teste {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string repetido(std::string_view texto, int vezes) {
+    std::string r;
+    for (int i = 0; i < vezes; ++i) r += texto;
+    return r;
+}
+
+// O nome da cópia sai dos primeiros 255 caracteres do nome da planilha (os tirados pela
+// limpeza também contam), não dos primeiros 255 bytes.
+TEST(NomesDasCopias, NomeCortadoEm255Caracteres) {
+    const struct {
+        const char* caso;
+        std::string nome, limpo;
+    } casos[] = {
+        {"só ASCII", std::string(300, 'x'), std::string(255, 'x')},
+        {"acentos de dois bytes", repetido("é", 200) + std::string(100, 'x'), repetido("é", 200) + std::string(55, 'x')},
+        {"fora do windows-1252, três bytes", repetido("\xE6\x9D\xB1", 256), repetido("\xE6\x9D\xB1", 255)},  // 東
+        {"caracteres tirados contam", "a<" + repetido("é", 300), "a" + repetido("é", 253)},
+        {"exatamente 255", repetido("ç", 255), repetido("ç", 255)},
+    };
+    for (const auto& c : casos) EXPECT_EQ(limparNomePlanilhaUtf8(c.nome), c.limpo) << c.caso;
+}
 
 TEST(NomesDasCopias, NomeQueJaSaiuNaExecucaoGanhaUmNumero) {
     struct Caso {

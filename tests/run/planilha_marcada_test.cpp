@@ -55,6 +55,7 @@ std::vector<std::vector<std::string>> pesquisaVariada() {
     linhas[2][em(5, "genero")] = "Z\"ã\nb";
     linhas[2][0] = "=n:7";
     linhas[2][em(5, "nome_pesq")] = "José \"Zé\" D'Ávila";
+    linhas[3][em(5, "local_entrevista")] = "=d:01/01/1900";  // o número de série 1: data, não hora
     linhas[4][em(5, "genero")] = "";
     linhas[4][em(5, "empresa_aerea")] = "XYZ";
     return linhas;
@@ -362,6 +363,8 @@ TEST_F(MarcadaTeste, PlanilhaMarcadaLidaDeVolta) {
     EXPECT_EQ(estiloDe("AG2").formatoNumero, "dd/mm/yyyy");
     EXPECT_EQ(estiloDe("AI2").formatoNumero, "hh:mm:ss");
     EXPECT_EQ(estiloDe("AJ2").formatoNumero, "dd/mm/yyyy hh:mm:ss");
+    EXPECT_EQ(m.pesquisa.valor("AJ4"), "1");
+    EXPECT_EQ(estiloDe("AJ4").formatoNumero, "dd/mm/yyyy");
     EXPECT_EQ(estiloDe("A2").formatoNumero, "");
 
     // Pintadas e com nota exatamente as células criticadas; a nota é a crítica.
@@ -577,7 +580,7 @@ TEST_F(MarcadaTeste, CopiaDaExecucaoGravadaComATravaDoMesTomada) {
         using PlanilhaMarcadaNaExecucao::PlanilhaMarcadaNaExecucao;
         void concluida(const ConclusaoExecucao& c) override {
             try {
-                auto outra = travarAeroportoEMes(arquivo, "SBGR", "03/2020");
+                auto outra = travarAeroportoEMes(arquivo, "SBGR", MesReferencia("03/2020"));
                 travaLivre = true;
             } catch (const Erro&) {
                 travaLivre = false;
@@ -597,6 +600,42 @@ TEST_F(MarcadaTeste, CopiaDaExecucaoGravadaComATravaDoMesTomada) {
     EXPECT_FALSE(espia.travaLivre);
     EXPECT_EQ(planilha::abrirPastaTrabalho(destino)->quantidadePlanilhas(), 3);
     EXPECT_EQ(criticas.quantidade(), static_cast<std::int64_t>(guardadas(criticas).size()));
+}
+
+// Uma planilha guarda no máximo 65 530 ligações: da crítica seguinte em diante, a célula da
+// "Críticas" leva a fórmula HYPERLINK para o mesmo lugar, com a referência como resultado.
+TEST_F(MarcadaTeste, CriticasAlemDasLigacoesDeUmaPlanilhaLevamAFormulaHyperlink) {
+    constexpr std::size_t kLigacoes = 65530;  // o limite do Excel
+    constexpr std::size_t kColunasRuins = 31;  // as notas dos itens: texto onde se espera número
+    const std::size_t entrevistas = kLigacoes / kColunasRuins + 1;
+    std::vector<std::vector<std::string>> linhas = {cabecalhoClasse(5)};
+    std::vector<std::string> ruim = linhaValida(5);
+    for (std::size_t k = 0; k < kColunasRuins; ++k) ruim[k] = "abc";
+    linhas.insert(linhas.end(), entrevistas, ruim);
+    gravarXlsx(janela.planilha, {{"Pesquisa", linhas}});
+    CriticasDaExecucao criticas(true);
+    ASSERT_EQ(executar(criticas), ResultadoExecucao::ConcluidaComCriticas);
+    const std::vector<CriticaGuardada> todas = guardadas(criticas);
+    ASSERT_GT(todas.size(), kLigacoes + 1);
+    gravarPlanilhaMarcada(criticas, pasta / "marcada.xlsx");
+
+    const MarcadaLida m = lerMarcada(pasta / "marcada.xlsx");
+    EXPECT_EQ(m.criticas.ligacoes.size(), kLigacoes);
+    for (std::size_t i : {std::size_t{0}, kLigacoes - 1, kLigacoes, todas.size() - 1}) {
+        SCOPED_TRACE(i);
+        const std::string celula = "B" + std::to_string(i + 2);
+        const std::string ref = planilha::referenciaCelula(todas[i].linha, todas[i].coluna);
+        ASSERT_EQ(m.criticas.celulas.count(celula), 1u);
+        const CelulaLida& lida = m.criticas.celulas.at(celula);
+        EXPECT_EQ(lida.valor, ref);
+        if (i < kLigacoes) {
+            EXPECT_EQ(m.criticas.ligacoes.at(celula), "'Pesquisa'!" + ref);
+            EXPECT_EQ(lida.formula, "");
+        } else {
+            EXPECT_EQ(m.criticas.ligacoes.count(celula), 0u);
+            EXPECT_EQ(lida.formula, "HYPERLINK(\"#'Pesquisa'!" + ref + "\",\"" + ref + "\")");
+        }
+    }
 }
 
 #ifndef _WIN32  // o LibreOffice pela shell do POSIX

@@ -5,6 +5,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/gravacao_atomica.h"
+#include "base/nomes_arquivos.h"
 #include "sheet/comum/csv_escrita.h"
 #include "test_produtores_apoio.h"
 
@@ -92,7 +93,7 @@ TEST(EscritorCsv, TemporariosComONomeDoPrograma) {
     std::vector<std::string> nomes;
     for (const auto& e : fs::directory_iterator(tmp.caminho())) nomes.push_back(e.path().filename().string());
     ASSERT_EQ(nomes.size(), 1u);
-    EXPECT_TRUE(ehTemporarioDoPrograma(nomes[0])) << nomes[0];
+    EXPECT_TRUE(nomes::ehTemporario(nomes[0])) << nomes[0];
     escritor.concluir();
     EXPECT_EQ(teste::lerBytes(destino), "a,,\r\n,,mais larga\r\nb,,\r\n");
     EXPECT_EQ(teste::quantidadeArquivos(tmp.caminho()), 1);

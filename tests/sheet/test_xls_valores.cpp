@@ -6,6 +6,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "sheet/pasta_trabalho.h"
+#include "sheet/planilha_marcada.h"
 #include "test_produtores_apoio.h"
 
 namespace orbe::planilha {
@@ -77,6 +78,33 @@ TEST(PastaXls, SistemaDeDatas1904) {
     EXPECT_EQ(pasta->texto(3, 1), "10:30:00");
     EXPECT_DOUBLE_EQ(pasta->valor(3, 1).numero, 0.4375);
     EXPECT_EQ(pasta->texto(4, 1), "02/03/2020 10:30:00");
+}
+
+// O sistema de 1900 conta o 29/02/1900, que não houve: as séries 1 a 59 são um dia depois da
+// contagem desde 30/12/1899, e a 60 fica o texto que o programa de planilhas mostra. A planilha
+// marcada grava as datas de volta na série da pasta: lida de novo, mostra os mesmos textos.
+TEST(PastaXls, DatasAntesDeMarcoDe1900) {
+    auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls_datas_1900.xls");
+    const CasoCelula casos[] = {
+        {1, 1, Tipo::Data, "01/01/1900"},  {2, 1, Tipo::Data, "10/01/1900 15:07:12"},
+        {3, 1, Tipo::Data, "28/02/1900"},  {4, 1, Tipo::Texto, "29/02/1900"},
+        {5, 1, Tipo::Texto, "29/02/1900 12:00:00"}, {6, 1, Tipo::Data, "01/03/1900"},
+    };
+    auto conferir = [&](PastaTrabalho& p, const char* qual) {
+        for (const auto& c : casos) {
+            EXPECT_EQ(p.valor(c.linha, c.coluna).tipo, c.tipo) << qual << " " << referenciaCelula(c.linha, c.coluna);
+            EXPECT_EQ(std::string(p.texto(c.linha, c.coluna)), c.textoUtf8) << qual << " " << c.linha;
+        }
+    };
+    conferir(*pasta, "xls");
+    teste::PastaTemporaria tmp;
+    ConteudoPlanilhaMarcada conteudo;
+    conteudo.origem = pasta.get();
+    conteudo.linhas = 6;
+    conteudo.colunas = 1;
+    conteudo.proximaCritica = [](MarcaCritica&) { return false; };
+    gravarPlanilhaMarcada(conteudo, tmp / "marcada.xlsx");
+    conferir(*abrirPastaTrabalho(tmp / "marcada.xlsx"), "marcada");
 }
 
 // O resultado de texto de uma fórmula vem no registro STRING seguinte; sem ele, o resultado

@@ -5,6 +5,7 @@
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "base/texto_util.h"
+#include "sheet/pasta_trabalho.h"
 #include "sheet/xlsx/xlsx_estrutura.h"
 #include "sheet/xlsx/xlsx_pasta.h"
 #include "sheet/xlsx/xlsx_texto.h"
@@ -27,7 +28,7 @@ struct Caso {
     std::string linhas;
     std::vector<std::string> textos;                     // <si> ... </si> sem o envoltório
     std::vector<std::pair<int, std::string>> formatos;   // estilos 1, 2, ...
-    bool data1904;
+    const char* data1904;  // nulo: o sistema de 1900
     std::vector<CelulaEsperada> esperadas;
 };
 
@@ -37,7 +38,7 @@ std::vector<Caso> casos() {
          "<row><c><v>1</v></c><c t=\"inlineStr\"><is><t>dois</t></is></c><c><v>3</v></c></row>"
          "<row><c><v>4</v></c></row><row r=\"5\"><c><v>5</v></c><c r=\"D5\"><v>6</v></c><c><v>7</v></c></row>"
          "<row><c r=\"B6\"><v>8</v></c></row>",
-         {}, {}, false,
+         {}, {}, nullptr,
          {{"A1", Tipo::Numero, "1"}, {"B1", Tipo::Texto, "dois"}, {"C1", Tipo::Numero, "3"}, {"A2", Tipo::Numero, "4"},
           {"A3", Tipo::Vazio, ""}, {"A5", Tipo::Numero, "5"}, {"B5", Tipo::Vazio, ""}, {"D5", Tipo::Numero, "6"},
           {"E5", Tipo::Numero, "7"}, {"A6", Tipo::Vazio, ""}, {"B6", Tipo::Numero, "8"}}},
@@ -46,7 +47,7 @@ std::vector<Caso> casos() {
          "<rPh sb=\"0\" eb=\"1\"><t>ジョ</t></rPh><phoneticPr fontId=\"1\"/></is></c>"
          "<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">  espaços  </t></is></c>"
          "<c r=\"C1\" t=\"inlineStr\"><is><t/></is></c></row>",
-         {}, {}, false,
+         {}, {}, nullptr,
          {{"A1", Tipo::Texto, "João "}, {"B1", Tipo::Texto, "  espaços  "}, {"C1", Tipo::Texto, ""}}},
         {"TextosCompartilhadosComTrechosFoneticaEEscapes",
          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c>"
@@ -54,7 +55,7 @@ std::vector<Caso> casos() {
          {"<t>simples</t>", "<r><t>Ma</t></r><r><rPr><i/></rPr><t>ria</t></r><rPh sb=\"0\" eb=\"2\"><t>マリア</t></rPh>",
           "<t>a_x000D__x000A_b</t>", "<t>_x005F_x0041_ e _x0041_ e _xD83D__xDE00_ e _x41_</t>",
           "<t>Ação &amp; &lt;ok&gt; &#233;&#xE9;</t>", "<t>€ ™ 中</t>"},
-         {}, false,
+         {}, nullptr,
          {{"A1", Tipo::Texto, "simples"}, {"B1", Tipo::Texto, "Maria"}, {"C1", Tipo::Texto, "a\r\nb"},
           {"D1", Tipo::Texto, "_x0041_ e A e ? e _x41_"}, {"E1", Tipo::Texto, "Ação & <ok> éé"},
           {"F1", Tipo::Texto, "€ ™ ?"}}},
@@ -68,7 +69,7 @@ std::vector<Caso> casos() {
          "<c r=\"L1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"M1\"><v>007</v></c><c r=\"N1\"><v>-0</v></c>"
          "<c r=\"O1\"><v>123456789012345678</v></c><c r=\"P1\" t=\"str\"><f>\"\"</f><v></v></c>"
          "<c r=\"Q1\" t=\"str\"><f>IF(1,\"\",\"x\")</f><v/></c></row>",
-         {}, {}, false,
+         {}, {}, nullptr,
          {{"A1", Tipo::Logico, "True"}, {"B1", Tipo::Logico, "False"}, {"C1", Tipo::Erro, "#N/A"},
           {"D1", Tipo::Texto, "ab"}, {"E1", Tipo::Numero, "0,333333333333333"}, {"F1", Tipo::Numero, "1E20"},
           {"G1", Tipo::Numero, "1,5E-7"}, {"H1", Tipo::Numero, "-2,25"}, {"I1", Tipo::Numero, "0,3"},
@@ -81,22 +82,43 @@ std::vector<Caso> casos() {
          "<c r=\"E1\" s=\"5\"><v>1.25</v></c><c r=\"F1\" s=\"6\"><v>43895</v></c><c r=\"G1\" s=\"99\"><v>43895</v></c>"
          "<c r=\"H1\" s=\"7\"><v>43895</v></c></row>",
          {}, {{14, ""}, {22, ""}, {20, ""}, {164, "dd/mm/yyyy;@"}, {165, "[h]:mm"}, {166, "#,##0.00"}, {167, "&quot;d&quot;0"}},
-         false,
+         nullptr,
          {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "05/03/2020 12:00:00"}, {"C1", Tipo::Data, "09:05:00"},
-          {"D1", Tipo::Data, "05/03/2020"}, {"E1", Tipo::Data, "31/12/1899 06:00:00"}, {"F1", Tipo::Numero, "43895"},
+          {"D1", Tipo::Data, "05/03/2020"}, {"E1", Tipo::Data, "01/01/1900 06:00:00"}, {"F1", Tipo::Numero, "43895"},
           {"G1", Tipo::Numero, "43895"}, {"H1", Tipo::Numero, "43895"}}},
         // Parte inteira 0 é só hora nos dois sistemas de datas (10:30 digitado numa pasta de 1904).
         {"Datas1904",
          "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42433</v></c><c r=\"B1\" s=\"1\"><v>0.5</v></c><c r=\"C1\"><v>42433</v></c>"
          "<c r=\"D1\" s=\"2\"><v>0.4375</v></c><c r=\"E1\" s=\"2\"><v>0</v></c><c r=\"F1\" s=\"1\"><v>42433.4375</v></c>"
          "<c r=\"G1\" s=\"1\"><v>1</v></c></row>",
-         {}, {{22, ""}, {164, "hh:mm"}}, true,
+         {}, {{22, ""}, {164, "hh:mm"}}, "1",
          {{"A1", Tipo::Data, "05/03/2020"}, {"B1", Tipo::Data, "12:00:00"}, {"C1", Tipo::Numero, "42433"},
           {"D1", Tipo::Data, "10:30:00"}, {"E1", Tipo::Data, "00:00:00"}, {"F1", Tipo::Data, "05/03/2020 10:30:00"},
           {"G1", Tipo::Data, "02/01/1904"}}},
+        // O atributo booleano do XML também se escreve "true".
+        {"Datas1904Verdadeiro", "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42433</v></c></row>", {}, {{22, ""}}, "true",
+         {{"A1", Tipo::Data, "05/03/2020"}}},
+        // O sistema de 1900 conta o 29/02/1900 que não houve: 1 a 59 são 01/01 a 28/02/1900,
+        // e o 60, que não é data, fica o texto que o programa de planilhas mostra.
+        {"DatasAntesDeMarcoDe1900",
+         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>10.63</v></c>"
+         "<c r=\"C1\" s=\"1\"><v>59</v></c><c r=\"D1\" s=\"1\"><v>60</v></c><c r=\"E1\" s=\"2\"><v>60.5</v></c>"
+         "<c r=\"F1\" s=\"1\"><v>61</v></c><c r=\"G1\" s=\"2\"><v>59.999999999</v></c>"
+         "<c r=\"H1\" s=\"2\"><v>0.5</v></c><c r=\"I1\"><v>60</v></c><c r=\"J1\" t=\"d\"><v>1900-01-10</v></c></row>",
+         {}, {{14, ""}, {22, ""}}, nullptr,
+         {{"A1", Tipo::Data, "01/01/1900"}, {"B1", Tipo::Data, "10/01/1900 15:07:12"}, {"C1", Tipo::Data, "28/02/1900"},
+          {"D1", Tipo::Texto, "29/02/1900"}, {"E1", Tipo::Texto, "29/02/1900 12:00:00"},
+          {"F1", Tipo::Data, "01/03/1900"}, {"G1", Tipo::Texto, "29/02/1900"}, {"H1", Tipo::Data, "12:00:00"},
+          {"I1", Tipo::Numero, "60"}, {"J1", Tipo::Data, "10/01/1900"}}},
+        {"TextoCompartilhadoSemValorEVazio",
+         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v></v></c><c r=\"B1\" t=\"s\"><v/></c><c r=\"C1\" t=\"s\"/>"
+         "<c r=\"D1\" t=\"s\">\n  <v>\n  </v>\n</c><c r=\"E1\"><v>5</v></c></row>",
+         {}, {}, nullptr,
+         {{"A1", Tipo::Vazio, ""}, {"B1", Tipo::Vazio, ""}, {"C1", Tipo::Vazio, ""}, {"D1", Tipo::Vazio, ""},
+          {"E1", Tipo::Numero, "5"}}},
         {"DataIso",
          "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2020-03-15</v></c><c r=\"B1\" t=\"d\"><v>2020-03-15T09:05:00</v></c></row>",
-         {}, {}, false,
+         {}, {}, nullptr,
          {{"A1", Tipo::Data, "15/03/2020"}, {"B1", Tipo::Data, "15/03/2020 09:05:00"}}},
         {"MarcacaoEntreAsCelulas",
          "<!-- comentário --><row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\">\n  <?pi dentro?>\n"
@@ -104,7 +126,7 @@ std::vector<Caso> casos() {
          "  <c r=\"B1\"><!-- x --><v>4<!-- y -->2</v></c>\n"
          "  <c r='C1' t='inlineStr'><is><t>linha1\r\nlinha2</t></is></c><extLst><ext uri=\"x\"><c r=\"Z9\"><v>9</v></c></ext></extLst>"
          "</row>",
-         {}, {}, false,
+         {}, {}, nullptr,
          {{"A1", Tipo::Texto, "<cdata> & mais AB\"'"}, {"B1", Tipo::Numero, "42"}, {"C1", Tipo::Texto, "linha1\nlinha2"},
           {"Z9", Tipo::Vazio, ""}}},
     };
@@ -149,10 +171,20 @@ TEST(CasosXlsx, PrefixosDeEspacoDeNomes) {
     EXPECT_EQ(pasta->texto(1, 2), "2,5");
 }
 
-TEST(CasosXlsx, GraficosNaoSaoPlanilhasEAPrimeiraPlanilhaEAPrimeiraDeCelulas) {
+// Folhas de diálogo e de macro também têm <sheetData> com células, mas não são planilhas.
+TEST(CasosXlsx, GraficosDialogosEMacrosNaoSaoPlanilhasEAPrimeiraPlanilhaEAPrimeiraDeCelulas) {
+    const std::string celula = "<sheetData><row r=\"1\"><c r=\"A1\"><v>9</v></c></row></sheetData>";
+    const std::string nsMacro = "http://schemas.microsoft.com/office/2006/relationships/";
     PastaTemporaria tmp;
     teste::PacoteTeste p;
     p.folhas.push_back({"Gráfico1", "<chartsheet/>", "chartsheet"});
+    p.folhas.push_back({"Diálogo1", std::string("<dialogsheet xmlns=\"") + teste::kNsPrincipal + "\">" + celula +
+                                         "</dialogsheet>", "dialogsheet"});
+    const std::string macro = "<xm:macrosheet xmlns=\"" + std::string(teste::kNsPrincipal) +
+                              "\" xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">" + celula +
+                              "</xm:macrosheet>";
+    p.folhas.push_back({"Macro1", macro, nsMacro + "xlMacrosheet"});
+    p.folhas.push_back({"Macro2", macro, nsMacro + "xlIntlMacrosheet"});
     p.folhas.push_back({"Dados", teste::planilhaXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
     p.folhas.push_back({"Outra", teste::planilhaXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")});
     auto pasta = abrirXlsx(teste::montarXlsx(tmp, p));
@@ -293,19 +325,49 @@ TEST(CasosXlsx, AlvosDeRelacaoResolvidos) {
         {"xl/", "../x.xml", "x.xml"},
         {"xl/", "./worksheets//a.xml", "xl/worksheets/a.xml"},
         {"xl/sub/", "../../../fora.xml", "fora.xml"},
+        {"xl/", "worksheets/Folha%20Um%2exml", "xl/worksheets/Folha Um.xml"},
+        {"xl/", "a%2/b%zz%", "xl/a%2/b%zz%"},  // "%" sem dois algarismos fica
+        {"xl/", "worksheets/%2E%2E/x.xml", "xl/x.xml"},
         {"", "xl/workbook.xml", "xl/workbook.xml"},
     };
     for (const auto& [pasta, alvo, esperado] : casos) EXPECT_EQ(resolverAlvo(pasta, alvo), esperado) << alvo;
 }
 
-// A pasta fora de xl/, achada pela relação officeDocument, com alvos relativos a ela.
+// Como gravam outras ferramentas: a relação aponta para xl/SharedStrings.xml e a parte é
+// xl/sharedStrings.xml; as entradas do zip com "\\" (ferramentas do Windows); o alvo com "%20".
+TEST(CasosXlsx, PartesPorNomeSemMaiusculasComBarraInvertidaEAlvoPercentual) {
+    const std::string ns = teste::kNsPrincipal, rel = teste::kNsRelacoes;
+    const std::string pacote = "http://schemas.openxmlformats.org/package/2006/relationships";
+    PastaTemporaria tmp;
+    teste::gravarZip(
+        tmp / "outra_ferramenta.xlsx",
+        {{"_rels\\.rels", "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"r1\" Type=\"" + rel +
+                             "/officeDocument\" Target=\"XL/Workbook.xml\"/></Relationships>"},
+         {"xl\\workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
+                                 "\"><sheets><sheet name=\"Pesquisa\" sheetId=\"1\" r:id=\"a\"/></sheets></workbook>"},
+         {"xl\\_rels\\workbook.xml.rels",
+          "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"a\" Type=\"" + rel +
+              "/worksheet\" Target=\"worksheets/Folha%20Um.xml\"/><Relationship Id=\"b\" Type=\"" + rel +
+              "/sharedStrings\" Target=\"SharedStrings.xml\"/></Relationships>"},
+         {"xl\\worksheets\\Folha Um.xml",
+          teste::planilhaXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>")},
+         {"xl/sharedStrings.xml", teste::textosXml({"<t>item_8</t>", "<t>item_9</t>"})}});
+    auto pasta = abrirPastaTrabalho(tmp / "outra_ferramenta.xlsx");
+    EXPECT_EQ(pasta->texto(1, 1), "item_8");
+    EXPECT_EQ(pasta->texto(1, 2), "item_9");
+}
+
+// A pasta fora de xl/, achada pela relação officeDocument, com alvos relativos a ela; uma
+// relação officeDocument externa (um endereço fora do pacote) não é seguida.
 TEST(CasosXlsx, PastaDeTrabalhoEmOutroLugar) {
     const std::string ns = teste::kNsPrincipal, rel = teste::kNsRelacoes;
     const std::string pacote = "http://schemas.openxmlformats.org/package/2006/relationships";
     PastaTemporaria tmp;
     teste::gravarZip(
         tmp / "outro.xlsx",
-        {{"_rels/.rels", "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"r1\" Type=\"" + rel +
+        {{"_rels/.rels", "<Relationships xmlns=\"" + pacote + "\"><Relationship Id=\"r0\" Type=\"" + rel +
+                             "/officeDocument\" Target=\"https://exemplo.invalid/livro.xlsx\" TargetMode=\"External\"/>"
+                             "<Relationship Id=\"r1\" Type=\"" + rel +
                              "/officeDocument\" Target=\"/dados/livro.xml\"/></Relationships>"},
          {"dados/livro.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
                                  "\"><sheets><sheet name=\"Única\" sheetId=\"1\" r:id=\"a\"/></sheets></workbook>"},

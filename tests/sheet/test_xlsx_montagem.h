@@ -52,14 +52,27 @@ constexpr const char* kNsRelacoes = "http://schemas.openxmlformats.org/officeDoc
 struct FolhaTeste {
     std::string nome;
     std::string xml;
-    std::string tipoRelacao = "worksheet";  // "chartsheet" para gráficos
+    // O fim do tipo da relação ("chartsheet", "dialogsheet"), ou o tipo inteiro quando não é do
+    // espaço de nomes das relações comuns (o das folhas de macro).
+    std::string tipoRelacao = "worksheet";
 };
+
+inline std::string tipoRelacaoCompleto(const std::string& tipo) {
+    return tipo.find("://") != std::string::npos ? tipo : std::string(kNsRelacoes) + "/" + tipo;
+}
+
+// A pasta da parte dentro de xl/, como o programa de planilhas a nomeia.
+inline std::string pastaDaFolha(const std::string& tipo) {
+    if (tipo == "worksheet") return "worksheets";
+    if (tipo.find("Macrosheet") != std::string::npos) return "macrosheets";
+    return tipo + "s";
+}
 
 struct PacoteTeste {
     std::vector<FolhaTeste> folhas;
     std::string textos;           // xl/sharedStrings.xml; vazio = sem a parte
     std::string estilos;          // xl/styles.xml; vazio = sem a parte
-    bool data1904 = false;
+    const char* data1904 = nullptr;  // o valor do atributo date1904; nulo, sem o atributo
     bool relacaoTextosSemParte = false;  // a relação existe, a parte não
 };
 
@@ -99,10 +112,9 @@ inline Partes partesDoPacote(const PacoteTeste& p) {
     int i = 0;
     for (const auto& f : p.folhas) {
         ++i;
-        std::string pasta = f.tipoRelacao == "chartsheet" ? "chartsheets" : "worksheets";
-        std::string alvo = pasta + "/sheet" + std::to_string(i) + ".xml";
+        std::string alvo = pastaDaFolha(f.tipoRelacao) + "/sheet" + std::to_string(i) + ".xml";
         sheets += "<sheet name=\"" + f.nome + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId" + std::to_string(i) + "\"/>";
-        rels += "<Relationship Id=\"rId" + std::to_string(i) + "\" Type=\"" + kNsRelacoes + "/" + f.tipoRelacao +
+        rels += "<Relationship Id=\"rId" + std::to_string(i) + "\" Type=\"" + tipoRelacaoCompleto(f.tipoRelacao) +
                 "\" Target=\"" + alvo + "\"/>";
         if (!f.xml.empty()) partes.emplace_back("xl/" + alvo, f.xml);
     }
@@ -117,7 +129,7 @@ inline Partes partesDoPacote(const PacoteTeste& p) {
                                     "<Relationship Id=\"rId1\" Type=\"") +
                             kNsRelacoes + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
     partes.emplace_back("xl/workbook.xml", std::string("<workbook xmlns=\"") + kNsPrincipal + "\" xmlns:r=\"" + kNsRelacoes +
-                                               "\">" + (p.data1904 ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>") +
+                                               "\">" + (p.data1904 ? "<workbookPr date1904=\"" + std::string(p.data1904) + "\"/>" : std::string("<workbookPr/>")) +
                                                "<sheets>" + sheets + "</sheets></workbook>");
     partes.emplace_back("xl/_rels/workbook.xml.rels",
                         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels +

@@ -153,18 +153,22 @@ TEST(Zip, ArquivosQueNaoSaoZipDaoAMensagemDeArquivoIlegivel) {
               "O arquivo " + ausente.string() + " " + kIlegivel + " O arquivo não existe.");
 }
 
-TEST(Zip, NomesSaoExatosELeiturasInteiraEAosPedacosConferem) {
+// Os nomes valem sem diferença de maiúsculas ASCII e com "\\" por "/", como nos pacotes OPC.
+TEST(Zip, NomesSemMaiusculasNemSeparadorELeiturasInteiraEAosPedacosConferem) {
     PastaTemporaria tmp;
     std::string grande;
     for (int i = 0; i < 200000; ++i) grande += std::to_string(i) + ",";
-    teste::gravarZip(tmp / "a.zip", {{"xl/workbook.xml", "<w/>"}, {"xl/grande.xml", grande}});
+    teste::gravarZip(tmp / "a.zip", {{"xl/workbook.xml", "<w/>"}, {"xl/grande.xml", grande},
+                                     {"xl\\worksheets\\Sheet1.xml", "<s/>"}, {"Ação/É.xml", "<a/>"}});
     ArquivoZip z(tmp / "a.zip");
-    EXPECT_TRUE(z.contem("xl/workbook.xml"));
-    EXPECT_FALSE(z.contem("xl/Workbook.xml"));
-    EXPECT_FALSE(z.contem("XL/workbook.xml"));
+    for (const char* nome : {"xl/workbook.xml", "xl/Workbook.xml", "XL/WORKBOOK.XML", "xl\\workbook.xml"})
+        EXPECT_EQ(z.lerParte(nome), "<w/>") << nome;
+    EXPECT_EQ(z.lerParte("xl/worksheets/sheet1.xml"), "<s/>");
+    EXPECT_TRUE(z.contem("AçãO/É.XML"));  // só ASCII: É não é é
+    EXPECT_FALSE(z.contem("ação/é.xml"));
     EXPECT_FALSE(z.contem("/xl/workbook.xml"));
-    EXPECT_THROW_MSG(z.lerParte("xl/Workbook.xml"), HasSubstr("Falta a parte xl/Workbook.xml."));
-    EXPECT_EQ(z.lerParte("xl/workbook.xml"), "<w/>");
+    EXPECT_FALSE(z.contem("xl/workbook.xm"));
+    EXPECT_THROW_MSG(z.lerParte("xl/Livro.xml"), HasSubstr("Falta a parte xl/Livro.xml."));
     EXPECT_EQ(z.lerParte("xl/grande.xml"), grande);
 
     LeitorParte p = z.abrirParte("xl/grande.xml");
@@ -175,7 +179,8 @@ TEST(Zip, NomesSaoExatosELeiturasInteiraEAosPedacosConferem) {
     EXPECT_EQ(p.ler(buf, sizeof buf), 0u);
 
     auto nomes = z.nomes();
-    EXPECT_EQ(nomes, (std::vector<std::string>{"xl/workbook.xml", "xl/grande.xml"}));
+    EXPECT_EQ(nomes, (std::vector<std::string>{"xl/workbook.xml", "xl/grande.xml", "xl\\worksheets\\Sheet1.xml",
+                                               "Ação/É.xml"}));
     EXPECT_NE(mensagemDe([&] { z.lerParte("xl/grande.xml", 1000); }).find("passa de 1000 bytes"), std::string::npos);
 }
 
@@ -214,6 +219,21 @@ TEST(Zip, EntradasComOMesmoNomeSaoRecusadas) {
 
     std::string m = motivoDe([&] { ArquivoZip z(caminho); });
     EXPECT_NE(m.find("duas partes com o nome xl/worksheets/sheet1.xml"), std::string::npos) << m;
+}
+
+// Nomes que só diferem em maiúsculas ou no separador também são a mesma parte para quem lê
+// sem diferenciá-los: ambíguos, recusados nomeando os dois.
+TEST(Zip, EntradasQueSoDiferemEmMaiusculasOuSeparadorSaoRecusadas) {
+    PastaTemporaria tmp;
+    const std::vector<std::pair<std::string, std::string>> pares = {
+        {"xl/sharedStrings.xml", "xl/SharedStrings.xml"},
+        {"xl/worksheets/sheet1.xml", "xl\\worksheets\\sheet1.xml"},
+    };
+    for (const auto& [a, b] : pares) {
+        teste::gravarZip(tmp / "ambiguo.xlsx", {{"xl/workbook.xml", "<w/>"}, {a, "<a/>"}, {b, "<b/>"}});
+        EXPECT_EQ(motivoDe([&] { ArquivoZip z(tmp / "ambiguo.xlsx"); }),
+                  "O zip tem duas partes cujos nomes só diferem em maiúsculas ou no separador: " + a + " e " + b + ".");
+    }
 }
 
 // Bomba: 257 MiB de zeros em ~260 KB, com o cabeçalho dizendo 1000 bytes.
