@@ -16,23 +16,27 @@ build: deps
 	$(CMAKE_GERAR) -S . -B $(NORMAL) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBE_WERROR=ON
 	cmake --build $(NORMAL) -j $(JOBS)
 
+# No fim, os testes que ficaram de fora nesta máquina (sem direito de montar, sem o locale).
 test: deps test-normal test-sanitizers
+	@bash scripts/ctest-resumo.sh resumo $(NORMAL) $(SANIT)
 
 # O fuso do processo não muda resultado nenhum: a suíte roda também em São Paulo, com o fuso de
 # hoje e com a regra do horário de verão que vigorou até 2019.
 FUSOS_TESTE := 'America/Sao_Paulo' '<-03>3<-02>,M11.1.0/0,M2.3.0/0'
 
+CTEST := bash scripts/ctest-resumo.sh rodar
+
 test-normal: build
-	ORBE_EXIGIR_LOCALE=1 ctest --test-dir $(NORMAL) --output-on-failure -j $(JOBS)
-	@for fuso in $(FUSOS_TESTE); do \
-		echo "== ctest com TZ=$$fuso"; \
-		TZ="$$fuso" ORBE_EXIGIR_LOCALE=1 ctest --test-dir $(NORMAL) --output-on-failure -j $(JOBS) || exit 1; \
+	$(CTEST) $(NORMAL) normal -j $(JOBS)
+	@n=0; for fuso in $(FUSOS_TESTE); do \
+		n=$$((n + 1)); echo "== ctest com TZ=$$fuso"; \
+		TZ="$$fuso" $(CTEST) $(NORMAL) "fuso$$n" -j $(JOBS) || exit 1; \
 	done
 
 test-sanitizers: deps
 	$(CMAKE_GERAR) -S . -B $(SANIT) -DCMAKE_BUILD_TYPE=Debug -DORBE_SANITIZE=ON -DORBE_BENCH=OFF -DORBE_WERROR=ON
 	cmake --build $(SANIT) -j $(JOBS)
-	ORBE_EXIGIR_LOCALE=1 ctest --test-dir $(SANIT) --output-on-failure -j $(JOBS)
+	$(CTEST) $(SANIT) sanitizadores -j $(JOBS)
 
 run: build
 	@bash scripts/executar.sh $(NORMAL)

@@ -58,10 +58,10 @@ OpcoesPrograma lerOpcoes(const QApplication& aplicacao) {
 }
 
 // A pasta do programa; uma pasta dada que não existe encerra com mensagem, antes da janela.
-std::filesystem::path pastaDeTrabalhoDoPrograma(const std::optional<std::filesystem::path>& dada) {
-    std::filesystem::path pasta = orbe::pastaDoPrograma(dada);
-    orbe::conferirPastaDoPrograma(pasta);
-    return pasta;
+orbe::PastaDoPrograma pastaDeTrabalhoDoPrograma(const std::optional<std::filesystem::path>& dada) {
+    orbe::PastaDoPrograma escolhida = orbe::escolherPastaDoPrograma(dada);
+    orbe::conferirPastaDoPrograma(escolhida.pasta);
+    return escolhida;
 }
 
 // Depois de a janela aparecer: executa com os campos dados, grava a imagem e encerra.
@@ -94,7 +94,7 @@ int main(int argc, char* argv[]) {
     const OpcoesPrograma opcoes = lerOpcoes(aplicacao);
 
     DialogosQt dialogos;
-    std::filesystem::path pasta;
+    orbe::PastaDoPrograma pasta;
     try {
         pasta = pastaDeTrabalhoDoPrograma(opcoes.pasta);
     } catch (const std::exception& e) {
@@ -103,7 +103,9 @@ int main(int argc, char* argv[]) {
     }
     orbe::RelogioDoSistema relogio;
     // A janela principal é de primeiro nível: tem o seu próprio botão na barra de tarefas.
-    TfrmValidacao frmValidacao(AmbienteJanela{pasta, dialogos, relogio});
+    AmbienteJanela ambiente{pasta.pasta, dialogos, relogio};
+    ambiente.avisosPasta = orbe::avisosPastaDoPrograma(pasta);
+    TfrmValidacao frmValidacao(std::move(ambiente));
     if (QScreen* tela = QGuiApplication::primaryScreen())
         frmValidacao.ocuparAreaDeTrabalho(tela->availableGeometry());
     std::shared_ptr<std::optional<int>> captura;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,11 +22,13 @@
 
 #include "app/abridor_arquivos.h"
 #include "app/canto_grade.h"
+#include "app/colunas_grade.h"
 #include "app/comum_janela.h"
 #include "app/edicao_mes.h"
 #include "app/fonte_janela.h"
 #include "app/modelo_grade.h"
 #include "app/painel_situacao.h"
+#include "base/sistema.h"
 
 using namespace janela;
 
@@ -131,6 +134,30 @@ void TfrmValidacao::criarControles() {
     Label4 = novoRotulo(this, "Label4", QStringLiteral("Registros processados:"), {8, 291, 112, 13});
 
     painelSituacao_ = new PainelSituacao(this);
+
+    btnCancelar_ = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar_->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar_->setGeometry(449, 148, 100, 22);
+    btnCancelar_->hide();
+
+    lblPastaPrograma = novoRotulo(this, "lblPastaPrograma", QString(), {250, 112, 495, 13});
+    mostrarPastaDoPrograma();
+}
+
+// Na linha do mês, à direita: o caminho inteiro quando cabe, senão cortado no meio; a dica
+// traz a frase toda.
+void TfrmValidacao::mostrarPastaDoPrograma() {
+    if (ambiente_.avisosPasta.empty()) {
+        lblPastaPrograma->hide();
+        return;
+    }
+    const QString caminho = QString::fromStdString(orbe::sistema::caminhoParaMensagem(ambiente_.pastaPrograma));
+    const QString rotulo = QStringLiteral("Pasta do programa: ");
+    const QFontMetrics medida(lblPastaPrograma->font());
+    const int livre = lblPastaPrograma->width() - medida.horizontalAdvance(rotulo);
+    lblPastaPrograma->setText(rotulo + medida.elidedText(caminho, Qt::ElideMiddle, livre));
+    lblPastaPrograma->setToolTip(QString::fromStdString(ambiente_.avisosPasta.front()));
+    pintarTexto(lblPastaPrograma, QColor(96, 96, 96));
 }
 
 void TfrmValidacao::criarGrade() {
@@ -140,8 +167,9 @@ void TfrmValidacao::criarGrade() {
     modelo_ = new ModeloGrade(grade_, dicaGrade(), grid);
     grid->setModel(modelo_);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // Linhas inteiras, uma ou várias, para copiar (Ctrl+C) como linhas separadas por tabulação.
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setWordWrap(false);
     // Uma só parada do Tab: Tab e Shift+Tab saem da grade; as setas andam pelas células.
     grid->setTabKeyNavigation(false);
@@ -149,11 +177,13 @@ void TfrmValidacao::criarGrade() {
     grid->viewport()->setToolTip(dicaGrade());
 
     QHeaderView* titulos = grid->horizontalHeader();
-    titulos->setSectionResizeMode(QHeaderView::Fixed);
     titulos->setFixedHeight(kAlturaLinhas);
     titulos->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    titulos->setSectionsClickable(false);
     titulos->setHighlightSections(false);
+    // O clique no título ordena por aquela coluna; a grade nasce na ordem do arquivo.
+    titulos->setSectionsClickable(true);
+    titulos->setSortIndicator(-1, Qt::AscendingOrder);
+    grid->setSortingEnabled(true);
 
     QHeaderView* ordem = grid->verticalHeader();
     ordem->setSectionResizeMode(QHeaderView::Fixed);
@@ -165,16 +195,15 @@ void TfrmValidacao::criarGrade() {
     ordem->setHighlightSections(false);
 
     CantoGrade::instalar(grid);
-    aplicarColunas();
-    // Recarregar o modelo reconstrói as seções do cabeçalho: larguras e ocultas de novo.
-    connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { aplicarColunas(); });
-}
-
-void TfrmValidacao::aplicarColunas() {
-    grid->setColumnHidden(0, true);
-    grid->setColumnHidden(orbe::GradeResultados::kColunaCabecalho, true);
-    for (int c = 1; c < orbe::GradeResultados::kColunasVisiveis; ++c)
-        grid->horizontalHeader()->resizeSection(c, kLargurasColunas[static_cast<std::size_t>(c)]);
+    colunas_ = new ColunasGrade(grid, {kLargurasColunas[0], kLargurasColunas[1], kLargurasColunas[2],
+                                       kLargurasColunas[3], kLargurasColunas[4], kLargurasColunas[5],
+                                       kLargurasColunas[6], 0});
+    // Recarregar o modelo reconstrói as seções do cabeçalho: larguras e ocultas de novo, e a
+    // ordem volta a ser a do arquivo.
+    connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
+        grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        colunas_->reaplicar();
+    });
 }
 
 void TfrmValidacao::definirFontesECores() {

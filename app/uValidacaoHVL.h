@@ -6,12 +6,14 @@
 // uValidacaoHVL_exportacoes.cpp as pastas de trabalho que a janela grava para o usuário ver.
 // Os controles são privados; quem precisa deles (os testes) os acha pelo objectName.
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/dialogos.h"
 #include "base/data_hora.h"
@@ -30,6 +32,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class AbridorArquivos;
+class ColunasGrade;
 class EdicaoMes;
 class PainelSituacao;
 class ModeloGrade;
@@ -45,6 +48,9 @@ struct AmbienteJanela {
     AbridorNoAmbiente abrirNoAmbiente = {};                     // vazio: AbridorArquivos
     orbe::ExecucaoValidacao::AbridorPasta abridorPasta = {};    // vazio: o leitor padrão
     std::filesystem::path pastaExportacao = {};                 // vazio: a temporária do usuário
+    // Em UTF-8: a pasta em uso quando não é a do próprio programa, e as listas conferidas
+    // com as de uma versão nova do pacote (avisosPastaDoPrograma).
+    std::vector<std::string> avisosPasta = {};
 };
 
 class TfrmValidacao : public QWidget, public orbe::JanelaValidacao {
@@ -93,6 +99,8 @@ public:
     void definirProgressoPosicao(int posicao) override;
     void rotuloProgresso(const std::string& texto) override;
     void processarEventos() override;
+    void andamento(Fase fase, int linha) override;
+    bool cancelamentoPedido() const override { return cancelar_; }
     orbe::GradeResultados& grade() override;
     void gradeAlterada() override;
     void gradeVisivel(bool visivel) override;
@@ -105,6 +113,7 @@ protected:
     void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
 
 private:
     // Os controles, com os nomes do formulário (também os objectName).
@@ -122,8 +131,12 @@ private:
     QProgressBar* ProgressBar1;
     QLabel* Label4;
     DialogoAbrir* Abrir;
+    // Fora do formulário original: onde ficam os arquivos, quando não é a pasta do programa.
+    QLabel* lblPastaPrograma;
     // Além do formulário desenhado: o fim da execução em palavras, na faixa da barra de progresso.
     PainelSituacao* painelSituacao_;
+    // Durante a execução, ao lado de Executar: para a execução sem gravar nada.
+    QPushButton* btnCancelar_;
 
     void criarControles();
     void criarGrade();
@@ -135,9 +148,13 @@ private:
     bool atalhoDoMenuGrade(const QKeyEvent* tecla) const;
     void ligarEventos();
     void tratarTeclaSolta(QKeyEvent* evento);
+    void mostrarPastaDoPrograma();
+    void avisarListasConferidas();
     std::string lerOuPerguntarCodigo();
     std::string perguntarCodigo();
-    void aplicarColunas();
+    // As linhas selecionadas da grade, colunas visíveis separadas por tabulação.
+    void copiarLinhasSelecionadas();
+    void abrirMenuGradeNoItemAtual();
     std::filesystem::path exportarGrade();
     // A planilha marcada da última execução, gravada na pasta temporária e aberta.
     void abrirPlanilhaMarcada();
@@ -158,6 +175,7 @@ private:
     AmbienteJanela ambiente_;
     orbe::GradeResultados grade_;
     ModeloGrade* modelo_;
+    ColunasGrade* colunas_;
     QMenu* menuGrade_ = nullptr;
     // As críticas da última execução, enquanto a grade as mostra (nulo depois de outro conteúdo).
     std::unique_ptr<orbe::CriticasDaExecucao> criticasExecucao_;
@@ -173,5 +191,8 @@ private:
     // Durante uma execução: o usuário respondeu Cancelar; a execução já mexeu na grade.
     bool confirmacaoRecusada_ = false;
     bool gradeTocada_ = false;
+    bool cancelar_ = false;          // o usuário clicou em Cancelar (ou fechou a janela)
+    bool fecharAoTerminar_ = false;  // a janela foi fechada durante a execução
+    QElapsedTimer desdeAPintura_;    // o andamento repinta a janela a cada tanto, não a cada chamada
     bool cursorOcupado_ = false;
 };

@@ -2,6 +2,10 @@
 #include "app/uValidacaoHVL.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <QCloseEvent>
+#include <QTimer>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QStringList>
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
@@ -26,6 +31,7 @@
 #include "app/painel_situacao.h"
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/regional.h"
 #include "base/nomes_arquivos.h"
 #include "base/short_string.h"
 #include "base/sistema.h"
@@ -109,6 +115,10 @@ void TfrmValidacao::criarMenuGrade() {
     exportar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     novoItemMenuGrade(QStringLiteral("Visualizar relatório"), [this] { gridDblClick(grid); });
     novoItemMenuGrade(QStringLiteral("Abrir planilha marcada"), [this] { abrirPlanilhaMarcada(); });
+    QAction* copiar = novoItemMenuGrade(QStringLiteral("Copiar linhas"), [this] { copiarLinhasSelecionadas(); });
+    copiar->setShortcut(QKeySequence::Copy);
+    // Só com o foco na grade: nos campos de texto o Ctrl+C copia o texto deles.
+    copiar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     // Nas células e nos títulos, como o duplo clique.
     for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{
@@ -131,10 +141,35 @@ QAction* TfrmValidacao::novoItemMenuGrade(const QString& texto, const std::funct
     return item;
 }
 
+void TfrmValidacao::abrirMenuGradeNoItemAtual() {
+    if (emExecucao_) return;
+    const QModelIndex atual = grid->currentIndex();
+    const QRect lugar = atual.isValid() ? grid->visualRect(atual) : QRect();
+    const QPoint ponto = lugar.isValid() ? lugar.bottomLeft() : QPoint(0, 0);
+    menuGrade_->popup(grid->viewport()->mapToGlobal(ponto));
+}
+
+void TfrmValidacao::copiarLinhasSelecionadas() {
+    if (emExecucao_) return;
+    QModelIndexList linhas = grid->selectionModel()->selectedRows();
+    std::sort(linhas.begin(), linhas.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList saida;
+    for (const QModelIndex& linha : linhas) {
+        // A ordem (no cabeçalho vertical) e as seis colunas visíveis, como na grade.
+        QStringList campos{modelo_->headerData(linha.row(), Qt::Vertical).toString()};
+        for (int c = 1; c < orbe::GradeResultados::kColunasVisiveis; ++c)
+            campos << modelo_->index(linha.row(), c).data().toString();
+        saida << campos.join(QLatin1Char('\t'));
+    }
+    if (!saida.isEmpty()) QApplication::clipboard()->setText(saida.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
 bool TfrmValidacao::atalhoDoMenuGrade(const QKeyEvent* tecla) const {
     const QKeySequence sequencia(tecla->keyCombination());
     for (const QAction* item : menuGrade_->actions())
-        if (!item->shortcut().isEmpty() && item->shortcut() == sequencia) return true;
+        if (item->shortcutContext() == Qt::WindowShortcut && !item->shortcut().isEmpty() &&
+            item->shortcut() == sequencia)
+            return true;
     return false;
 }
 
@@ -145,6 +180,11 @@ void TfrmValidacao::ligarEventos() {
     connect(MaskEdit1, &EdicaoMes::entradaRecusada, this,
             [this] { ambiente_.dialogos.erro(this, EdicaoMes::mensagemEntradaInvalida()); });
     connect(MaskEdit1, &EdicaoMes::teclaSolta, this, &TfrmValidacao::tratarTeclaSolta);
+    connect(btnCancelar_, &QPushButton::clicked, this, [this] {
+        cancelar_ = true;
+        btnCancelar_->setEnabled(false);
+        definirTexto(Label4, QStringLiteral("Cancelando…"));
+    });
     connect(painelSituacao_, &PainelSituacao::abrirRelatorio, this,
             [this] { abrirComAviso(relatorioDoFim_, QStringLiteral("o relatório")); });
     connect(painelSituacao_, &PainelSituacao::abrirPlanilhaMarcada, this, [this] { abrirPlanilhaMarcada(); });
@@ -154,6 +194,7 @@ void TfrmValidacao::ligarEventos() {
     MaskEdit1->installEventFilter(this);
     btnAbrirArquivo->installEventFilter(this);
     btnExecutar->installEventFilter(this);
+    grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     grid->horizontalHeader()->viewport()->installEventFilter(this);
     grid->verticalHeader()->viewport()->installEventFilter(this);
@@ -173,6 +214,14 @@ bool TfrmValidacao::eventFilter(QObject* objeto, QEvent* evento) {
             // No aperto, não na soltura: o Enter que fecha a caixa aberta pelo botão é solto
             // já no botão e o apertaria de novo. Segurar o Enter também não aperta de novo.
             if (!tecla->isAutoRepeat()) static_cast<QPushButton*>(objeto)->click();
+            return true;
+        }
+    }
+    if (evento->type() == QEvent::KeyPress && objeto == grid) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_F10 && tecla->modifiers() == Qt::ShiftModifier) {
+            // Como a tecla Menu: o menu da grade sobre a linha atual.
+            abrirMenuGradeNoItemAtual();
             return true;
         }
     }
@@ -201,6 +250,16 @@ void TfrmValidacao::FormShow(QObject*) {
     grid->hide();
     ierros_ = 0;
     edArquivo->setFocus(Qt::OtherFocusReason);
+    avisarListasConferidas();
+}
+
+// Uma versão nova do pacote trocou ou deixou listas do usuário: dito uma vez, na primeira
+// exibição depois da instalação.
+void TfrmValidacao::avisarListasConferidas() {
+    if (ambiente_.avisosPasta.size() < 2) return;
+    QStringList frases;
+    for (const std::string& aviso : ambiente_.avisosPasta) frases << QString::fromStdString(aviso);
+    ambiente_.dialogos.informacao(this, frases.join(QStringLiteral("\n\n")));
 }
 
 std::string TfrmValidacao::lerOuPerguntarCodigo() {
@@ -298,6 +357,9 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
     MarcaExecucao marca(emExecucao_);
     confirmacaoRecusada_ = false;
     gradeTocada_ = false;
+    cancelar_ = false;
+    btnCancelar_->setEnabled(true);
+    desdeAPintura_.start();
     painelSituacao_->hide();
     // O que a janela mostrava, para voltar se o usuário cancelar: a grade sai daqui (sem cópia
     // de uma grade grande) e fica no lugar a grade que a execução deixaria ao esvaziá-la.
@@ -317,8 +379,23 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
         execucao.executar();
     });
     cursorOcupado(false);
+    btnCancelar_->hide();
     depoisDaExecucao(std::move(anterior), std::move(anteriores), ierrosAntes, std::move(criticas),
                      observador.conclusao());
+    // Fechada durante a execução: fecha agora que a execução saiu da pilha.
+    if (fecharAoTerminar_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TfrmValidacao::closeEvent(QCloseEvent* evento) {
+    if (emExecucao_) {
+        // A execução ainda está na pilha (processando mensagens): ela para no próximo ponto e a
+        // janela fecha depois, sem nada gravado pela metade.
+        cancelar_ = true;
+        fecharAoTerminar_ = true;
+        evento->ignore();
+        return;
+    }
+    QWidget::closeEvent(evento);
 }
 
 void TfrmValidacao::depoisDaExecucao(orbe::GradeResultados anterior,
@@ -331,12 +408,16 @@ void TfrmValidacao::depoisDaExecucao(orbe::GradeResultados anterior,
         mostrarFim(*conclusao);
         return;
     }
-    if (confirmacaoRecusada_ || !gradeTocada_) {
+    if (confirmacaoRecusada_ || cancelar_ || !gradeTocada_) {
         // Cancelar (ou uma execução que parou antes de mexer na grade) deixa a janela como estava.
         grade_ = std::move(anterior);
         gradeAlterada();
         criticasExecucao_ = std::move(anteriores);
         ierros_ = ierrosAntes;
+        if (cancelar_)
+            painelSituacao_->mostrarAviso(QStringLiteral(
+                "Validação cancelada: nada foi gravado; o arquivo de críticas, o relatório e as cópias CSV "
+                "ficaram como estavam."));
         return;
     }
     // Parou depois de esvaziar a grade: ela já não mostra mês nenhum.
@@ -404,6 +485,21 @@ void TfrmValidacao::cursorOcupado(bool ocupado) {
 void TfrmValidacao::progressoVisivel(bool visivel) {
     ProgressBar1->setVisible(visivel);
     Label4->setVisible(visivel);
+    // O Cancelar vale enquanto a execução lê a planilha; ao esconder a barra ela já grava.
+    btnCancelar_->setVisible(visivel && emExecucao_);
+}
+
+void TfrmValidacao::andamento(Fase fase, int linha) {
+    // Repintar custa; a cada 50 ms basta para a janela responder e o número andar.
+    if (desdeAPintura_.isValid() && desdeAPintura_.elapsed() < 50) return;
+    if (fase == Fase::Leitura && !cancelar_) {
+        // A contagem ainda não sabe quantas linhas há: a barra corre e o rótulo diz quantas já foram.
+        ProgressBar1->setRange(0, 0);
+        definirTexto(Label4, QStringLiteral("Leitura da Planilha: %1 linhas lidas")
+                                 .arg(deUtf8(orbe::regional::formatarMilhar(linha))));
+    }
+    QCoreApplication::processEvents();
+    desdeAPintura_.restart();
 }
 
 void TfrmValidacao::progressoMaximo(int maximo) {

@@ -159,8 +159,9 @@ LinhasIndexadas::LinhasIndexadas(const std::filesystem::path& caminho,
                                  const std::function<void(std::string_view linha)>& aoLer)
     : caminho_(caminho), arquivo_(caminho, erroAbertura_) {
     if (erroAbertura_) falharLeitura(caminho_, erroAbertura_);
+    std::error_code erro = arquivo_.identidade(identidade_);
+    if (erro) falharLeitura(caminho_, erro);
     std::unique_ptr<char[]> bloco(new char[kTrecho]);
-    std::error_code erro;
     std::size_t lidos = arquivo_.lerEm(0, bloco.get(), kTrecho, erro);
     const MarcaTexto marca = marcaDoInicio(std::string_view(bloco.get(), lidos));
     codificacao_ = marca.codificacao;
@@ -184,12 +185,20 @@ LinhasIndexadas::LinhasIndexadas(const std::filesystem::path& caminho,
     fim_ = posicao;
 }
 
+bool LinhasIndexadas::mudou() const {
+    if (mudancaVista()) return true;
+    sistema::Identidade agora;
+    // Sem poder conferir, também não se pode confiar nas posições.
+    if (arquivo_.identidade(agora) || !(agora == identidade_)) mudancaVista_.store(true, std::memory_order_relaxed);
+    return mudancaVista();
+}
+
 std::string_view LinhasIndexadas::trecho(Leitura& leitura, std::uint64_t posicao, std::size_t minimo) const {
     const std::uint64_t fimTrecho = leitura.inicioTrecho_ + leitura.trecho_.size();
     if (posicao >= leitura.inicioTrecho_ && posicao <= fimTrecho &&
         (posicao + minimo <= fimTrecho || fimTrecho >= fim_))
         return std::string_view(leitura.trecho_).substr(static_cast<std::size_t>(posicao - leitura.inicioTrecho_));
-    if (posicao >= fim_) return {};
+    if (posicao >= fim_ || mudou()) return {};
     const std::size_t aLer = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(minimo, kTrecho), fim_ - posicao));
     leitura.trecho_.resize(aLer);
     std::error_code erro;  // um arquivo que encolheu ou não se lê mais dá menos bytes: linhas vazias

@@ -5,6 +5,7 @@
 // decodificar o arquivo inteiro e separar depois (CR e LF não aparecem dentro de um caractere
 // UTF-8 nem de um par UTF-16), sem o arquivo inteiro na memória, e diz onde cada linha começa.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -65,6 +66,9 @@ private:
 // Um arquivo de texto lido uma vez inteiro e depois linha a linha em qualquer ordem, pelo
 // mesmo descritor: guarda só onde começa uma linha a cada kPasso, e lê o resto de novo do
 // disco quando pedido. O arquivo é o que era ao abrir, mesmo que outro ponha um novo no lugar.
+// Regravado no próprio lugar (um editor que salva por cima), as posições guardadas já não
+// valem: cada leitura do disco confere antes o tamanho e a hora do arquivo aberto, e depois
+// de uma mudança as linhas vêm vazias, nunca bytes do arquivo novo nas posições do antigo.
 class LinhasIndexadas {
 public:
     static constexpr std::size_t kPasso = 32;
@@ -75,6 +79,12 @@ public:
 
     std::size_t quantidade() const { return quantidade_; }
     Codificacao codificacao() const { return codificacao_; }
+    const std::filesystem::path& caminho() const { return caminho_; }
+
+    // Confere agora: o arquivo aberto mudou (tamanho ou hora) desde a leitura inteira?
+    bool mudou() const;
+    // Sem consultar o disco: alguma conferência (de uma leitura ou de mudou()) já viu a mudança.
+    bool mudancaVista() const { return mudancaVista_.load(std::memory_order_relaxed); }
 
     // O que cada leitor guarda entre uma linha e outra: um trecho do arquivo e onde parou
     // (linhas seguidas não voltam à marca). Cópia começa vazia: cada leitor tem o seu.
@@ -118,6 +128,8 @@ private:
     std::size_t quantidade_ = 0;
     std::uint64_t fim_ = 0;                // bytes lidos na passada inteira
     std::vector<std::uint64_t> marcas_;    // onde começa a linha k * kPasso
+    sistema::Identidade identidade_;       // a do arquivo aberto, antes da passada inteira
+    mutable std::atomic<bool> mudancaVista_{false};
 };
 
 }  // namespace orbe

@@ -93,6 +93,14 @@ std::filesystem::path lista(const std::filesystem::path& pastaPrograma, Lista qu
     return pastaPrograma / deUtf8(nomeLista(qual));
 }
 
+std::filesystem::path manifestoListas(const std::filesystem::path& pastaDoPacote) {
+    return pastaDoPacote / deUtf8(kManifestoListas);
+}
+
+std::filesystem::path listasConferidas(const std::filesystem::path& pastaPrograma) {
+    return pastaPrograma / ".orbe-listas-conferidas";
+}
+
 std::filesystem::path arquivoNaPasta(const std::filesystem::path& pastaPrograma, std::string_view nomeArquivo,
                                      std::string_view codigoAeroporto) {
     const bool simples = !nomeArquivo.empty() && nomeArquivo != "." && nomeArquivo != ".." &&

@@ -25,6 +25,15 @@ inline constexpr std::array<Lista, 4> kListas = {Lista::empresas, Lista::unidade
 std::string_view nomeLista(Lista lista);
 std::filesystem::path lista(const std::filesystem::path& pastaPrograma, Lista lista);
 
+// O manifesto das listas que o pacote traz, com o MD5 de cada versão publicada de cada uma.
+// Só o pacote Debian (em <prefixo>/share/orbe-validador) e o instalador do Windows (ao lado
+// do executável) o põem: onde ele está, o programa está instalado.
+inline constexpr std::string_view kManifestoListas = "listas-do-pacote.txt";
+std::filesystem::path manifestoListas(const std::filesystem::path& pastaDoPacote);
+// Na pasta do usuário: os MD5 das listas do pacote da última conferência (a nova versão só
+// é conferida uma vez).
+std::filesystem::path listasConferidas(const std::filesystem::path& pastaPrograma);
+
 // Junta à pasta um nome feito do código do aeroporto (windows-1252). Lança orbe::Erro
 // nomeando o código quando o nome não é um nome simples dentro da pasta (separador de
 // caminho, "." ou "..", vazio, caractere de controle): nada se grava fora da pasta.

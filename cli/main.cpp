@@ -72,7 +72,10 @@ bool mesmoArquivo(const std::filesystem::path& a, const std::filesystem::path& b
 
 int validar(const orbe::OpcoesLinhaComando& opcoes) {
     const SaidaDeErro falha(opcoes.json);
-    const std::filesystem::path pasta = orbe::pastaDoPrograma(opcoes.pasta);
+    const orbe::PastaDoPrograma escolhida = orbe::escolherPastaDoPrograma(opcoes.pasta);
+    const std::filesystem::path& pasta = escolhida.pasta;
+    // Fora da pasta do próprio programa, quem usa precisa saber onde ficam os arquivos.
+    for (const std::string& aviso : orbe::avisosPastaDoPrograma(escolhida)) std::cerr << "aviso: " << aviso << '\n';
     try {
         orbe::conferirPastaDoPrograma(pasta);
     } catch (const orbe::Erro& e) {

@@ -1,4 +1,4 @@
-// A pasta .xls (arquivo composto OLE2 com BIFF8) inteira vem da entrada.
+// A pasta .xls (arquivo composto OLE2 com BIFF8 ou BIFF5) inteira vem da entrada.
 
 #include <cstddef>
 #include <cstdint>

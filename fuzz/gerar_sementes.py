@@ -93,7 +93,8 @@ def pastas_pequenas():
 
 
 # Pastas pequenas de tests/fixtures com formas que as dos produtores não têm.
-FIXTURES_PEQUENAS = ["formula_sem_resultado.xlsx", "xls_formula_sem_resultado.xls", "xls_sistema_1904.xls"]
+FIXTURES_PEQUENAS = ["formula_sem_resultado.xlsx", "xls_formula_sem_resultado.xls", "xls_sistema_1904.xls",
+                     "xls95_valores_especiais.xls", "xls_datas_1900.xls"]
 
 
 def fixtures_pequenas():

@@ -159,12 +159,9 @@ void preencherGradeDeLinhas(GradeResultados& grade, const std::vector<std::strin
     preenchimento.concluir(caminhoArquivo);
 }
 
-bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPrograma,
-                   std::string_view codigoAeroporto, const MesReferencia& mes) {
-    if (!mes.digitado()) return false;
-    std::filesystem::path caminho = nomes::arquivoCriticas(pastaPrograma, codigoAeroporto, mes);
-    std::error_code erro;
-    if (!std::filesystem::exists(caminho, erro)) return false;
+namespace {
+
+void preencherGradeDoArquivo(GradeResultados& grade, const std::filesystem::path& caminho) {
     // Uma passada pelo arquivo guarda o cabeçalho, onde começa cada grupo de linhas e quais
     // registros são curtos; os textos ficam no disco, e a grade os lê quando pedidos.
     std::array<std::string, kLinhasCabecalhoCriticas> cabecalho;
@@ -179,6 +176,30 @@ bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPro
     comecarGrade(grade, lidas);
     grade.mostrarRegistros(std::move(arquivo), kLinhasCabecalhoCriticas, lidas - kLinhasCabecalhoCriticas, curtos);
     concluirGrade(grade, lidas, cabecalho);
+}
+
+}  // namespace
+
+bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPrograma,
+                   std::string_view codigoAeroporto, const MesReferencia& mes) {
+    if (!mes.digitado()) return false;
+    std::filesystem::path caminho = nomes::arquivoCriticas(pastaPrograma, codigoAeroporto, mes);
+    std::error_code erro;
+    if (!std::filesystem::exists(caminho, erro)) return false;
+    preencherGradeDoArquivo(grade, caminho);
+    return true;
+}
+
+bool recarregarGradeSeMudou(GradeResultados& grade) {
+    if (!grade.mudancaDoArquivoVista()) return false;
+    const std::filesystem::path caminho = *grade.caminhoArquivo();
+    try {
+        preencherGradeDoArquivo(grade, caminho);
+    } catch (...) {
+        grade.esvaziarLinhas();
+        grade.definirQuantidadeLinhas(2);
+        throw;
+    }
     return true;
 }
 

@@ -51,4 +51,9 @@ void preencherGradeDeLinhas(GradeResultados& grade, const std::vector<std::strin
 bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPrograma,
                    std::string_view codigoAeroporto, const MesReferencia& mes);
 
+// A grade lida de novo do arquivo que mostra, quando uma leitura o achou regravado
+// (mudancaDoArquivoVista): verdadeiro se leu. Arquivo que sumiu ou não serve mais: a grade
+// fica sem as linhas dele (nada de linhas vazias que parecem críticas) e o erro é lançado.
+bool recarregarGradeSeMudou(GradeResultados& grade);
+
 }  // namespace orbe

@@ -27,6 +27,7 @@ void copiarGradeParaPlanilha(const GradeResultados& grade, Destino& destino) {
                 }
             destino.escrever(r + 1, c + 1, texto);
         }
+    grade.exigirArquivoIntacto();  // antes de a pasta ser salva
 }
 
 }  // namespace orbe

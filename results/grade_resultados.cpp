@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/erro.h"
 #include "base/regional.h"
+#include "base/sistema.h"
 
 namespace orbe {
 
@@ -128,6 +130,13 @@ const GradeResultados::LinhaLida& GradeResultados::lida(int linha) const {
         l.tamanhos[c] = static_cast<std::uint8_t>(std::min<std::size_t>(campos[c].size(), ShortString::kMaximo));
     }
     return l;
+}
+
+void GradeResultados::exigirArquivoIntacto() const {
+    if (!arquivo_ || !arquivo_->mudou()) return;
+    throw Erro("O arquivo de críticas \"" + sistema::utf8DoCaminho(arquivo_->caminho()) +
+               "\" foi alterado por outro programa depois de lido na grade; nada foi gravado. A grade o lê de "
+               "novo: repita o comando.");
 }
 
 void GradeResultados::copiarDoArquivo(int linha) {

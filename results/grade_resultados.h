@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,15 @@ public:
                           int registros, const std::vector<int>& curtos);
 
     static constexpr std::size_t kLinhasLidas = 8;
+
+    // O arquivo de críticas de onde vêm as linhas; nulo quando nenhuma vem de arquivo.
+    const std::filesystem::path* caminhoArquivo() const { return arquivo_ ? &arquivo_->caminho() : nullptr; }
+    // Uma leitura já achou o arquivo regravado depois de mostrado: as linhas dele vêm vazias
+    // até a grade ser lida de novo (recarregarGradeSeMudou). Não consulta o disco.
+    bool mudancaDoArquivoVista() const { return arquivo_ && arquivo_->mudancaVista(); }
+    // Para quem monta algo com todas as linhas (o relatório, a exportação), depois de lê-las:
+    // lança orbe::Erro se o arquivo mudou, em vez de deixar passar linhas vazias.
+    void exigirArquivoIntacto() const;
 
 private:
     static bool celulaCabecalho(int linha, int coluna) {

@@ -203,6 +203,8 @@ FonteCriticas criticasDaGrade(const GradeResultados& grade) {
             for (int c = 1; c <= 6; ++c) campos[static_cast<std::size_t>(c - 1)] = grade.celula(r, c);
             aoLer(campos);
         }
+        // Ainda dentro da gravação: o relatório anterior fica.
+        grade.exigirArquivoIntacto();
     };
 }
 

@@ -29,6 +29,10 @@ int qtdLinhasPlan(planilha::PastaTrabalho& pasta, JanelaValidacao& janela,
         for (int coluna = 1; coluna <= kColunasExaminadas; ++coluna) juntas += pasta.texto(linha, coluna);
         if (aparar(juntas.view()).empty()) return linha - 1;
         if (aoContar) aoContar(linha);
+        if (linha % JanelaValidacao::kLinhasPorAndamento == 0) {
+            janela.andamento(JanelaValidacao::Fase::Leitura, linha);
+            conferirCancelamento(janela);
+        }
         ++linha;
         if (linha == kMaximoProgresso) janela.definirProgressoPosicao(0);
     }

@@ -231,6 +231,7 @@ ResultadoExecucao Execucao::executar() {
         abridor_ ? abridor_(caminhoPlanilha_) : planilha::abrirPastaTrabalho(caminhoPlanilha_);
     // Os leitores abrem pelo caminho: tem de ser o mesmo arquivo que está aberto aqui.
     conferirPlanilhaInalterada(true);
+    conferirCancelamento(janela_);
     ocupado.mostrarProgresso();
     VerificacaoPlanilha verificacao(*pasta, *regras_, janela_,
                                     {classe_, colunas_, codigo_, ShortString(mes_.referenciaData()),
@@ -254,6 +255,7 @@ ResultadoExecucao Execucao::executar() {
     // O contador da janela passa a ser o desta execução, que ainda está em zero.
     janela_.definirIerros(0);
 
+    conferirCancelamento(janela_);
     verificacao.verificarCabecalho();
     if (!verificacao.verificarLinhas(quantidadeLinhas_)) return ResultadoExecucao::Encerrada;
     return concluir(pasta, verificacao, ocupado);
@@ -304,6 +306,8 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
         conferirPlanilhaInalterada(true);
         cabecalho_[0] = codigoValidacao;
     }
+    // A última chance de parar: daqui em diante os arquivos da pasta do programa mudam.
+    conferirCancelamento(janela_);
     std::filesystem::path ultimoCsv;
     if (ierros == 0) ultimoCsv = salvarCopiasCsv(*pasta, copias);
     // Com críticas, fechar a pasta leva junto o temporário da cópia antecipada.
@@ -354,6 +358,8 @@ ResultadoExecucao ExecucaoValidacao::executar() {
     try {
         Execucao execucao(janela_, pasta_, relogio_, abridor_, observador_);
         return execucao.executar();
+    } catch (const ExecucaoCancelada&) {
+        // Pedido do usuário: sem caixa; nada foi gravado.
     } catch (const Erro& e) {
         janela_.mensagemErro(e.what());
     } catch (const std::bad_alloc&) {

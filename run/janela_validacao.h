@@ -19,6 +19,9 @@ struct EntradasValidacao {
     std::filesystem::path planilha;  // vazio quando nenhuma foi escolhida
 };
 
+// Lançada onde a execução vê o cancelamento pedido; ExecucaoValidacao::executar a recebe.
+struct ExecucaoCancelada {};
+
 class JanelaValidacao {
 public:
     virtual ~JanelaValidacao() = default;
@@ -49,6 +52,20 @@ public:
     // Processa as mensagens pendentes da janela (duas vezes por execução).
     virtual void processarEventos() = 0;
 
+    // Uma planilha grande leva tempo: a cada kLinhasPorAndamento linhas da leitura (contagem)
+    // e do laço das críticas, a execução diz onde está, e a janela se repinta e mostra quantas
+    // linhas já leu. Quem não mostra nada (a linha de comando) não precisa sobrepor.
+    enum class Fase { Leitura, Criticas };
+    static constexpr int kLinhasPorAndamento = 256;
+    virtual void andamento(Fase fase, int linha) {
+        (void)fase;
+        (void)linha;
+    }
+    // O usuário pediu para parar. Consultado junto do andamento e entre as fases, até antes do
+    // primeiro arquivo gravado: a execução então para sem mensagem (ExecucaoCancelada), e a
+    // pasta do programa fica exatamente como estava.
+    virtual bool cancelamentoPedido() const { return false; }
+
     // Resultados: a grade e a sua visibilidade; avisar depois de mudar o conteúdo.
     // Quem não mostra a grade (a linha de comando) a recebe sem as críticas da execução.
     virtual bool mostraGrade() const { return true; }
@@ -66,5 +83,10 @@ public:
     // A ação "abrir" do ambiente para o relatório; o resultado não é examinado.
     virtual void abrirArquivo(const std::filesystem::path& caminho) = 0;
 };
+
+// Lança ExecucaoCancelada se o usuário pediu para parar.
+inline void conferirCancelamento(const JanelaValidacao& janela) {
+    if (janela.cancelamentoPedido()) throw ExecucaoCancelada{};
+}
 
 }  // namespace orbe

@@ -207,6 +207,10 @@ bool VerificacaoPlanilha::verificarLinhas(int quantidadeLinhas) {
         if (r <= ultimaAdiantada_) entregarAdiantada(r);
         else verificarLinha(r);
         janela_.definirProgressoPosicao(r);
+        if (r % JanelaValidacao::kLinhasPorAndamento == 0) {
+            janela_.andamento(JanelaValidacao::Fase::Criticas, r);
+            conferirCancelamento(janela_);
+        }
     }
     std::vector<std::uint8_t>().swap(criticasPorLinha_);
     return true;

@@ -1,7 +1,30 @@
 #!/usr/bin/env bash
-# Instala os pacotes Debian de que o projeto precisa, apenas os que faltam.
-# Como root instala; como outro usuário imprime a linha do apt-get e sai com erro.
+# Instala os pacotes Debian de que o projeto precisa, apenas os que faltam, e gera o locale
+# pt_BR.UTF-8. Como root faz tudo; como outro usuário diz o comando que o faz (com sudo, ou
+# com su num Debian mínimo, que não tem sudo) e, se faltam pacotes, sai com erro. Só o locale
+# faltando não impede os testes: os que precisam dele são pulados e o make test diz quais.
 set -euo pipefail
+este_script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+
+# O comando que roda este script como root, do jeito que existe nesta máquina.
+como_root() {
+    local comando
+    comando="bash $(printf '%q' "$este_script")"
+    if command -v sudo >/dev/null 2>&1; then
+        echo "sudo $comando"
+    else
+        case "$comando" in
+            *"'"*) echo "su -c $(printf '%q' "$comando")" ;;
+            *) echo "su -c '$comando'" ;;
+        esac
+    fi
+}
+
+# --como-root: só diz o comando (o resumo do make test o repete).
+if [ "${1:-}" = "--como-root" ]; then
+    como_root
+    exit 0
+fi
 
 pacotes=(
     g++ cmake ninja-build pkg-config make
@@ -25,11 +48,14 @@ done
 
 # Um locale de vírgula decimal, para o teste que prova que o texto das células não depende
 # do locale do processo (sem ele o teste seria pulado).
+# O locale-gen não aceita o nome como argumento: gera os ativos em /etc/locale.gen.
 gerar_locale() {
     locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$' && return 0
     if [ "$(id -u)" -ne 0 ]; then
-        echo "Falta o locale pt_BR.UTF-8. Rode como root: sudo locale-gen pt_BR.UTF-8" >&2
-        return 1
+        echo "Falta o locale pt_BR.UTF-8: os testes que precisam dele serão pulados." >&2
+        echo "Para gerá-lo (ativa pt_BR.UTF-8 em /etc/locale.gen e roda locale-gen), como root:" >&2
+        echo "  $(como_root)" >&2
+        return 0
     fi
     sed -i 's/^# *\(pt_BR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     grep -q '^pt_BR\.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' >> /etc/locale.gen
@@ -49,7 +75,8 @@ if [ "$(id -u)" -eq 0 ]; then
     $linha
     gerar_locale
 else
-    echo "Faltam pacotes. Rode como root:" >&2
-    echo "  sudo apt-get update && sudo $linha" >&2
+    echo "Faltam os pacotes: ${faltando[*]}" >&2
+    echo "Para instalá-los (apt-get update e install, e o locale pt_BR.UTF-8), como root:" >&2
+    echo "  $(como_root)" >&2
     exit 1
 fi

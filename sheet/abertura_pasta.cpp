@@ -11,6 +11,7 @@
 #include "comum/pasta_ilegivel.h"
 #include "ods/ods_pasta.h"
 #include "xls/xls_arquivo_composto.h"
+#include "xls/xls_biff.h"
 #include "xls/xls_pasta.h"
 #include "xlsx/xlsx_estrutura.h"
 #include "xlsx/xlsx_pasta.h"
@@ -20,7 +21,7 @@ namespace orbe::planilha {
 
 namespace {
 
-enum class TipoConteudo { Ilegivel, Vazio, Zip, Composto, Outro };
+enum class TipoConteudo { Ilegivel, Vazio, Zip, Composto, BiffAntigo, Outro };
 
 TipoConteudo tipoPeloConteudo(const std::filesystem::path& caminho) {
     std::ifstream entrada(caminho, std::ios::binary);
@@ -31,6 +32,8 @@ TipoConteudo tipoPeloConteudo(const std::filesystem::path& caminho) {
     if (lidos == 0) return TipoConteudo::Vazio;
     if (lidos >= 4 && inicio[0] == 'P' && inicio[1] == 'K') return TipoConteudo::Zip;
     if (lidos == 8 && inicio == kAssinaturaComposto) return TipoConteudo::Composto;
+    if (comecaComoBiffAntigo({reinterpret_cast<const char*>(inicio.data()), static_cast<std::size_t>(lidos)}))
+        return TipoConteudo::BiffAntigo;
     return TipoConteudo::Outro;
 }
 
@@ -103,6 +106,8 @@ std::unique_ptr<PastaTrabalho> abrirPastaTrabalho(const std::filesystem::path& c
     switch (tipoPeloConteudo(caminho)) {
         case TipoConteudo::Zip: return abrirPeloZip(caminho);
         case TipoConteudo::Composto: return abrirPeloComposto(caminho);
+        case TipoConteudo::BiffAntigo:
+            throw Erro(mensagemNaoEPastaTrabalho(caminho, kMotivoAnteriorAoExcel5));
         case TipoConteudo::Vazio:
             throw Erro(mensagemNaoEPastaTrabalho(caminho, "o arquivo está vazio"));
         case TipoConteudo::Ilegivel:

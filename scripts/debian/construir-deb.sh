@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make deb: build Release para Linux e o pacote Debian em build/deb/: os programas em /usr/bin,
-# as listas de referência em /usr/share/orbe-validador (a pasta por usuário é semeada daí),
+# as listas de referência e o manifesto delas em /usr/share/orbe-validador (a pasta por usuário,
+# a do programa instalado para qualquer um, root também, é semeada daí),
 # atalho do menu e ícone. Depends pelo dpkg-shlibdeps, mais os plugins de plataforma do Qt.
 # Uso: construir-deb.sh [PASTA]   (JOBS núcleos)
 set -euo pipefail
@@ -29,7 +30,9 @@ install -d "$raiz_pacote/DEBIAN" "$raiz_pacote/usr/bin" "$raiz_pacote/usr/share/
     "$raiz_pacote/usr/share/applications" "$raiz_pacote/usr/share/icons/hicolor/128x128/apps" \
     "$raiz_pacote/usr/share/doc/$pacote"
 install -m 755 -s "$compilacao/cli/orbe-validar" "$compilacao/app/orbe-validacao" "$raiz_pacote/usr/bin/"
-install -m 644 "$raiz"/exemplo/vrt{1,2,3,4}.dll "$raiz_pacote/usr/share/$pacote/"
+# As listas e o manifesto delas: onde ele está o programa se sabe instalado (a pasta do
+# programa é a do usuário), e por ele uma lista que o usuário nunca mudou é trocada pela nova.
+install -m 644 "$raiz"/exemplo/vrt{1,2,3,4}.dll "$raiz"/exemplo/listas-do-pacote.txt "$raiz_pacote/usr/share/$pacote/"
 convert "$raiz/app/recursos/orbe.jpg" -background white -gravity center -extent 85x85 -resize 128x128 \
     "$raiz_pacote/usr/share/icons/hicolor/128x128/apps/orbe-validacao.png"
 cat > "$raiz_pacote/usr/share/applications/orbe-validacao.desktop" <<'DESKTOP'
@@ -75,8 +78,9 @@ Description: validação das planilhas da pesquisa de satisfação de passageiro
  e cópias CSV de uma planilha sem erros.
  .
  Traz a janela (orbe-validacao) e a linha de comando (orbe-validar). A pasta do
- programa de cada usuário é \$XDG_DATA_HOME/orbe-validador, criada na primeira
- vez com as listas de referência de /usr/share/orbe-validador.
+ programa de cada usuário, root também, é \$XDG_DATA_HOME/orbe-validador, criada
+ na primeira vez com as listas de referência de /usr/share/orbe-validador; numa
+ versão nova, as listas que o usuário nunca mudou são trocadas pelas novas.
 CONTROL
 
 arquivo="$saida/${pacote}_${versao}-1_${arquitetura}.deb"

@@ -2,7 +2,8 @@
 # Confere o pacote Debian num Debian 12 mínimo (debootstrap, guardado em build/deb/chroot):
 # o apt instala o .deb e as suas dependências; um usuário comum valida a planilha de exemplo com
 # orbe-validar (a pasta por usuário é criada e semeada com as listas de /usr/share/orbe-validador)
-# e a janela abre (plataforma offscreen), executa e grava a sua imagem; depois o pacote sai.
+# e a janela abre (plataforma offscreen), executa e grava a sua imagem; o root valida também, na
+# pasta de dados dele e não em /usr/bin; depois o pacote sai, sem deixar nada em /usr.
 # Uso (como root): testar-deb.sh PACOTE.deb [PASTA_CHROOT]
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -48,8 +49,20 @@ su pessoa -s /bin/bash -c '
     [ -s ~/janela.png ] || { echo "a janela não gravou a imagem"; exit 1; }
     echo "janela: imagem gravada"
 '
+# O root também usa a pasta de dados dele: nada se grava em /usr/bin, que ele poderia gravar.
+rm -rf /root/.local/share/orbe-validador
+cp /tmp/pesquisa_exemplo.xlsx /tmp/root.xlsx
+codigo=0
+orbe-validar --mes 03/2020 --aeroporto SBGR /tmp/root.xlsx 2> /tmp/root.err || codigo=$?
+[ "$codigo" = 1 ] || { cat /tmp/root.err; echo "orbe-validar (root) saiu com $codigo (esperado 1)"; exit 1; }
+grep -q "^aviso: Pasta do programa: /root/.local/share/orbe-validador " /tmp/root.err ||
+    { cat /tmp/root.err; echo "orbe-validar (root) não disse a pasta em uso"; exit 1; }
+[ -f /root/.local/share/orbe-validador/SBGR202003.vrt ] || { echo "root: falta o arquivo de críticas"; exit 1; }
+[ -z "$(ls /usr/bin | grep -iE '\.(dll|vrt|html|jpg|csv)$')" ] || { echo "root gravou em /usr/bin"; exit 1; }
+echo "root: pasta do programa /root/.local/share/orbe-validador"
 apt-get remove -y -q orbe-validador > /dev/null
 ! command -v orbe-validar > /dev/null
+[ ! -e /usr/share/orbe-validador ] || { echo "a remoção deixou /usr/share/orbe-validador"; exit 1; }
 echo "removido"
 DENTRO
 cp "$chroot_dir/home/pessoa/janela.png" "$(dirname "$deb")/janela-debian.png"

@@ -13,6 +13,7 @@
 #include "comum/formula_sem_resultado.h"
 #include "comum/pasta_ilegivel.h"
 #include "xls/xls_bytes.h"
+#include "xls/xls_pagina_codigo.h"
 
 namespace orbe::planilha {
 
@@ -39,7 +40,13 @@ constexpr std::uint16_t kString = 0x0207;
 constexpr std::uint16_t kSharedFormula = 0x04BC;
 constexpr std::uint16_t kArray = 0x0221;
 constexpr std::uint16_t kTable = 0x0236;
+constexpr std::uint16_t kCodePage = 0x0042;
 constexpr std::uint16_t kVersaoBiff8 = 0x0600;
+constexpr std::uint16_t kVersaoBiff5 = 0x0500;  // também a do Excel 95 (BIFF7)
+// O BOF do Excel 2.x, 3.0 e 4.0.
+constexpr std::uint16_t kBofBiff2 = 0x0009;
+constexpr std::uint16_t kBofBiff3 = 0x0209;
+constexpr std::uint16_t kBofBiff4 = 0x0409;
 
 using bytes::u16;
 using bytes::u32;
@@ -91,17 +98,16 @@ std::u16string utf16Biff(std::string_view bytes, bool dezesseisBits) {
     return utf16;
 }
 
-// O mesmo texto em windows-1252.
-std::string textoBiff(std::string_view bytes, bool dezesseisBits) { return win1252DeUtf16(utf16Biff(bytes, dezesseisBits)); }
-
-// XLUnicodeString (contagem de 16 bits) a partir de `inicio`; nada se não couber.
-std::optional<std::string> textoUnicode(std::string_view dados, std::size_t inicio) {
-    if (dados.size() < inicio + 3) return std::nullopt;
-    std::size_t quantidade = u16(dados, inicio);
-    bool dezesseisBits = (static_cast<unsigned char>(dados[inicio + 2]) & 1) != 0;
-    std::size_t bytes = quantidade * (dezesseisBits ? 2 : 1);
-    if (inicio + 3 + bytes > dados.size()) return std::nullopt;
-    return textoBiff(dados.substr(inicio + 3, bytes), dezesseisBits);
+// Texto do BIFF8 com `tamanhoContagem` bytes de contagem e o byte de opções depois.
+std::optional<std::u16string> textoBiff8(std::string_view dados, std::size_t inicio, std::size_t tamanhoContagem) {
+    if (dados.size() < inicio + tamanhoContagem + 1) return std::nullopt;
+    const std::size_t quantidade =
+        tamanhoContagem == 1 ? static_cast<unsigned char>(dados[inicio]) : u16(dados, inicio);
+    const std::size_t opcoes = inicio + tamanhoContagem;
+    const bool dezesseisBits = (static_cast<unsigned char>(dados[opcoes]) & 1) != 0;
+    const std::size_t bytes = quantidade * (dezesseisBits ? 2 : 1);
+    if (opcoes + 1 + bytes > dados.size()) return std::nullopt;
+    return utf16Biff(dados.substr(opcoes + 1, bytes), dezesseisBits);
 }
 
 // Leitura dos textos compartilhados através dos registros CONTINUE: os caracteres de um
@@ -212,15 +218,47 @@ std::string codigoErroBiff(std::uint8_t codigo) {
     }
 }
 
+bool comecaComoBiffAntigo(std::string_view inicio) {
+    if (inicio.size() < 4) return false;
+    const std::uint16_t tipo = u16(inicio, 0), tamanho = u16(inicio, 2);
+    return (tipo == kBofBiff2 || tipo == kBofBiff3 || tipo == kBofBiff4) && tamanho >= 4 && tamanho <= 16;
+}
+
+std::optional<std::u16string> PastaBiff::textoCurto(std::string_view dados, std::size_t inicio) const {
+    if (biff8_) return textoBiff8(dados, inicio, 1);
+    if (dados.size() < inicio + 1) return std::nullopt;
+    const std::size_t bytes = static_cast<unsigned char>(dados[inicio]);
+    if (inicio + 1 + bytes > dados.size()) return std::nullopt;
+    return utf16DaPaginaDeCodigo(paginaCodigo_, dados.substr(inicio + 1, bytes));
+}
+
+std::optional<std::u16string> PastaBiff::textoLongo(std::string_view dados, std::size_t inicio) const {
+    if (biff8_) return textoBiff8(dados, inicio, 2);
+    if (dados.size() < inicio + 2) return std::nullopt;
+    const std::size_t bytes = u16(dados, inicio);
+    if (inicio + 2 + bytes > dados.size()) return std::nullopt;
+    return utf16DaPaginaDeCodigo(paginaCodigo_, dados.substr(inicio + 2, bytes));
+}
+
+std::optional<std::string> PastaBiff::textoLongoWin1252(std::string_view dados, std::size_t inicio) const {
+    auto utf16 = textoLongo(dados, inicio);
+    if (!utf16) return std::nullopt;
+    return win1252DeUtf16(*utf16);
+}
+
 PastaBiff::PastaBiff(const std::filesystem::path& caminho, std::string fluxoWorkbook)
     : caminho_(caminho), fluxo_(std::move(fluxoWorkbook)) {
     std::size_t posicao = 0;
     Registro r;
     bool truncado = false;
+    if (comecaComoBiffAntigo(fluxo_)) falhar(std::string(kMotivoAnteriorAoExcel5));
     if (!proximoRegistro(fluxo_, posicao, r, truncado) || r.tipo != kBof || r.dados.size() < 4)
         falhar("o fluxo da pasta de trabalho não começa por um registro BOF");
-    if (u16(r.dados, 0) != kVersaoBiff8)
-        falhar("o formato é anterior ao Excel 97 (BIFF8); salve a pasta como .xlsx ou .xls 97-2003");
+    const std::uint16_t versao = u16(r.dados, 0);
+    if (versao < kVersaoBiff5) falhar(std::string(kMotivoAnteriorAoExcel5));
+    if (versao != kVersaoBiff5 && versao != kVersaoBiff8)
+        falhar("a versão do formato no registro BOF (" + std::to_string(versao) + ") é desconhecida");
+    biff8_ = versao == kVersaoBiff8;
     std::map<std::uint16_t, bool> formatoProprioData;
     std::vector<std::string_view> partesSst;
     bool naSst = false;
@@ -234,13 +272,22 @@ PastaBiff::PastaBiff(const std::filesystem::path& caminho, std::string fluxoWork
         naSst = false;
         switch (r.tipo) {
             case kFilePass: falhar("a pasta de trabalho está protegida por senha");
+            case kCodePage:
+                // O BIFF8 guarda os textos em UTF-16: a página só vale para os bytes do 5.0/95.
+                if (!biff8_ && r.dados.size() >= 2) {
+                    paginaCodigo_ = u16(r.dados, 0);
+                    if (!paginaDeCodigoConhecida(paginaCodigo_))
+                        falhar("os textos estão na página de código " + std::to_string(paginaCodigo_) +
+                               ", que o sistema não lê; salve a pasta como .xlsx ou .xls 97-2003");
+                }
+                break;
             case kDateMode:
                 if (r.dados.size() >= 2) sistema1904_ = u16(r.dados, 0) == 1;
                 break;
             case kFormat:
                 if (r.dados.size() >= 2)
-                    if (auto codigo = textoUnicode(r.dados, 2))
-                        formatoProprioData[u16(r.dados, 0)] = codigoFormatoEData(utf8DeWin1252(*codigo));
+                    if (auto codigo = biff8_ ? textoLongo(r.dados, 2) : textoCurto(r.dados, 2))
+                        formatoProprioData[u16(r.dados, 0)] = codigoFormatoEData(utf8DeUtf16(*codigo));
                 break;
             case kXf:
                 if (r.dados.size() >= 4) {
@@ -255,14 +302,10 @@ PastaBiff::PastaBiff(const std::filesystem::path& caminho, std::string fluxoWork
                 naSst = true;
                 break;
             case kBoundSheet: {
-                if (r.dados.size() < 8) falhar("a lista de planilhas está corrompida");
-                std::size_t quantidade = static_cast<unsigned char>(r.dados[6]);
-                bool dezesseisBits = (static_cast<unsigned char>(r.dados[7]) & 1) != 0;
-                std::size_t bytes = quantidade * (dezesseisBits ? 2 : 1);
-                if (8 + bytes > r.dados.size()) falhar("a lista de planilhas está corrompida");
+                const auto nome = textoCurto(r.dados, 6);
+                if (!nome) falhar("a lista de planilhas está corrompida");
                 if (static_cast<unsigned char>(r.dados[5]) != 0) break;  // gráfico, macro, módulo
-                const std::u16string nome = utf16Biff(r.dados.substr(8, bytes), dezesseisBits);
-                planilhas_.push_back(Planilha{win1252DeUtf16(nome), utf8DeUtf16(nome), u32(r.dados, 0)});
+                planilhas_.push_back(Planilha{win1252DeUtf16(*nome), utf8DeUtf16(*nome), u32(r.dados, 0)});
                 break;
             }
             default: break;
@@ -363,7 +406,7 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
                 break;
             case kLabel:
             case kRString:
-                if (auto texto = textoUnicode(d, 6)) guardar(u16(d, 0), u16(d, 2), valorTexto(*texto));
+                if (auto texto = textoLongoWin1252(d, 6)) guardar(u16(d, 0), u16(d, 2), valorTexto(*texto));
                 break;
             case kLabelSst:
                 if (d.size() >= 10) {
@@ -394,7 +437,7 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
                 break;
             case kString:
                 if (esperandoTexto)
-                    if (auto texto = textoUnicode(d, 0))
+                    if (auto texto = textoLongoWin1252(d, 0))
                         guardar(celulaDoTexto.first, celulaDoTexto.second, valorTexto(*texto));
                 esperandoTexto = false;
                 break;

@@ -1,12 +1,15 @@
 #pragma once
-// Os registros BIFF8 do fluxo Workbook de uma pasta .xls: planilhas, textos compartilhados,
+// Os registros BIFF8 (Excel 97 em diante) e BIFF5/BIFF7 (Excel 5.0/95) do fluxo da pasta
+// de um .xls: planilhas, textos compartilhados,
 // formatos de data e os valores das células (números, textos, datas, lógicos, erros e
 // resultados de fórmula). Toda leitura é conferida contra o tamanho do registro: um
 // arquivo quebrado ou forjado dá orbe::Erro, nunca uma leitura fora do lugar.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet/pasta_trabalho.h"
@@ -22,7 +25,8 @@ struct CelulaXls {
 class PastaBiff {
 public:
     // Lê os registros globais. Lança orbe::Erro com a mensagem de arquivo ilegível e o
-    // motivo: senha (FILEPASS), formato anterior ao BIFF8, estrutura quebrada.
+    // motivo: senha (FILEPASS), formato anterior ao Excel 5.0, página de código desconhecida,
+    // estrutura quebrada.
     PastaBiff(const std::filesystem::path& caminho, std::string fluxoWorkbook);
 
     // Só as planilhas de dados (gráficos e módulos ficam de fora), na ordem da pasta.
@@ -44,15 +48,29 @@ private:
     };
 
     [[noreturn]] void falhar(const std::string& motivoUtf8) const;
+    // Os textos dos dois formatos: o BIFF8 em UTF-16 (ou Latin-1 comprimido) com o byte de
+    // opções; o Excel 5.0/95 em bytes da página de código. Curto: contagem de 8 bits; longo,
+    // de 16. Nada se não couber no registro.
+    std::optional<std::u16string> textoCurto(std::string_view dados, std::size_t inicio) const;
+    std::optional<std::u16string> textoLongo(std::string_view dados, std::size_t inicio) const;
+    std::optional<std::string> textoLongoWin1252(std::string_view dados, std::size_t inicio) const;
     void lerTextosCompartilhados(const std::vector<std::string_view>& partes);
 
     std::filesystem::path caminho_;
     std::string fluxo_;
+    bool biff8_ = true;
+    std::uint16_t paginaCodigo_ = 1252;  // dos textos de bytes do Excel 5.0/95
     bool sistema1904_ = false;
     std::vector<bool> xfData_;
     std::vector<std::string> textos_;  // windows-1252
     std::vector<Planilha> planilhas_;
 };
+
+// Pastas do Excel 2.x a 4.0 (BIFF2 a BIFF4, de uma planilha só, fora de um arquivo composto):
+// o motivo da recusa, e se os primeiros bytes de um arquivo são o BOF de uma delas.
+inline constexpr std::string_view kMotivoAnteriorAoExcel5 =
+    "o formato é anterior ao Excel 5.0 (Excel 2.x a 4.0); salve a pasta como .xlsx ou .xls 97-2003";
+bool comecaComoBiffAntigo(std::string_view inicio);
 
 // O código do erro BIFF como texto ("#N/A", "#DIV/0!", ...).
 std::string codigoErroBiff(std::uint8_t codigo);

@@ -83,11 +83,12 @@ private:
         return static_cast<std::size_t>(achada - primeira_.begin());
     }
 
+    // "Workbook" do Excel 97 em diante; "Book" do Excel 5.0/95. Um arquivo que traz os dois
+    // (gravado para as duas versões) é lido pelo mais novo.
     static std::string fluxoDaPasta(const std::filesystem::path& caminho, const ArquivoComposto& composto) {
-        if (!composto.contemFluxo("Workbook"))
-            throw Erro(mensagemNaoEPastaTrabalho(
-                caminho, "o formato é anterior ao Excel 97 (BIFF8); salve a pasta como .xlsx ou .xls 97-2003"));
-        return composto.lerFluxo("Workbook");
+        if (composto.contemFluxo("Workbook")) return composto.lerFluxo("Workbook");
+        if (composto.contemFluxo("Book")) return composto.lerFluxo("Book");
+        throw Erro(mensagemNaoEPastaTrabalho(caminho, "o arquivo não contém uma pasta de trabalho"));
     }
 
     void conferirIndice(int indice) const {

@@ -1,5 +1,5 @@
 #pragma once
-// Pastas de trabalho .xls (BIFF8, dentro de um arquivo composto OLE2).
+// Pastas de trabalho .xls (BIFF8 e Excel 5.0/95, dentro de um arquivo composto OLE2).
 
 #include <filesystem>
 #include <memory>

@@ -34,6 +34,7 @@ inline QPushButton* btnAbrirArquivo(const QObject& j) { return controle<QPushBut
 inline EdicaoMes* MaskEdit1(const QObject& j) { return controle<EdicaoMes>(j, "MaskEdit1"); }
 inline QPushButton* btnExecutar(const QObject& j) { return controle<QPushButton>(j, "btnExecutar"); }
 inline QTableView* grid(const QObject& j) { return controle<QTableView>(j, "grid"); }
+inline QLabel* lblPastaPrograma(const QObject& j) { return controle<QLabel>(j, "lblPastaPrograma"); }
 inline QProgressBar* ProgressBar1(const QObject& j) { return controle<QProgressBar>(j, "ProgressBar1"); }
 
 }  // namespace ui

@@ -8,12 +8,16 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <regex>
 
 #include "apoio_janela.h"
+#include "rules/catalogos_itens.h"
+#include "sheet/exportacao.h"
+#include "tests/apoio/execucao.h"
 #include "tests/app/controles.h"
 
 namespace {
@@ -198,6 +202,63 @@ TEST(Cancelar, NaPerguntaDepoisDeUmaExecucaoGuardaAExecucao) {
     botao(*t.janela, "btnAbrirMarcada")->click();
     EXPECT_EQ(t.dialogos.quantas(Tipo::Informacao), 0);
     EXPECT_EQ(t.abertos.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Uma pesquisa de SBXX (classe V) sem críticas com linhas bastantes para a execução passar pelo
+// andamento (e pelo Cancelar) durante a leitura.
+fs::path gravarPesquisaLonga(const fs::path& pasta) {
+    escreverBytes(pasta / "vrt4.dll", "SBXX;5\r\n");
+    orbe::planilha::PastaExportacao pesquisa;
+    for (int p = 1; p <= 49; ++p) pesquisa.escrever(1, p, orbe::itensNota(5, static_cast<std::uint8_t>(p)).str());
+    for (int linha = 2; linha <= 3 * orbe::JanelaValidacao::kLinhasPorAndamento; ++linha)
+        for (int p = 1; p <= 34; ++p) pesquisa.escrever(linha, p, "x");
+    const fs::path arquivo = pasta / "longa.xlsx";
+    pesquisa.salvar(arquivo);
+    return arquivo;
+}
+
+TEST(Cancelar, DuranteAExecucaoNadaMudaNaPastaNemNaJanela) {
+    JanelaDeTeste t;
+    t.mostrarComGrade();  // 03/2020 com duas críticas, do arquivo
+    const fs::path pesquisa = gravarPesquisaLonga(t.pastaPrograma());
+    escreverBytes(t.pastaPrograma() / "SBXXhvl032020.html", "relatório de antes");
+    const auto antes = orbe::teste::conteudoDaPasta(t.pastaPrograma());
+    t.dialogos.respostasConfirmacao = {true};
+    bool viuCancelar = false;
+    // O clique chega quando a execução processa as mensagens, já lendo a planilha.
+    QTimer::singleShot(0, t.janela.get(), [&] {
+        QPushButton* cancelar = botao(*t.janela, "btnCancelar");
+        viuCancelar = cancelar->isVisible();
+        cancelar->click();
+    });
+    t.executar(pesquisa);
+    EXPECT_TRUE(viuCancelar);
+    EXPECT_EQ(orbe::teste::conteudoDaPasta(t.pastaPrograma()), antes);
+    EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 0);
+    EXPECT_TRUE(t.abertos.empty());
+    EXPECT_EQ(ui::grid(*t.janela)->model()->rowCount(), 2);
+    EXPECT_EQ(ui::grid(*t.janela)->model()->index(1, 3).data().toString(), QStringLiteral("José"));
+    EXPECT_TRUE(situacao(*t.janela).startsWith(QStringLiteral("Validação cancelada")));
+    EXPECT_FALSE(botao(*t.janela, "btnCancelar")->isVisible());
+    EXPECT_FALSE(t.janela->emExecucao());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(Cancelar, FecharAJanelaDuranteAExecucaoParaEFechaDepois) {
+    JanelaDeTeste t;
+    t.criar();
+    t.mostrar();
+    const fs::path pesquisa = gravarPesquisaLonga(t.pastaPrograma());
+    bool fechouNaHora = true;
+    QTimer::singleShot(0, t.janela.get(), [&] { fechouNaHora = t.janela->close(); });
+    t.executar(pesquisa);
+    EXPECT_FALSE(fechouNaHora);
+    EXPECT_FALSE(fs::exists(t.pastaPrograma() / "SBXX202003.vrt"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !t.janela->isVisible(); }, 2000));
 }
 
 }  // namespace

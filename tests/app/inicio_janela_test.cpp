@@ -117,4 +117,43 @@ TEST(InicioJanela, VrtDllIlegivelMostraErroSemPerguntar) {
     EXPECT_EQ(ui::lblAeroporto(*t.janela)->text(), QString());
 }
 
+// Fora da pasta do próprio programa a janela diz qual está em uso; as listas trocadas ou
+// mantidas por uma versão nova vão numa caixa, uma vez, depois do código.
+TEST(InicioJanela, DizAPastaEmUsoEAsListasConferidas) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> avisos;
+        bool rotulo;
+        int caixas;
+    };
+    const Caso casos[] = {
+        {"propria", {}, false, 0},
+        {"doUsuario", {"Pasta do programa: /casa (a pasta de dados do usuário)."}, true, 0},
+        {"listas", {"Pasta do programa: /casa (x).", "Listas de referência atualizadas com as da nova versão: vrt1.dll."}, true, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        JanelaDeTeste t;
+        escreverBytes(t.pastaPrograma() / "vrt.dll", "SBXX\r\n");
+        AmbienteJanela ambiente{t.pastaPrograma(), t.dialogos, t.relogio};
+        ambiente.avisosPasta = c.avisos;
+        TfrmValidacao janela(std::move(ambiente));
+        janela.show();
+        QLabel* rotulo = ui::lblPastaPrograma(janela);
+        EXPECT_EQ(rotulo->isVisible(), c.rotulo);
+        if (c.rotulo) {
+            EXPECT_TRUE(rotulo->text().startsWith(QStringLiteral("Pasta do programa: "))) << rotulo->text().toStdString();
+            EXPECT_TRUE(rotulo->text().contains(QString::fromStdString(t.pastaPrograma().string())));
+            EXPECT_EQ(rotulo->toolTip(), QString::fromStdString(c.avisos.front()));
+            EXPECT_FALSE(rotulo->geometry().intersects(ui::MaskEdit1(janela)->geometry()));
+        }
+        ASSERT_EQ(t.dialogos.quantas(Tipo::Informacao), c.caixas);
+        if (c.caixas) {
+            EXPECT_EQ(t.dialogos.textos(Tipo::Informacao).front(),
+                      QString::fromStdString(c.avisos[0] + "\n\n" + c.avisos[1]));
+        }
+        EXPECT_EQ(ui::lblAeroporto(janela)->text(), QStringLiteral("SBXX"));
+    }
+}
+
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(MenuGrade, NasCelulasENosTitulosComOAtalhoDaExportacao) {
                           ui::grid(*t.janela)->verticalHeader()->viewport()}) {
         QMenu* menu = abrirMenu(alvo);
         ASSERT_NE(menu, nullptr) << alvo->parent()->metaObject()->className();
-        EXPECT_EQ(textos(menu), (QStringList{kExportar, kVisualizar, kMarcada}));
+        EXPECT_EQ(textos(menu), (QStringList{kExportar, kVisualizar, kMarcada, QStringLiteral("Copiar linhas")}));
         EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
         menu->close();
     }

@@ -1,11 +1,18 @@
 // O modelo sobre a grade do núcleo: conversão na fronteira, títulos, coluna de ordem.
 #include <QApplication>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+
 #include "tests/app/controles.h"
 #include "app/modelo_grade.h"
+#include "results/arquivo_criticas.h"
+#include "tests/apoio/arquivos.h"
+#include "tests/apoio/pasta_temporaria.h"
 #include "apoio_janela.h"
 
 namespace {
@@ -56,6 +63,38 @@ TEST(ModeloGrade, RecarregarMostraAsMudancasEConservaColunasDaJanela) {
     grid->scrollToBottom();
     QApplication::processEvents();
     EXPECT_EQ(grid->indexAt(QPoint(5, grid->viewport()->height() - 2)).row(), 499'999);
+}
+
+// Um editor que salva o arquivo de críticas por cima enquanto a grade o mostra: a linha que
+// ainda não foi lida não traz bytes do arquivo novo, e o modelo lê a grade de novo.
+TEST(ModeloGrade, ArquivoRegravadoNoLugarRecarregaAGrade) {
+    orbe::teste::PastaTemporaria pasta;
+    const auto arquivo = pasta / "SBXX202003.vrt";
+    auto conteudo = [](int criticas, const std::string& marca) {
+        std::string t = "C\r\n05/04/2020 10:20:30\r\n9\r\n03/2020\r\n" + std::to_string(criticas) + "\r\n";
+        for (int i = 1; i <= criticas; ++i) t += "01/03/2020;10:00;Ana;" + std::to_string(i + 1) + ";" + marca + ";x\r\n";
+        return t;
+    };
+    orbe::teste::escreverBytes(arquivo, conteudo(4000, "ANTIGO"));
+    orbe::GradeResultados grade;
+    ASSERT_TRUE(orbe::preencherGrid(grade, pasta.caminho(), "SBXX", orbe::MesReferencia("03/2020")));
+    ModeloGrade modelo(grade, QStringLiteral("dica"));
+    EXPECT_EQ(modelo.index(0, 5).data().toString(), QStringLiteral("ANTIGO"));
+
+    const auto hora = std::filesystem::last_write_time(arquivo);
+    std::ofstream(arquivo, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc) << conteudo(10, "NOVO01");
+    std::filesystem::last_write_time(arquivo, hora + std::chrono::seconds(2));
+    QSignalSpy recarga(&modelo, &ModeloGrade::arquivoCriticasMudou);
+    QSignalSpy reinicio(&modelo, &QAbstractItemModel::modelReset);
+    EXPECT_EQ(modelo.index(3000, 5).data().toString(), QString());
+    EXPECT_EQ(modelo.index(3001, 5).data().toString(), QString());
+    EXPECT_EQ(reinicio.count(), 0);  // não no meio da leitura
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recarga.count(), 1);  // uma recarga só, para as duas leituras
+    EXPECT_EQ(recarga.at(0).at(0).toString(), QString());
+    EXPECT_EQ(reinicio.count(), 1);
+    EXPECT_EQ(modelo.rowCount(), 10);
+    EXPECT_EQ(modelo.index(9, 5).data().toString(), QStringLiteral("NOVO01"));
 }
 
 }  // namespace

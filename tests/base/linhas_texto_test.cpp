@@ -128,10 +128,13 @@ TEST(LinhasTexto, IndiceSegueOArquivoQueAbriu) {
     const LinhasIndexadas outro(encolhe, [](std::string_view) {});
     std::filesystem::resize_file(encolhe, 10);
     LinhasIndexadas::Leitura nova;
+    // Encolhido no lugar, as posições guardadas já não valem: nenhuma linha, nem o começo que sobrou.
     outro.linha(1, nova, linha);
     EXPECT_EQ(linha, "");
     outro.linha(0, nova, linha);
-    EXPECT_EQ(linha, std::string(10, 'a'));
+    EXPECT_EQ(linha, "");
+    EXPECT_TRUE(outro.mudou());
+    EXPECT_FALSE(indice.mudou());  // o trocado pela renomeação segue o mesmo
 
     EXPECT_THROW(LinhasIndexadas(pasta / "ausente.vrt", [](std::string_view) {}), Erro);
     EXPECT_THROW(LinhasIndexadas(pasta.caminho(), [](std::string_view) {}), Erro);

@@ -21,7 +21,6 @@
 #include <string>
 
 #include "base/erro.h"
-#include "base/pasta_programa.h"
 #include "base/sistema.h"
 #include "tests/apoio/arquivos.h"
 #include "tests/apoio/erro_esperado.h"
@@ -442,68 +441,6 @@ TEST(Sistema, MotivoEmPortugues) {
     EXPECT_EQ(sistema::motivoEmPortugues(std::make_error_code(std::errc::permission_denied)), "permissão negada");
     EXPECT_NE(sistema::motivoEmPortugues(std::error_code(9999, std::generic_category())).find("9999"),
               std::string::npos);
-}
-
-TEST(PastaDoPrograma, DadaOuDoExecutavel) {
-    const fs::path exe = sistema::pastaDoExecutavel();
-    EXPECT_TRUE(fs::is_regular_file(exe / ORBE_NOME_TESTES_BASE)) << exe;
-    // A pasta do executável de teste aceita gravação: é ela, sem tocar na pasta do usuário.
-    EXPECT_EQ(pastaDoPrograma(std::nullopt), exe);
-    const fs::path dada = pastaDoPrograma(fs::path("x") / ".." / "programa");
-    EXPECT_EQ(dada, fs::current_path() / "programa");
-    EXPECT_TRUE(dada.is_absolute());
-}
-
-// Instalado onde não se grava: a pasta por usuário, criada e semeada com as listas do pacote.
-// A pasta do executável que não existe faz as vezes da que não aceita gravação (o caso de
-// uma pasta só de leitura de verdade está em tests/confiabilidade).
-TEST(PastaDoPrograma, PorUsuarioSemeadaComAsListasDoPacote) {
-    teste::PastaTemporaria raiz;
-    const fs::path bin = raiz / "usr" / "bin";
-    const fs::path compartilhada = raiz / "usr" / "share" / "orbe-validador";
-    fs::create_directories(compartilhada);
-    teste::escreverBytes(compartilhada / "vrt1.dll", "GLO\r\n");
-    teste::escreverBytes(compartilhada / "vrt2.dll", "SP\r\n");
-    teste::escreverBytes(compartilhada / "vrt4.dll", "SBGR;5\r\n");
-    teste::escreverBytes(compartilhada / "vrt.dll", "SBGR");  // de outra instalação: não se copia
-    const fs::path usuario = raiz / "casa" / "dados" / "orbe-validador";
-
-    EXPECT_EQ(pastaDoPrograma(std::nullopt, bin, usuario), usuario);
-    std::string conteudo;
-    EXPECT_FALSE(sistema::lerConteudo(usuario / "vrt1.dll", conteudo));
-    EXPECT_EQ(conteudo, "GLO\r\n");
-    EXPECT_TRUE(fs::exists(usuario / "vrt4.dll"));
-    EXPECT_FALSE(fs::exists(usuario / "vrt3.dll")) << "lista que o pacote não tem";
-    EXPECT_FALSE(fs::exists(usuario / "vrt.dll"));
-
-    // Uma lista que o usuário editou fica; a que ele apagou volta do pacote.
-    teste::escreverBytes(usuario / "vrt1.dll", "TAM\r\n");
-    fs::remove(usuario / "vrt2.dll");
-    EXPECT_EQ(pastaDoPrograma(std::nullopt, bin, usuario), usuario);
-    EXPECT_FALSE(sistema::lerConteudo(usuario / "vrt1.dll", conteudo));
-    EXPECT_EQ(conteudo, "TAM\r\n");
-    EXPECT_TRUE(fs::exists(usuario / "vrt2.dll"));
-
-    // --pasta vale antes de tudo.
-    EXPECT_EQ(pastaDoPrograma(raiz / "outra", bin, usuario), raiz / "outra");
-    // Sem pasta do executável nem do usuário possível: erro que nomeia a pasta.
-    teste::escreverBytes(raiz / "arquivo", "");
-    try {
-        pastaDoPrograma(std::nullopt, bin, raiz / "arquivo" / "sub");
-        ADD_FAILURE() << "devia lançar";
-    } catch (const Erro& e) {
-        EXPECT_NE(std::string(e.what()).find(sistema::utf8DoCaminho(raiz / "arquivo" / "sub")), std::string::npos)
-            << e.what();
-    }
-}
-
-// Na cópia portátil (Windows) as listas ficam ao lado do executável, e são elas que semeiam.
-TEST(PastaDoPrograma, ListasDoPacoteAoLadoDoExecutavelOuEmShare) {
-    const fs::path exe = fs::path("C:") / "Programas" / "Orbe";
-    const auto origens = pastasDasListasDoPacote(exe);
-    ASSERT_EQ(origens.size(), 2u);
-    EXPECT_EQ(origens[0], exe);
-    EXPECT_EQ(origens[1], fs::path("C:") / "Programas" / "share" / "orbe-validador");
 }
 
 TEST(PastaDoPrograma, ProvaDeGravacaoNaoDeixaRastro) {

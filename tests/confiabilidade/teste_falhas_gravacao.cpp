@@ -152,12 +152,6 @@ protected:
         planilha = planilhas / "pesquisa.xlsx";
     }
 
-    void exigirMontagens() {
-        std::string motivo;
-        if (!montagensPropriasDisponiveis(motivo))
-            GTEST_SKIP() << "sem montagens próprias (unshare/mount) neste sistema: " << motivo;
-    }
-
     // A execução num filho, depois de `preparar` montar a falha no espaço dele.
     Relato executarNoFilho(const std::function<void()>& preparar) {
         LimitesFilho limites;
@@ -185,6 +179,18 @@ protected:
     std::filesystem::path planilha;
 };
 
+// As falhas montadas num espaço de montagens próprio do filho. Sem ele, o teste é pulado no
+// SetUp: um GTEST_SKIP() numa função auxiliar só sairia dela, e o teste seguiria sem a montagem.
+class FalhaDeGravacaoMontada : public FalhaDeGravacao {
+protected:
+    void SetUp() override {
+        FalhaDeGravacao::SetUp();
+        std::string motivo;
+        if (!montagensPropriasDisponiveis(motivo))
+            GTEST_SKIP() << "sem montagens próprias (unshare/mount) neste sistema: " << motivo;
+    }
+};
+
 struct CasoPlanilha {
     const char* nome;
     int validas;
@@ -197,8 +203,7 @@ const CasoPlanilha kSemECom[] = {
     {"com críticas", 1, 2, "SBGR202003.vrt"},
 };
 
-TEST_F(FalhaDeGravacao, PastaDoProgramaSomenteLeituraNaoMudaNada) {
-    exigirMontagens();
+TEST_F(FalhaDeGravacaoMontada, PastaDoProgramaSomenteLeituraNaoMudaNada) {
     for (const CasoPlanilha& caso : kSemECom) {
         SCOPED_TRACE(caso.nome);
         gravarPlanilha(planilha, caso.validas, caso.comFalha);
@@ -214,8 +219,7 @@ TEST_F(FalhaDeGravacao, PastaDoProgramaSomenteLeituraNaoMudaNada) {
 
 // O relatório numa montagem somente leitura: recusado antes de gravar qualquer arquivo, e o
 // arquivo de críticas anterior continua inteiro.
-TEST_F(FalhaDeGravacao, RelatorioEmMontagemSomenteLeituraEncerraSemGravarNada) {
-    exigirMontagens();
+TEST_F(FalhaDeGravacaoMontada, RelatorioEmMontagemSomenteLeituraEncerraSemGravarNada) {
     gravarPlanilha(planilha, 1, 2);
     const std::string relatorioAntigo = "<html>relatório anterior</html>\r\n";
     escreverBytes(programa / kRelatorio, relatorioAntigo);
@@ -393,8 +397,7 @@ TEST_F(FalhaDeGravacao, ListaDeReferenciaIlegivelEncerraSemGravar) {
     }
 }
 
-TEST_F(FalhaDeGravacao, DiscoCheioNaoDeixaArquivoPelaMetade) {
-    exigirMontagens();
+TEST_F(FalhaDeGravacaoMontada, DiscoCheioNaoDeixaArquivoPelaMetade) {
     for (const CasoPlanilha& caso : kSemECom) {
         SCOPED_TRACE(caso.nome);
         // Muitas críticas: o arquivo de críticas não caberia nem numa página livre.
@@ -414,8 +417,7 @@ TEST_F(FalhaDeGravacao, DiscoCheioNaoDeixaArquivoPelaMetade) {
 
 // Uma pasta sem falha com uma célula solta em XFD1048576: a cópia CSV iria a 17 GB. Num
 // disco pequeno ela falha com o erro, e nem a cópia pela metade nem outro arquivo ficam.
-TEST_F(FalhaDeGravacao, CopiaCsvGiganteEnchendoODiscoNaoDeixaNada) {
-    exigirMontagens();
+TEST_F(FalhaDeGravacaoMontada, CopiaCsvGiganteEnchendoODiscoNaoDeixaNada) {
     planilha = std::filesystem::path(ORBE_FIXTURES) / "hostis" / "copia_csv_gigante.xlsx";
     const auto antes = arquivosDe(programa.caminho());
 

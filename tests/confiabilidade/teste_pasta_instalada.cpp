@@ -1,8 +1,9 @@
-// orbe-validar instalado numa pasta sem gravação, de verdade (montagem só de leitura num espaço
-// de montagens só do processo filho): a pasta do programa passa a ser a do usuário
-// ($XDG_DATA_HOME/orbe-validador), criada na primeira vez com as listas do pacote, e nada se
-// grava ao lado do executável. Os dois lugares das listas: /usr/share/orbe-validador (Debian) e
-// ao lado do executável (a pasta de programas do Windows).
+// orbe-validar instalado (as listas e o manifesto delas que o pacote põe): a pasta do programa é
+// a do usuário ($XDG_DATA_HOME/orbe-validador), criada na primeira vez com as listas do pacote,
+// e nada se grava ao lado do executável, numa pasta sem gravação de verdade (montagem só de
+// leitura num espaço de montagens só do processo filho) e também numa que aceita gravação, como
+// /usr/bin para o root. Os dois lugares das listas: /usr/share/orbe-validador (Debian) e ao
+// lado do executável (a pasta de programas do Windows).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -34,14 +35,16 @@ struct Instalacao {
     const char* nome;
     const char* pastaExecutavel;  // relativa à raiz da instalação
     const char* pastaListas;
+    bool somenteLeitura;
 };
 
 class PastaInstalada : public ::testing::TestWithParam<Instalacao> {};
 
-TEST_P(PastaInstalada, ProgramaSemGravacaoUsaAPastaDoUsuarioSemeada) {
-    std::string motivo;
-    if (!montagensPropriasDisponiveis(motivo)) GTEST_SKIP() << "sem montagens próprias: " << motivo;
+TEST_P(PastaInstalada, ProgramaInstaladoUsaAPastaDoUsuarioSemeada) {
     const Instalacao& inst = GetParam();
+    std::string motivo;
+    if (inst.somenteLeitura && !montagensPropriasDisponiveis(motivo))
+        GTEST_SKIP() << "sem montagens próprias: " << motivo;
     PastaTemporaria raiz;
     const fs::path instalada = raiz / "instalada";
     const fs::path bin = instalada / inst.pastaExecutavel;
@@ -50,6 +53,7 @@ TEST_P(PastaInstalada, ProgramaSemGravacaoUsaAPastaDoUsuarioSemeada) {
     fs::create_directories(listas);
     fs::copy_file(ORBE_VALIDAR, bin / "orbe-validar");
     escreverListas(listas);
+    escreverBytes(listas / "listas-do-pacote.txt", "vrt1.dll 00000000000000000000000000000000 1.0\n");
     const fs::path planilha = raiz / "pesquisa.xlsx";
     gravarXlsx(planilha, {{"Pesquisa", {cabecalhoClasse(5), linhaValida(5)}}});
     const fs::path dados = raiz / "dados";
@@ -60,8 +64,10 @@ TEST_P(PastaInstalada, ProgramaSemGravacaoUsaAPastaDoUsuarioSemeada) {
     limites.segundosCpu = 20;
     const ResultadoFilho r = rodarTarefa(
         [&] {
-            criarMontagensProprias();
-            montarSomenteLeitura(instalada);
+            if (inst.somenteLeitura) {
+                criarMontagensProprias();
+                montarSomenteLeitura(instalada);
+            }
             ::setenv("XDG_DATA_HOME", dados.c_str(), 1);
             const ResultadoFilho validar = rodarPrograma(
                 {(bin / "orbe-validar").string(), "--mes", "03/2020", "--aeroporto", "SBGR", planilha.string()},
@@ -73,6 +79,9 @@ TEST_P(PastaInstalada, ProgramaSemGravacaoUsaAPastaDoUsuarioSemeada) {
     ASSERT_TRUE(r.saiuNormalmente) << r.descricao();
     EXPECT_EQ(r.relato.substr(0, 2), "0\n") << r.relato;
     EXPECT_NE(r.relato.find((doUsuario / "SBGRhvl032020.html").string()), std::string::npos) << r.relato;
+    EXPECT_NE(r.relato.find("aviso: Pasta do programa: " + doUsuario.string() + " (a pasta de dados do usuário"),
+              std::string::npos)
+        << r.relato;
     const auto gravados = nomesEm(doUsuario);
     for (const char* esperado : {"vrt.dll", "vrt1.dll", "vrt2.dll", "vrt3.dll", "vrt4.dll", "SBGR202003.vrt",
                                  "SBGRhvl032020.html", "SBGR_2020_ 03_RESULTADOVRT.csv"})
@@ -84,8 +93,11 @@ TEST_P(PastaInstalada, ProgramaSemGravacaoUsaAPastaDoUsuarioSemeada) {
 std::string nomeDaInstalacao(const ::testing::TestParamInfo<Instalacao>& caso) { return caso.param.nome; }
 
 INSTANTIATE_TEST_SUITE_P(Instalacoes, PastaInstalada,
-                         ::testing::Values(Instalacao{"Debian", "usr/bin", "usr/share/orbe-validador"},
-                                           Instalacao{"ProgramasDoWindows", "Programas/Orbe", "Programas/Orbe"}),
+                         ::testing::Values(Instalacao{"Debian", "usr/bin", "usr/share/orbe-validador", true},
+                                           Instalacao{"ProgramasDoWindows", "Programas/Orbe", "Programas/Orbe", true},
+                                           // Gravável: o root (sudo orbe-validar) ou o instalador por usuário.
+                                           Instalacao{"DebianGravavel", "usr/bin", "usr/share/orbe-validador", false},
+                                           Instalacao{"WindowsGravavel", "Programas/Orbe", "Programas/Orbe", false}),
                          nomeDaInstalacao);
 
 }  // namespace

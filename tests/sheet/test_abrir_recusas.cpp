@@ -52,6 +52,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ArquivoRuim{"protegida_por_senha.xlsx", "protegida por senha"},
                       ArquivoRuim{"xls_com_senha.xls", "protegida por senha"}));
 
+// Excel 2.x, 3.0 e 4.0 gravam o fluxo de registros solto, sem arquivo composto: recusados como
+// formato anterior, com o que fazer, e não como um conteúdo qualquer.
+TEST(AbrirPastaTrabalho, PastaDoExcel2a4RecusadaComoFormatoAnterior) {
+    teste::PastaTemporaria tmp;
+    // BOF (tipo, tamanho, versão, planilha), uma célula NUMBER e EOF.
+    const std::pair<const char*, std::string> casos[] = {
+        {"excel2.xls", std::string("\x09\x00\x04\x00\x02\x00\x10\x00", 8)},
+        {"excel3.xls", std::string("\x09\x02\x06\x00\x00\x00\x10\x00\x00\x00", 10)},
+        {"excel4.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00", 10) +
+                           std::string("\x03\x02\x0e\x00\x00\x00\x00\x00\x0f\x00\x00\x00\x00\x00\x00\x00\xf0\x3f", 18) +
+                           std::string("\x0a\x00\x00\x00", 4)},
+    };
+    for (const auto& [nome, bytes] : casos) {
+        teste::escreverBytes(tmp / nome, bytes);
+        EXPECT_EQ(mensagemAoAbrir(tmp / nome),
+                  inicioEsperado(tmp / nome) +
+                      " O formato é anterior ao Excel 5.0 (Excel 2.x a 4.0); salve a pasta como .xlsx ou .xls 97-2003.")
+            << nome;
+    }
+}
+
 TEST(AbrirPastaTrabalho, PastaComNomeDePlanilhaOuArquivoInexistente) {
     teste::PastaTemporaria tmp;
     fs::path pasta = tmp / "pesquisa.xlsx";

@@ -80,6 +80,29 @@ TEST(PastaXls, SistemaDeDatas1904) {
     EXPECT_EQ(pasta->texto(4, 1), "02/03/2020 10:30:00");
 }
 
+// Excel 5.0/95: os textos em bytes da página de código do arquivo (aqui a 850, do DOS), os
+// mesmos valores e resultados de fórmula do BIFF8, datas pelo formato no sistema de 1904.
+TEST(PastaXls, Excel95PelaPaginaDeCodigoComFormulasEDatas) {
+    auto pasta = abrirPastaTrabalho(fs::path(ORBE_FIXTURES) / "xls95_valores_especiais.xls");
+    ASSERT_EQ(pasta->quantidadePlanilhas(), 2);
+    EXPECT_EQ(pasta->nomePlanilhaUtf8(1), "Ação");
+    EXPECT_EQ(pasta->nomePlanilha(2), win1252DeUtf8("Última"));
+    const CasoCelula casos[] = {
+        {1, 1, Tipo::Texto, "ação"},  {1, 2, Tipo::Erro, "#N/A"},         {1, 3, Tipo::Logico, "False"},
+        {2, 1, Tipo::Logico, "True"}, {2, 2, Tipo::Erro, "#DIV/0!"},      {2, 3, Tipo::Texto, "fórmula"},
+        {2, 4, Tipo::Data, "02/03/2020 12:00:00"},
+        {3, 1, Tipo::Data, "02/03/2020"}, {3, 2, Tipo::Data, "10:30:00"}, {3, 3, Tipo::Numero, "-2,25"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(pasta->valor(c.linha, c.coluna).tipo, c.tipo) << referenciaCelula(c.linha, c.coluna);
+        EXPECT_EQ(std::string(pasta->texto(c.linha, c.coluna)), win1252DeUtf8(c.textoUtf8))
+            << referenciaCelula(c.linha, c.coluna);
+    }
+    teste::PastaTemporaria tmp;
+    pasta->salvarCsv(2, tmp / "ultima.csv");
+    EXPECT_EQ(teste::lerBytes(tmp / "ultima.csv"), win1252DeUtf8("çã\r\n"));
+}
+
 // O sistema de 1900 conta o 29/02/1900, que não houve: as séries 1 a 59 são um dia depois da
 // contagem desde 30/12/1899, e a 60 fica o texto que o programa de planilhas mostra. A planilha
 // marcada grava as datas de volta na série da pasta: lida de novo, mostra os mesmos textos.
@@ -135,7 +158,8 @@ TEST(PastaXls, TextosCompartilhadosQueSeguemEmOutroRegistro) {
 // (os testes também rodam com AddressSanitizer).
 TEST(PastaXls, ArquivoDanificadoNuncaDerrubaALeitura) {
     teste::PastaTemporaria tmp;
-    for (const char* nome : {"xls_valores_especiais.xls", "xls_textos_continuados.xls", "pesquisa_v_libreoffice.xls"}) {
+    for (const char* nome : {"xls_valores_especiais.xls", "xls_textos_continuados.xls", "pesquisa_v_libreoffice.xls",
+                             "xls95_valores_especiais.xls"}) {
         const std::string original = teste::lerBytes(fs::path(ORBE_FIXTURES) / nome);
         std::vector<std::string> variantes;
         for (std::size_t p = 0; p < original.size(); p += 37) {
