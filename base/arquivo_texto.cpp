@@ -147,13 +147,13 @@ void gravarArquivoTexto(const std::filesystem::path& caminho, const std::vector<
     });
 }
 
-void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view bytes) {
-    gravarArquivoAtomico(caminho, [bytes](const sistema::EscreverParte& escrever) { escrever(bytes); });
+void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view bytes, sistema::Sonda* sonda) {
+    gravarArquivoAtomico(caminho, [bytes](const sistema::EscreverParte& escrever) { escrever(bytes); }, sonda);
 }
 
 void gravarArquivoAtomico(const std::filesystem::path& caminho,
-                          const std::function<void(const sistema::EscreverParte&)>& produzir) {
-    GravacaoAtomica gravacao(caminho);
+                          const std::function<void(const sistema::EscreverParte&)>& produzir, sistema::Sonda* sonda) {
+    GravacaoAtomica gravacao(caminho, {.sonda = sonda});
     produzir([&gravacao](std::string_view parte) { gravacao.escrever(parte); });
     gravacao.concluir();
 }

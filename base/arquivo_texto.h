@@ -60,12 +60,14 @@ void gravarArquivoTexto(const std::filesystem::path& caminho,
 
 // Grava bytes quaisquer de forma atômica (ver GravacaoAtomica); lança orbe::Erro, deixando
 // intacto o arquivo anterior.
-void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view bytes);
+void gravarArquivoAtomico(const std::filesystem::path& caminho, std::string_view bytes,
+                          sistema::Sonda* sonda = nullptr);
 
 // O mesmo, com os bytes entregues aos poucos por produzir (sistema::EscreverParte); uma
 // exceção de produzir deixa o arquivo anterior intacto e segue adiante.
 void gravarArquivoAtomico(const std::filesystem::path& caminho,
-                          const std::function<void(const sistema::EscreverParte&)>& produzir);
+                          const std::function<void(const sistema::EscreverParte&)>& produzir,
+                          sistema::Sonda* sonda = nullptr);
 
 // Lê o arquivo inteiro; lança orbe::Erro nomeando o arquivo e o motivo.
 std::string lerArquivoInteiro(const std::filesystem::path& caminho, std::uint64_t limite = sistema::kSemLimite);

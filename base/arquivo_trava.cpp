@@ -79,9 +79,8 @@ std::optional<std::filesystem::path> arquivoDeTravaAoLado(const std::filesystem:
     std::filesystem::path office("~$");
     office += nome;
     for (const auto& trava : {caminho.parent_path() / libreoffice, caminho.parent_path() / office}) {
-        std::error_code erro;
         // Uma ligação simbólica conta mesmo sem destino: o nome está tomado.
-        if (std::filesystem::exists(std::filesystem::symlink_status(trava, erro))) return trava;
+        if (tipoDoCaminho(trava, false) != TipoCaminho::Nenhum) return trava;
     }
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "base/falhas_sistema.h"
 
-#include "base/sistema.h"
+#include "base/caminho_utf8.h"
 
 namespace orbe::sistema {
 

@@ -36,13 +36,14 @@ std::uint64_t sorteio(const void* quem, int tentativa) {
 
 namespace {
 
-int removerAbandonados(const std::filesystem::path& pasta, const std::function<bool(std::string_view)>& doPrograma) {
-    std::vector<std::filesystem::path> candidatos;
-    std::error_code erro;
-    for (std::filesystem::directory_iterator it(pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
-        const std::u8string nome = it->path().filename().u8string();
+int removerAbandonados(const std::filesystem::path& pasta, const std::function<bool(std::string_view)>& doPrograma,
+                       sistema::Sonda* sonda) {
+    std::vector<std::filesystem::path> itens, candidatos;
+    (void)sistema::listarPasta(pasta, itens, sonda);
+    for (const auto& item : itens) {
+        const std::u8string nome = item.filename().u8string();
         if (doPrograma(std::string_view(reinterpret_cast<const char*>(nome.data()), nome.size())))
-            candidatos.push_back(it->path());
+            candidatos.push_back(item);
     }
     int removidos = 0;
     for (const auto& caminho : candidatos)
@@ -64,19 +65,21 @@ bool ehTemporarioAtualDe(std::string_view nome, std::string_view terminacao) {
 
 }  // namespace
 
-int removerTemporariosAbandonados(const std::filesystem::path& pasta) {
-    return removerAbandonados(pasta, [](std::string_view nome) { return nomes::ehTemporario(nome); });
+int removerTemporariosAbandonados(const std::filesystem::path& pasta, sistema::Sonda* sonda) {
+    return removerAbandonados(pasta, [](std::string_view nome) { return nomes::ehTemporario(nome); }, sonda);
 }
 
 int removerTemporariosAbandonados(const std::filesystem::path& pasta, std::string_view terminacao) {
-    return removerAbandonados(pasta, [terminacao](std::string_view nome) { return ehTemporarioAtualDe(nome, terminacao); });
+    return removerAbandonados(
+        pasta, [terminacao](std::string_view nome) { return ehTemporarioAtualDe(nome, terminacao); }, nullptr);
 }
 
 void conferirDestinoGravavel(const std::filesystem::path& destino, OpcoesGravacao opcoes) {
     std::error_code erro;
     if (destino.filename().empty()) erro = std::make_error_code(std::errc::is_a_directory);
-    else erro = sistema::conferirDestino(destino);
-    if (!erro && opcoes.recusarEmUso && sistema::arquivoEmUso(destino)) erro = sistema::FalhaArquivo::emUso;
+    else erro = sistema::conferirDestino(destino, opcoes.sonda);
+    if (!erro && opcoes.recusarEmUso && sistema::arquivoEmUso(destino, opcoes.sonda))
+        erro = sistema::FalhaArquivo::emUso;
     if (erro) throw Erro(sistema::mensagemFalhaGravacao(destino, erro));
 }
 
@@ -86,7 +89,7 @@ GravacaoAtomica::GravacaoAtomica(std::filesystem::path destino, Opcoes opcoes)
     std::error_code erro;
     // Um nome já existente (outro gravador, resto de falha antiga) faz sortear outro.
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
-        sistema::ArquivoTemporario temporario(nomes::temporario(destino_, sorteio(this, tentativa)), erro);
+        sistema::ArquivoTemporario temporario(nomes::temporario(destino_, sorteio(this, tentativa)), erro, opcoes_.sonda);
         if (!erro) {
             temporario_.emplace(std::move(temporario));
             return;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -21,9 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/arquivo_trava.h"
 #include "base/erro.h"
-#include "base/texto_util.h"
+#include "base/sistema_proprio.h"
 
 extern char** environ;
 
@@ -205,27 +205,17 @@ std::filesystem::path pastaDoExecutavel() {
     return exe.parent_path();
 }
 
-UsoArquivo usoDoArquivo(const std::filesystem::path& caminho) {
-    UsoArquivo uso;
-    // stat segue ligações: uma ligação para nada é um arquivo que não existe.
-    struct stat st {};
-    if (::stat(caminho.c_str(), &st) != 0) return uso;
+bool proprio::presoPorOutro(const std::filesystem::path& caminho, Sonda* sonda) {
+    if (sondar(sonda, Operacao::abrir, caminho)) return true;
     // O_NONBLOCK: um FIFO ou dispositivo não prende a consulta.
     Descritor fd(::open(caminho.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valido() || travaDeRegistroDeOutro(fd.get()) || travaFlockDeOutro(fd.get())) {
-        uso.indicio = UsoArquivo::Indicio::Preso;
-        return uso;
-    }
-    procurarArquivoDeTrava(caminho, uso);
-    return uso;
+    return !fd.valido() || travaDeRegistroDeOutro(fd.get()) || travaFlockDeOutro(fd.get());
 }
-
-bool arquivoEmUso(const std::filesystem::path& caminho) { return usoDoArquivo(caminho).emUso(); }
 
 DataHora horaGravacaoUtc(const std::filesystem::path& caminho) {
     struct stat st {};
     if (::stat(caminho.c_str(), &st) != 0) {
-        throw Erro("Não foi possível obter a hora de gravação de \"" + caminho.string() + "\": " +
+        throw Erro("Não foi possível obter a hora de gravação de \"" + caminhoParaMensagem(caminho) + "\": " +
                    motivoEmPortugues(erroAtual()) + ".");
     }
     std::tm utc{};
@@ -261,9 +251,10 @@ std::error_code recusaPeloTipo(mode_t modo) {
     return FalhaArquivo::dispositivo;
 }
 
-void sincronizarPasta(const std::filesystem::path& pasta) {
+std::error_code sincronizarPasta(const std::filesystem::path& pasta) {
     Descritor fd(::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.valido()) ::fsync(fd.get());
+    if (!fd.valido() || ::fsync(fd.get()) != 0) return erroAtual();
+    return {};
 }
 
 std::filesystem::path pastaDe(const std::filesystem::path& caminho) {
@@ -280,20 +271,84 @@ int travarFlock(int fd, int operacao) {
 
 }  // namespace
 
-std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho) {
+std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho, Sonda* sonda) {
     struct stat st {};
-    if (::stat(caminho.c_str(), &st) != 0) return std::nullopt;
+    if (sondar(sonda, Operacao::consultar, caminho) || ::stat(caminho.c_str(), &st) != 0) return std::nullopt;
     return identidadeDe(st);
+}
+
+TipoCaminho tipoDoCaminho(const std::filesystem::path& caminho, bool seguirLigacoes) {
+    struct stat st {};
+    const int r = seguirLigacoes ? ::stat(caminho.c_str(), &st) : ::lstat(caminho.c_str(), &st);
+    if (r != 0) return TipoCaminho::Nenhum;
+    if (S_ISREG(st.st_mode)) return TipoCaminho::Arquivo;
+    if (S_ISDIR(st.st_mode)) return TipoCaminho::Pasta;
+    if (S_ISLNK(st.st_mode)) return TipoCaminho::Ligacao;
+    return TipoCaminho::Outro;
+}
+
+std::error_code listarPasta(const std::filesystem::path& pasta, std::vector<std::filesystem::path>& itens,
+                            Sonda* sonda) {
+    itens.clear();
+    if (const auto falha = sondar(sonda, Operacao::listar, pasta)) return falha;
+    DIR* d = ::opendir(pasta.empty() ? "." : pasta.c_str());
+    if (d == nullptr) return erroAtual();
+    const std::unique_ptr<DIR, int (*)(DIR*)> fechar(d, ::closedir);
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (e == nullptr) return errno == 0 ? std::error_code{} : erroAtual();
+        const std::string_view nome(e->d_name);
+        if (nome == "." || nome == "..") continue;
+        itens.push_back(pasta / std::filesystem::path(std::string(nome)));
+    }
+}
+
+std::error_code criarPastas(const std::filesystem::path& pasta) {
+    if (pasta.empty() || tipoDoCaminho(pasta) == TipoCaminho::Pasta) return {};
+    const auto acima = pasta.parent_path();
+    if (acima != pasta && !acima.empty())
+        if (const auto erro = criarPastas(acima)) return erro;
+    if (::mkdir(pasta.c_str(), 0777) == 0 || (errno == EEXIST && tipoDoCaminho(pasta) == TipoCaminho::Pasta)) return {};
+    return erroAtual();
+}
+
+std::error_code apagarArquivo(const std::filesystem::path& caminho, Sonda* sonda) {
+    if (const auto falha = sondar(sonda, Operacao::apagar, caminho)) return falha;
+    if (::unlink(caminho.c_str()) == 0 || errno == ENOENT) return {};
+    return erroAtual();
+}
+
+std::filesystem::path caminhoAbsoluto(const std::filesystem::path& caminho) {
+    if (caminho.is_absolute()) return caminho.lexically_normal();
+    std::string atual(256, '\0');
+    while (::getcwd(atual.data(), atual.size()) == nullptr) {
+        if (errno != ERANGE) return caminho;
+        atual.resize(atual.size() * 2);
+    }
+    atual.resize(std::strlen(atual.c_str()));
+    return (std::filesystem::path(atual) / caminho).lexically_normal();
+}
+
+std::filesystem::path pastaTemporariaDoSistema() {
+    for (const char* variavel : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+        const char* valor = std::getenv(variavel);
+        if (valor != nullptr && valor[0] != '\0' && tipoDoCaminho(valor) == TipoCaminho::Pasta) return valor;
+    }
+    return tipoDoCaminho("/tmp") == TipoCaminho::Pasta ? std::filesystem::path("/tmp") : std::filesystem::path();
 }
 
 // ---- ArquivoLeitura ----
 
 struct ArquivoLeitura::Estado {
     Descritor fd;
+    std::filesystem::path caminho;  // para a sonda
 };
 
-ArquivoLeitura::ArquivoLeitura(const std::filesystem::path& caminho, std::error_code& erro) {
+ArquivoLeitura::ArquivoLeitura(const std::filesystem::path& caminho, std::error_code& erro, Sonda* sonda)
+    : sonda_(sonda) {
     erro.clear();
+    if ((erro = sondar(sonda_, Operacao::abrir, caminho))) return;
     Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.valido()) {
         erro = erroAtual();
@@ -308,7 +363,7 @@ ArquivoLeitura::ArquivoLeitura(const std::filesystem::path& caminho, std::error_
         return;
     }
     if ((erro = recusaPeloTipo(st.st_mode))) return;
-    estado_ = std::make_unique<Estado>(Estado{Descritor(fd.soltar())});
+    estado_ = std::make_unique<Estado>(Estado{Descritor(fd.soltar()), sonda_ ? caminho : std::filesystem::path()});
 }
 
 ArquivoLeitura::~ArquivoLeitura() = default;
@@ -317,30 +372,25 @@ ArquivoLeitura& ArquivoLeitura::operator=(ArquivoLeitura&&) noexcept = default;
 
 std::error_code ArquivoLeitura::identidade(Identidade& saida) const {
     if (!estado_) return std::make_error_code(std::errc::bad_file_descriptor);
+    if (const auto falha = sondar(sonda_, Operacao::consultar, estado_->caminho)) return falha;
     struct stat st {};
     if (::fstat(estado_->fd.get(), &st) != 0) return erroAtual();
     saida = identidadeDe(st);
     return {};
 }
 
-std::error_code ArquivoLeitura::lerDoInicio(const std::function<void(std::string_view)>& aoLer) const {
+std::error_code ArquivoLeitura::tamanho(std::uint64_t& saida) const {
     if (!estado_) return std::make_error_code(std::errc::bad_file_descriptor);
-    char bloco[65536];
-    for (off_t posicao = 0;;) {
-        const ssize_t n = ::pread(estado_->fd.get(), bloco, sizeof bloco, posicao);
-        if (n == 0) return {};
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return erroAtual();
-        }
-        posicao += n;
-        aoLer(std::string_view(bloco, static_cast<std::size_t>(n)));
-    }
+    struct stat st {};
+    if (::fstat(estado_->fd.get(), &st) != 0) return erroAtual();
+    saida = static_cast<std::uint64_t>(st.st_size);
+    return {};
 }
 
 // ---- Gravação por substituição ----
 
-std::error_code conferirDestino(const std::filesystem::path& destino) {
+std::error_code conferirDestino(const std::filesystem::path& destino, Sonda* sonda) {
+    if (const auto falha = sondar(sonda, Operacao::consultar, destino)) return falha;
     struct stat st {};
     if (::stat(destino.c_str(), &st) == 0) {
         if (const auto tipo = recusaPeloTipo(st.st_mode)) return tipo;
@@ -367,13 +417,16 @@ struct ArquivoTemporario::Estado {
     bool entregue = false;
 };
 
-std::error_code criarArquivoVazio(const std::filesystem::path& caminho) {
+std::error_code criarArquivoVazio(const std::filesystem::path& caminho, Sonda* sonda) {
+    if (const auto falha = sondar(sonda, Operacao::criar, caminho)) return falha;
     Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     return fd.valido() ? std::error_code{} : erroAtual();
 }
 
-ArquivoTemporario::ArquivoTemporario(const std::filesystem::path& caminho, std::error_code& erro) {
+ArquivoTemporario::ArquivoTemporario(const std::filesystem::path& caminho, std::error_code& erro, Sonda* sonda)
+    : sonda_(sonda) {
     erro.clear();
+    if ((erro = sondar(sonda_, Operacao::criar, caminho))) return;
     Descritor fd(::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!fd.valido()) {
         erro = erroAtual();
@@ -393,15 +446,25 @@ ArquivoTemporario::ArquivoTemporario(const std::filesystem::path& caminho, std::
     estado_ = std::make_unique<Estado>(Estado{Descritor(fd.soltar()), caminho, false});
 }
 
+namespace {
+
+// O temporário não entregue sai pelo nome, que só ele usa.
+void descartar(const std::filesystem::path& caminho, Sonda* sonda) {
+    if (!sondar(sonda, Operacao::apagar, caminho)) ::unlink(caminho.c_str());
+}
+
+}  // namespace
+
 ArquivoTemporario::~ArquivoTemporario() {
-    if (estado_ && !estado_->entregue) ::unlink(estado_->caminho.c_str());
+    if (estado_ && !estado_->entregue) descartar(estado_->caminho, sonda_);
 }
 
 ArquivoTemporario::ArquivoTemporario(ArquivoTemporario&&) noexcept = default;
 ArquivoTemporario& ArquivoTemporario::operator=(ArquivoTemporario&& outro) noexcept {
     if (this != &outro) {
-        if (estado_ && !estado_->entregue) ::unlink(estado_->caminho.c_str());
+        if (estado_ && !estado_->entregue) descartar(estado_->caminho, sonda_);
         estado_ = std::move(outro.estado_);
+        sonda_ = outro.sonda_;
     }
     return *this;
 }
@@ -413,7 +476,9 @@ const std::filesystem::path& ArquivoTemporario::caminho() const {
 
 std::error_code ArquivoTemporario::escrever(std::string_view bytes) {
     if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
-    return escreverTudo(estado_->fd.get(), bytes) ? std::error_code{} : erroAtual();
+    return pelaSonda(sonda_, Operacao::escrever, estado_->caminho, [&] {
+        return escreverTudo(estado_->fd.get(), bytes) ? std::error_code{} : erroAtual();
+    });
 }
 
 std::error_code ArquivoTemporario::ler(std::uint64_t posicao, char* destino, std::size_t tamanho,
@@ -439,17 +504,24 @@ std::error_code ArquivoTemporario::substituir(const std::filesystem::path& desti
     // Um destino já existente conserva as suas permissões.
     struct stat atual {};
     if (::stat(destino.c_str(), &atual) == 0 && S_ISREG(atual.st_mode)) ::fchmod(fd, atual.st_mode & 07777);
-    if (::fsync(fd) != 0) return erroAtual();
+    if (const auto erro = pelaSonda(sonda_, Operacao::forcar, estado_->caminho,
+                                    [&] { return ::fsync(fd) == 0 ? std::error_code{} : erroAtual(); }))
+        return erro;
     // O rename é pelo nome: se outro trocou o temporário (por uma ligação simbólica, digamos),
     // levaria ao destino o que não foi gravado aqui.
     if (!nomeLevaAoAberto(fd, estado_->caminho)) return FalhaArquivo::temporarioTrocado;
-    if (::rename(estado_->caminho.c_str(), destino.c_str()) != 0) return erroAtual();
+    if (const auto erro = pelaSonda(sonda_, Operacao::renomear, destino, [&] {
+            return ::rename(estado_->caminho.c_str(), destino.c_str()) == 0 ? std::error_code{} : erroAtual();
+        }))
+        return erro;
     estado_->entregue = true;
     if (!nomeLevaAoAberto(fd, destino)) return FalhaArquivo::temporarioTrocado;
     // O erro do close já não desfaz nada: os bytes foram forçados ao disco antes do rename.
     estado_->fd.fechar();
     // Sem isto uma queda de energia logo após o rename pode trazer de volta o arquivo antigo.
-    sincronizarPasta(pastaDe(destino));
+    // O destino já é o novo: uma falha aqui não tem o que desfazer.
+    const auto pasta = pastaDe(destino);
+    (void)pelaSonda(sonda_, Operacao::sincronizarPasta, pasta, [&] { return sincronizarPasta(pasta); });
     return {};
 }
 
@@ -470,8 +542,9 @@ struct TravaExclusiva::Estado {
     std::filesystem::path caminho;
 };
 
-TravaExclusiva::TravaExclusiva(const std::filesystem::path& arquivo, std::error_code& erro) {
+TravaExclusiva::TravaExclusiva(const std::filesystem::path& arquivo, std::error_code& erro, Sonda* sonda) {
     erro.clear();
+    if ((erro = sondar(sonda, Operacao::criar, arquivo)) || (erro = sondar(sonda, Operacao::travar, arquivo))) return;
     // Quem solta apaga o arquivo: a trava tomada num arquivo já apagado não vale, e a tentativa
     // recomeça com o arquivo que estiver no nome.
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
@@ -512,85 +585,13 @@ TravaExclusiva& TravaExclusiva::operator=(TravaExclusiva&& outra) noexcept {
     return *this;
 }
 
-namespace {
-
-// Abre sem esperar e confere no próprio descritor que é um arquivo comum; depois volta ao
-// modo que espera (num arquivo comum não faz diferença, mas quem lê não conta com isso).
-// O tamanho que o sistema dá ao arquivo vai para `tamanho`.
-std::error_code abrirParaLer(const std::filesystem::path& caminho, Descritor& fd, std::uint64_t& tamanho) {
-    fd.assumir(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valido()) {
-        const std::error_code erro = erroAtual();
-        // Um soquete não se abre (ENXIO): é especial como os outros.
-        struct stat st {};
-        if (::stat(caminho.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return recusaPeloTipo(st.st_mode);
-        return erro;
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return erroAtual();
-    if (const auto recusa = recusaPeloTipo(st.st_mode)) return recusa;
-    const int modo = ::fcntl(fd.get(), F_GETFL);
-    if (modo < 0 || ::fcntl(fd.get(), F_SETFL, modo & ~O_NONBLOCK) != 0) return erroAtual();
-    tamanho = static_cast<std::uint64_t>(st.st_size);
-    return {};
-}
-
-// Os pedaços até o fim; passar de `limite` bytes (o arquivo cresceu durante a leitura) para com erro.
-std::error_code lerPedacos(int fd, const std::function<void(std::string_view)>& aoLer, std::uint64_t limite) {
-    char bloco[65536];
-    std::uint64_t lidos = 0;
-    while (true) {
-        const ssize_t n = ::read(fd, bloco, sizeof bloco);
-        if (n == 0) return {};
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return erroAtual();
-        }
-        lidos += static_cast<std::uint64_t>(n);
-        if (lidos > limite) return std::make_error_code(std::errc::file_too_large);
-        aoLer(std::string_view(bloco, static_cast<std::size_t>(n)));
-    }
-}
-
-}  // namespace
-
-bool ehArquivoEspecial(std::error_code erro) {
-    return erro == FalhaArquivo::soquete || erro == FalhaArquivo::canal || erro == FalhaArquivo::dispositivo;
-}
-
-std::error_code conferirArquivoComum(const std::filesystem::path& caminho) {
-    Descritor fd(-1);
-    std::uint64_t tamanho = 0;
-    return abrirParaLer(caminho, fd, tamanho);
-}
-
-std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida, std::uint64_t limite) {
-    saida.clear();
-    Descritor fd(-1);
-    std::uint64_t tamanho = 0;
-    if (const auto erro = abrirParaLer(caminho, fd, tamanho)) return erro;
-    if (tamanho > limite) return std::make_error_code(std::errc::file_too_large);
-    saida.reserve(static_cast<std::size_t>(tamanho));
-    const auto erro = lerPedacos(fd.get(), [&saida](std::string_view pedaco) { saida += pedaco; }, limite);
-    if (erro) std::string().swap(saida);
-    return erro;
-}
-
-std::error_code lerEmPedacos(const std::filesystem::path& caminho,
-                             const std::function<void(std::string_view pedaco)>& aoLer, std::uint64_t limite) {
-    Descritor fd(-1);
-    std::uint64_t tamanho = 0;
-    if (const auto erro = abrirParaLer(caminho, fd, tamanho)) return erro;
-    if (tamanho > limite) return std::make_error_code(std::errc::file_too_large);
-    return lerPedacos(fd.get(), aoLer, limite);
-}
-
 std::size_t ArquivoLeitura::lerEm(std::uint64_t posicao, char* destino, std::size_t n, std::error_code& erro) const {
     std::size_t lidos = 0;
     if (!estado_) {
         erro = std::make_error_code(std::errc::bad_file_descriptor);
         return 0;
     }
+    if ((erro = sondar(sonda_, Operacao::ler, estado_->caminho))) return 0;
     while (lidos < n) {
         const ssize_t r = ::pread(estado_->fd.get(), destino + lidos, n - lidos, static_cast<off_t>(posicao + lidos));
         if (r == 0) break;
@@ -614,7 +615,7 @@ bool iniciarPrograma(const std::string& programa, const std::filesystem::path& a
     ::posix_spawnattr_setsigmask(atributos.get(), &vazio);
     ::posix_spawnattr_setflags(atributos.get(), POSIX_SPAWN_SETSIGMASK);
 
-    std::string nomeArgumento = argumento.string();
+    std::string nomeArgumento = argumento.native();
     std::string nomePrograma = programa;
     std::vector<char*> argv = {nomePrograma.data(), nomeArgumento.data(), nullptr};
     pid_t pid = 0;

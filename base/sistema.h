@@ -1,8 +1,12 @@
 #pragma once
-// Chamadas ao sistema operacional, todas aqui: um porte para outro sistema dá outra
-// implementação a este cabeçalho (sistema.cpp é a POSIX). Nada do sistema aparece aqui
-// (descritores, stat, errno): os erros voltam como std::error_code de std::errc ou de
-// FalhaArquivo, e o texto deles sai de base/falhas_sistema.h, o mesmo nos dois sistemas.
+// A camada do sistema operacional: toda chamada do núcleo ao sistema de arquivos e ao sistema
+// (abrir, ler, gravar por substituição, travas, consultas, listas de pasta, programas) passa
+// por aqui, e nenhum outro arquivo do núcleo chama o sistema nem std::filesystem no disco.
+// O que os dois sistemas fazem igual está escrito uma vez (sistema_comum.cpp); as chamadas de
+// cada um ficam no seu arquivo (sistema.cpp, POSIX; sistema_windows.cpp, Win32 com caminhos
+// longos \\?\). Nada do sistema aparece aqui (descritores, stat, errno): os erros voltam como
+// std::error_code de std::errc ou de FalhaArquivo, com o texto de base/falhas_sistema.h.
+// Quem recebe uma Sonda (base/sonda_sistema.h) vê cada chamada antes e pode fazê-la falhar.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,8 +18,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/caminho_utf8.h"
 #include "base/data_hora.h"
 #include "base/falhas_sistema.h"
+#include "base/sonda_sistema.h"
 
 namespace orbe::sistema {
 
@@ -46,9 +52,9 @@ struct UsoArquivo {
 
 // Arquivo em uso: existe e não abre para leitura e escrita, ou outro programa o trava
 // (trava consultiva, ou arquivo de trava de suíte de escritório ".~lock.NOME#" ou "~$NOME").
-UsoArquivo usoDoArquivo(const std::filesystem::path& caminho);
+UsoArquivo usoDoArquivo(const std::filesystem::path& caminho, Sonda* sonda = nullptr);
 // O mesmo, só a resposta. Falso para um arquivo que não existe.
-bool arquivoEmUso(const std::filesystem::path& caminho);
+bool arquivoEmUso(const std::filesystem::path& caminho, Sonda* sonda = nullptr);
 
 // Última gravação do arquivo, em UTC; lança orbe::Erro se não existir.
 DataHora horaGravacaoUtc(const std::filesystem::path& caminho);
@@ -62,7 +68,28 @@ struct Identidade {
     std::uint64_t dispositivo = 0;
     friend bool operator==(const Identidade&, const Identidade&) = default;
 };
-std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho);
+std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho, Sonda* sonda = nullptr);
+
+// O que há num caminho. Seguindo ligações simbólicas, uma ligação para nada é Nenhum; sem
+// segui-las, ela é Ligacao (o nome está tomado).
+enum class TipoCaminho { Nenhum, Arquivo, Pasta, Ligacao, Outro };
+TipoCaminho tipoDoCaminho(const std::filesystem::path& caminho, bool seguirLigacoes = true);
+inline bool existe(const std::filesystem::path& caminho) { return tipoDoCaminho(caminho) != TipoCaminho::Nenhum; }
+inline bool ehPasta(const std::filesystem::path& caminho) { return tipoDoCaminho(caminho) == TipoCaminho::Pasta; }
+
+// Os caminhos (pasta / nome) do que há na pasta, sem "." e "..", na ordem do sistema.
+std::error_code listarPasta(const std::filesystem::path& pasta, std::vector<std::filesystem::path>& itens,
+                            Sonda* sonda = nullptr);
+// Cria a pasta e as que faltam acima dela; {} se ela já existe.
+std::error_code criarPastas(const std::filesystem::path& pasta);
+// Apaga um arquivo (não uma pasta); {} se ele não existe.
+std::error_code apagarArquivo(const std::filesystem::path& caminho, Sonda* sonda = nullptr);
+// O caminho absoluto (pela pasta atual), sem "." nem "..".
+std::filesystem::path caminhoAbsoluto(const std::filesystem::path& caminho);
+// Os dois caminhos levam ao mesmo arquivo (mesmo disco e número)?
+bool mesmoArquivo(const std::filesystem::path& a, const std::filesystem::path& b);
+// A pasta de temporários do sistema (TMPDIR, /tmp; no Windows GetTempPathW); vazio sem ela.
+std::filesystem::path pastaTemporariaDoSistema();
 
 // Um arquivo comum aberto só para leitura enquanto o objeto vive: o que se lê por ele é
 // sempre aquele arquivo, mesmo que outro tome o seu nome na pasta.
@@ -70,7 +97,8 @@ class ArquivoLeitura {
 public:
     // Abre sem bloquear (um FIFO não prende a abertura) e recusa o que não é arquivo comum:
     // erro fica is_a_directory ou FalhaArquivo::soquete, canal, dispositivo, ou o motivo do sistema.
-    ArquivoLeitura(const std::filesystem::path& caminho, std::error_code& erro);
+    // Com `sonda`, ela vê a abertura, cada leitura e cada consulta da identidade.
+    ArquivoLeitura(const std::filesystem::path& caminho, std::error_code& erro, Sonda* sonda = nullptr);
     ~ArquivoLeitura();
     ArquivoLeitura(ArquivoLeitura&&) noexcept;
     ArquivoLeitura& operator=(ArquivoLeitura&&) noexcept;
@@ -78,6 +106,8 @@ public:
     bool aberto() const { return estado_ != nullptr; }
     // A identidade do arquivo aberto agora (o tamanho e a hora mudam se ele for regravado).
     std::error_code identidade(Identidade& saida) const;
+    // O tamanho agora.
+    std::error_code tamanho(std::uint64_t& saida) const;
     // Todos os bytes, do primeiro ao último, aos pedaços (até 64 KiB cada).
     std::error_code lerDoInicio(const std::function<void(std::string_view pedaco)>& aoLer) const;
     // Até `n` bytes a partir de `posicao` (menos no fim do arquivo); o erro do sistema em `erro`.
@@ -86,6 +116,7 @@ public:
 private:
     struct Estado;
     std::unique_ptr<Estado> estado_;
+    Sonda* sonda_ = nullptr;
 };
 
 // Os bytes de uma gravação, entregues aos poucos: produzir(escrever) chama escrever(parte)
@@ -95,10 +126,10 @@ using EscreverParte = std::function<void(std::string_view parte)>;
 // O destino pode receber uma gravação por substituição? {} quando ele não existe ou é um
 // arquivo comum gravável numa pasta gravável; senão o motivo: is_a_directory, FalhaArquivo
 // (somenteLeitura, protegido, pastaSemGravacao, soquete, canal, dispositivo) ou o do sistema.
-std::error_code conferirDestino(const std::filesystem::path& destino);
+std::error_code conferirDestino(const std::filesystem::path& destino, Sonda* sonda = nullptr);
 
 // Cria um arquivo novo e vazio, que fica (reserva um nome): file_exists se o nome já existe.
-std::error_code criarArquivoVazio(const std::filesystem::path& caminho);
+std::error_code criarArquivoVazio(const std::filesystem::path& caminho, Sonda* sonda = nullptr);
 
 // O temporário de uma gravação por substituição: um arquivo novo, aberto para ler e gravar,
 // marcado como vivo enquanto o objeto existe (removerTemporarioAbandonado o deixa em paz,
@@ -107,7 +138,7 @@ class ArquivoTemporario {
 public:
     // Cria `caminho`, que ainda não pode existir (erro file_exists: escolher outro nome).
     // Em erro o objeto fica sem arquivo e nada é deixado no disco.
-    ArquivoTemporario(const std::filesystem::path& caminho, std::error_code& erro);
+    ArquivoTemporario(const std::filesystem::path& caminho, std::error_code& erro, Sonda* sonda = nullptr);
     ~ArquivoTemporario();
     ArquivoTemporario(ArquivoTemporario&&) noexcept;
     ArquivoTemporario& operator=(ArquivoTemporario&&) noexcept;
@@ -119,12 +150,14 @@ public:
     // Lê de volta o que já foi escrito, a partir de `posicao`; `lidos` < tamanho só no fim.
     std::error_code ler(std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos);
     // Força os bytes ao disco, põe o temporário no lugar de `destino` (mesma pasta; um destino
-    // existente dá as suas permissões ao novo) e força ao disco a entrada da pasta.
+    // existente dá as suas permissões ao novo) e força ao disco a entrada da pasta, nesta ordem:
+    // uma queda de energia no meio deixa o destino antigo ou o novo inteiro, nunca um vazio.
     std::error_code substituir(const std::filesystem::path& destino);
 
 private:
     struct Estado;
     std::unique_ptr<Estado> estado_;
+    Sonda* sonda_ = nullptr;
 };
 
 // Apaga o temporário se a gravação que o criou já não existe (o processo morreu ou o
@@ -137,7 +170,7 @@ class TravaExclusiva {
 public:
     // Tenta tomar sem esperar. Sem a trava, erro é FalhaArquivo::travado (outro a tem) ou o
     // motivo por que o arquivo de trava não pôde ser criado.
-    TravaExclusiva(const std::filesystem::path& arquivo, std::error_code& erro);
+    TravaExclusiva(const std::filesystem::path& arquivo, std::error_code& erro, Sonda* sonda = nullptr);
     ~TravaExclusiva();  // solta e apaga o arquivo de trava
     TravaExclusiva(TravaExclusiva&&) noexcept;
     TravaExclusiva& operator=(TravaExclusiva&&) noexcept;
@@ -161,11 +194,11 @@ inline constexpr std::uint64_t kSemLimite = UINT64_MAX;
 
 // Lê o arquivo inteiro em saida; um arquivo com mais de `limite` bytes dá file_too_large.
 std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida,
-                            std::uint64_t limite = kSemLimite);
+                            std::uint64_t limite = kSemLimite, Sonda* sonda = nullptr);
 // O mesmo aos pedaços (até 64 KiB cada), sem guardar o arquivo inteiro.
 std::error_code lerEmPedacos(const std::filesystem::path& caminho,
                              const std::function<void(std::string_view pedaco)>& aoLer,
-                             std::uint64_t limite = kSemLimite);
+                             std::uint64_t limite = kSemLimite, Sonda* sonda = nullptr);
 
 
 
@@ -201,11 +234,6 @@ private:
     struct Estado;
     std::unique_ptr<Estado> estado_;
 };
-
-// Caminhos em UTF-8: no Windows o caminho é UTF-16 por dentro e o texto estreito da
-// biblioteca padrão não é UTF-8; no Linux os bytes passam como estão.
-std::filesystem::path caminhoDeUtf8(std::string_view utf8);
-std::string utf8DoCaminho(const std::filesystem::path& caminho);
 
 // Os argumentos do programa (sem o nome dele) em UTF-8: no Windows lidos da linha de
 // comando em UTF-16, não do argv na página de código ANSI, que perde "Łódź" ou "東京".

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/arquivo_trava.h"
 #include "base/erro.h"
+#include "base/sistema_proprio.h"
 
 namespace orbe::sistema {
 
@@ -137,12 +137,6 @@ Alca abrir(const std::filesystem::path& caminho, DWORD acesso, DWORD partilha, D
 
 DWORD atributosDe(const std::filesystem::path& caminho) { return ::GetFileAttributesW(larga(caminho).c_str()); }
 
-bool existe(const std::filesystem::path& caminho) { return atributosDe(caminho) != INVALID_FILE_ATTRIBUTES; }
-
-bool ehPasta(const std::filesystem::path& caminho) {
-    const DWORD atributos = atributosDe(caminho);
-    return atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // O tipo de uma alça que não é arquivo comum em disco, como motivo de recusa.
 std::error_code recusaPeloTipo(HANDLE h) {
@@ -317,25 +311,17 @@ std::filesystem::path pastaDoExecutavel() {
     }
 }
 
-UsoArquivo usoDoArquivo(const std::filesystem::path& caminho) {
-    UsoArquivo uso;
+bool proprio::presoPorOutro(const std::filesystem::path& caminho, Sonda* sonda) {
+    if (sondar(sonda, Operacao::abrir, caminho)) return true;
     const DWORD atributos = atributosDe(caminho);
-    if (atributos == INVALID_FILE_ATTRIBUTES) return uso;
     // Partilhando tudo: um leitor de passagem (antivírus, indexação, outra consulta) não conta,
     // mas um programa que abriu o arquivo negando a escrita (a planilha aberta para edição)
     // faz a abertura falhar por violação de partilha. Uma pasta não abre para ler e gravar.
-    Alca h = (atributos & FILE_ATTRIBUTE_DIRECTORY)
+    Alca h = (atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY))
                  ? Alca()
                  : abrir(caminho, GENERIC_READ | GENERIC_WRITE, kPartilhaTotal, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (!h.valida() || travadoPorOutro(h.get())) {
-        uso.indicio = UsoArquivo::Indicio::Preso;
-        return uso;
-    }
-    procurarArquivoDeTrava(caminho, uso);
-    return uso;
+    return !h.valida() || travadoPorOutro(h.get());
 }
-
-bool arquivoEmUso(const std::filesystem::path& caminho) { return usoDoArquivo(caminho).emUso(); }
 
 DataHora horaGravacaoUtc(const std::filesystem::path& caminho) {
     WIN32_FILE_ATTRIBUTE_DATA dados{};
@@ -348,7 +334,8 @@ DataHora horaGravacaoUtc(const std::filesystem::path& caminho) {
     return dataHoraDeSystemTime(utc);
 }
 
-std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho) {
+std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho, Sonda* sonda) {
+    if (sondar(sonda, Operacao::consultar, caminho)) return std::nullopt;
     // Só atributos: não conflita com quem tem o arquivo aberto, seja qual for a partilha dele.
     Alca h = abrir(caminho, FILE_READ_ATTRIBUTES, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     BY_HANDLE_FILE_INFORMATION info{};
@@ -356,14 +343,95 @@ std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho
     return identidadeDe(info);
 }
 
+TipoCaminho tipoDoCaminho(const std::filesystem::path& caminho, bool seguirLigacoes) {
+    DWORD atributos = atributosDe(caminho);
+    if (atributos == INVALID_FILE_ATTRIBUTES) return TipoCaminho::Nenhum;
+    if (atributos & FILE_ATTRIBUTE_REPARSE_POINT) {
+        if (!seguirLigacoes) return TipoCaminho::Ligacao;
+        // O alvo da ligação: sem ele, o caminho não leva a nada.
+        Alca h = abrir(caminho, FILE_READ_ATTRIBUTES, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!h.valida() || !::GetFileInformationByHandle(h.get(), &info)) return TipoCaminho::Nenhum;
+        atributos = info.dwFileAttributes;
+    }
+    if (atributos & FILE_ATTRIBUTE_DIRECTORY) return TipoCaminho::Pasta;
+    if (atributos & FILE_ATTRIBUTE_DEVICE) return TipoCaminho::Outro;
+    return TipoCaminho::Arquivo;
+}
+
+std::error_code listarPasta(const std::filesystem::path& pasta, std::vector<std::filesystem::path>& itens,
+                            Sonda* sonda) {
+    itens.clear();
+    if (const auto falha = sondar(sonda, Operacao::listar, pasta)) return falha;
+    WIN32_FIND_DATAW achado{};
+    const std::wstring procura = larga(pasta.empty() ? std::filesystem::path(L".") : pasta) + L"\\*";
+    HANDLE busca = ::FindFirstFileExW(procura.c_str(), FindExInfoBasic, &achado, FindExSearchNameMatch, nullptr, 0);
+    if (busca == INVALID_HANDLE_VALUE) {
+        if (::GetLastError() == ERROR_FILE_NOT_FOUND) return {};  // pasta vazia (nem "." numa raiz)
+        return erroAoAbrir(pasta);
+    }
+    std::error_code erro;
+    do {
+        const std::wstring_view nome(achado.cFileName);
+        if (nome == L"." || nome == L"..") continue;
+        itens.push_back(pasta / std::filesystem::path(std::wstring(nome)));
+    } while (::FindNextFileW(busca, &achado));
+    if (::GetLastError() != ERROR_NO_MORE_FILES) erro = erroAtual();
+    ::FindClose(busca);
+    return erro;
+}
+
+std::error_code criarPastas(const std::filesystem::path& pasta) {
+    if (pasta.empty() || ehPasta(pasta)) return {};
+    const auto acima = pasta.parent_path();
+    if (acima != pasta && !acima.empty() && acima != acima.root_path())
+        if (const auto erro = criarPastas(acima)) return erro;
+    if (::CreateDirectoryW(larga(pasta).c_str(), nullptr) || (::GetLastError() == ERROR_ALREADY_EXISTS && ehPasta(pasta)))
+        return {};
+    return erroAoAbrir(pasta);
+}
+
+std::error_code apagarArquivo(const std::filesystem::path& caminho, Sonda* sonda) {
+    if (const auto falha = sondar(sonda, Operacao::apagar, caminho)) return falha;
+    if (::DeleteFileW(larga(caminho).c_str())) return {};
+    const DWORD codigo = ::GetLastError();
+    if (codigo == ERROR_FILE_NOT_FOUND) return {};
+    return erroDoWindows(codigo);
+}
+
+std::filesystem::path caminhoAbsoluto(const std::filesystem::path& caminho) {
+    const std::wstring& nativo = caminho.native();
+    std::wstring absoluto(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetFullPathNameW(nativo.c_str(), static_cast<DWORD>(absoluto.size()), absoluto.data(), nullptr);
+        if (n == 0) return caminho;
+        if (n < absoluto.size()) {
+            absoluto.resize(n);
+            return std::filesystem::path(absoluto);
+        }
+        absoluto.resize(n);
+    }
+}
+
+std::filesystem::path pastaTemporariaDoSistema() {
+    std::wstring pasta(MAX_PATH + 1, L'\0');
+    const DWORD n = ::GetTempPathW(static_cast<DWORD>(pasta.size()), pasta.data());
+    if (n == 0 || n >= pasta.size()) return {};
+    pasta.resize(n);
+    return ehPasta(pasta) ? std::filesystem::path(pasta) : std::filesystem::path();
+}
+
 // ---- ArquivoLeitura ----
 
 struct ArquivoLeitura::Estado {
     Alca h;
+    std::filesystem::path caminho;  // para a sonda
 };
 
-ArquivoLeitura::ArquivoLeitura(const std::filesystem::path& caminho, std::error_code& erro) {
+ArquivoLeitura::ArquivoLeitura(const std::filesystem::path& caminho, std::error_code& erro, Sonda* sonda)
+    : sonda_(sonda) {
     erro.clear();
+    if ((erro = sondar(sonda_, Operacao::abrir, caminho))) return;
     if (ehPasta(caminho)) {
         erro = std::make_error_code(std::errc::is_a_directory);
         return;
@@ -376,7 +444,7 @@ ArquivoLeitura::ArquivoLeitura(const std::filesystem::path& caminho, std::error_
         return;
     }
     if ((erro = recusaPeloTipo(h.get()))) return;
-    estado_ = std::make_unique<Estado>(Estado{std::move(h)});
+    estado_ = std::make_unique<Estado>(Estado{std::move(h), sonda_ ? caminho : std::filesystem::path()});
 }
 
 ArquivoLeitura::~ArquivoLeitura() = default;
@@ -385,6 +453,7 @@ ArquivoLeitura& ArquivoLeitura::operator=(ArquivoLeitura&&) noexcept = default;
 
 std::error_code ArquivoLeitura::identidade(Identidade& saida) const {
     if (!estado_) return std::make_error_code(std::errc::bad_file_descriptor);
+    if (const auto falha = sondar(sonda_, Operacao::consultar, estado_->caminho)) return falha;
     // Apagado por outro enquanto aberto: o nome ainda pode mostrá-lo até esta alça fechar, mas
     // o arquivo já não é o da pasta.
     if (pendenteDeRemocao(estado_->h.get())) return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -394,22 +463,18 @@ std::error_code ArquivoLeitura::identidade(Identidade& saida) const {
     return {};
 }
 
-std::error_code ArquivoLeitura::lerDoInicio(const std::function<void(std::string_view)>& aoLer) const {
+std::error_code ArquivoLeitura::tamanho(std::uint64_t& saida) const {
     if (!estado_) return std::make_error_code(std::errc::bad_file_descriptor);
-    static constexpr std::size_t kBloco = 65536;
-    std::unique_ptr<char[]> bloco(new char[kBloco]);
-    for (std::uint64_t posicao = 0;;) {
-        std::size_t lidos = 0;
-        if (const auto erro = lerNaPosicao(estado_->h.get(), posicao, bloco.get(), kBloco, lidos)) return erro;
-        if (lidos == 0) return {};
-        posicao += lidos;
-        aoLer(std::string_view(bloco.get(), lidos));
-    }
+    LARGE_INTEGER t{};
+    if (!::GetFileSizeEx(estado_->h.get(), &t)) return erroAtual();
+    saida = static_cast<std::uint64_t>(t.QuadPart);
+    return {};
 }
 
 // ---- Gravação por substituição ----
 
-std::error_code conferirDestino(const std::filesystem::path& destino) {
+std::error_code conferirDestino(const std::filesystem::path& destino, Sonda* sonda) {
+    if (const auto falha = sondar(sonda, Operacao::consultar, destino)) return falha;
     const DWORD atributos = atributosDe(destino);
     if (atributos == INVALID_FILE_ATTRIBUTES) {
         const DWORD codigo = ::GetLastError();
@@ -426,7 +491,8 @@ std::error_code conferirDestino(const std::filesystem::path& destino) {
     return {};
 }
 
-std::error_code criarArquivoVazio(const std::filesystem::path& caminho) {
+std::error_code criarArquivoVazio(const std::filesystem::path& caminho, Sonda* sonda) {
+    if (const auto falha = sondar(sonda, Operacao::criar, caminho)) return falha;
     Alca h = abrir(caminho, GENERIC_WRITE, kPartilhaTotal, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     return h.valida() ? std::error_code{} : erroAoAbrir(caminho);
 }
@@ -461,9 +527,9 @@ std::error_code criarComMarca(const std::filesystem::path& caminho, Alca& h) {
 }
 
 // O temporário não entregue sai: fecha (a marca vai junto) e apaga pelo nome, que só ele usa.
-void descartar(Alca& h, const std::filesystem::path& caminho) {
+void descartar(Alca& h, const std::filesystem::path& caminho, Sonda* sonda) {
     h.fechar();
-    ::DeleteFileW(larga(caminho).c_str());
+    if (!sondar(sonda, Operacao::apagar, caminho)) ::DeleteFileW(larga(caminho).c_str());
 }
 
 // O destino aberto por outro programa sem partilhar a remoção (o relatório no navegador, a
@@ -502,7 +568,12 @@ bool trocarComSemanticaPosix(const std::wstring& de, const std::wstring& para, D
     return false;
 }
 
-std::error_code trocarPeloDestino(const std::filesystem::path& origem, const std::filesystem::path& destino) {
+// A troca pelo nome com MOVEFILE_WRITE_THROUGH vem primeiro: é ela que leva a entrada da pasta ao
+// disco antes de voltar (o Windows não força pastas à parte). `direta` diz se foi ela.
+std::error_code trocarPeloDestino(const std::filesystem::path& origem, const std::filesystem::path& destino,
+                                  bool& direta) {
+    constexpr DWORD kModoTroca = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    direta = false;
     const std::wstring de = larga(origem);
     const std::wstring para = larga(destino);
     // O caminho absoluto, para a troca pela alça (que não resolve nomes relativos).
@@ -510,9 +581,15 @@ std::error_code trocarPeloDestino(const std::filesystem::path& origem, const std
     const std::wstring paraAbsoluto = larga(std::filesystem::absolute(destino, semAbsoluto).lexically_normal().make_preferred());
     DWORD codigo = ERROR_SUCCESS;
     for (int tentativa = 0; tentativa < 10; ++tentativa) {
-        if (!semAbsoluto && trocarComSemanticaPosix(de, paraAbsoluto, codigo)) return {};
-        if (::MoveFileExW(de.c_str(), para.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+        if (::MoveFileExW(de.c_str(), para.c_str(), kModoTroca)) {
+            direta = (kModoTroca & MOVEFILE_WRITE_THROUGH) != 0;
+            return {};
+        }
         codigo = ::GetLastError();
+        // O destino aberto por quem partilha a remoção (a grade da janela lendo o arquivo de
+        // críticas) só se troca com a semântica POSIX; o motivo que vale é o do MoveFileExW.
+        DWORD codigoPosix = ERROR_SUCCESS;
+        if (!semAbsoluto && trocarComSemanticaPosix(de, paraAbsoluto, codigoPosix)) return {};
         if (codigo != ERROR_ACCESS_DENIED && !codigoDeArquivoAberto(codigo)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -526,22 +603,25 @@ std::error_code trocarPeloDestino(const std::filesystem::path& origem, const std
 
 }  // namespace
 
-ArquivoTemporario::ArquivoTemporario(const std::filesystem::path& caminho, std::error_code& erro) {
+ArquivoTemporario::ArquivoTemporario(const std::filesystem::path& caminho, std::error_code& erro, Sonda* sonda)
+    : sonda_(sonda) {
     Alca h;
+    if ((erro = sondar(sonda_, Operacao::criar, caminho))) return;
     erro = criarComMarca(caminho, h);
     if (erro) return;
     estado_ = std::make_unique<Estado>(Estado{std::move(h), caminho, 0, false});
 }
 
 ArquivoTemporario::~ArquivoTemporario() {
-    if (estado_ && !estado_->entregue) descartar(estado_->h, estado_->caminho);
+    if (estado_ && !estado_->entregue) descartar(estado_->h, estado_->caminho, sonda_);
 }
 
 ArquivoTemporario::ArquivoTemporario(ArquivoTemporario&&) noexcept = default;
 ArquivoTemporario& ArquivoTemporario::operator=(ArquivoTemporario&& outro) noexcept {
     if (this != &outro) {
-        if (estado_ && !estado_->entregue) descartar(estado_->h, estado_->caminho);
+        if (estado_ && !estado_->entregue) descartar(estado_->h, estado_->caminho, sonda_);
         estado_ = std::move(outro.estado_);
+        sonda_ = outro.sonda_;
     }
     return *this;
 }
@@ -553,12 +633,14 @@ const std::filesystem::path& ArquivoTemporario::caminho() const {
 
 std::error_code ArquivoTemporario::escrever(std::string_view bytes) {
     if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
-    // Acrescenta no fim de verdade: outra alça (a da biblioteca) pode ter gravado o arquivo.
-    LARGE_INTEGER tamanho{};
-    if (::GetFileSizeEx(estado_->h.get(), &tamanho)) estado_->fim = static_cast<std::uint64_t>(tamanho.QuadPart);
-    if (!escreverEm(estado_->h.get(), estado_->fim, bytes)) return erroAtual();
-    estado_->fim += bytes.size();
-    return {};
+    return pelaSonda(sonda_, Operacao::escrever, estado_->caminho, [&]() -> std::error_code {
+        // Acrescenta no fim de verdade: outra alça (a da biblioteca) pode ter gravado o arquivo.
+        LARGE_INTEGER tamanho{};
+        if (::GetFileSizeEx(estado_->h.get(), &tamanho)) estado_->fim = static_cast<std::uint64_t>(tamanho.QuadPart);
+        if (!escreverEm(estado_->h.get(), estado_->fim, bytes)) return erroAtual();
+        estado_->fim += bytes.size();
+        return {};
+    });
 }
 
 std::error_code ArquivoTemporario::ler(std::uint64_t posicao, char* destino, std::size_t tamanho,
@@ -570,11 +652,18 @@ std::error_code ArquivoTemporario::ler(std::uint64_t posicao, char* destino, std
 
 std::error_code ArquivoTemporario::substituir(const std::filesystem::path& destino) {
     if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
-    if (!::FlushFileBuffers(estado_->h.get())) return erroAtual();
-    // MOVEFILE_WRITE_THROUGH espera a troca chegar ao disco: o Windows não força pastas à parte.
-    if (const auto erro = trocarPeloDestino(estado_->caminho, destino)) return erro;
+    if (const auto erro = pelaSonda(sonda_, Operacao::forcar, estado_->caminho, [&] {
+            return ::FlushFileBuffers(estado_->h.get()) ? std::error_code{} : erroAtual();
+        }))
+        return erro;
+    bool direta = false;
+    if (const auto erro = pelaSonda(sonda_, Operacao::renomear, destino,
+                                    [&] { return trocarPeloDestino(estado_->caminho, destino, direta); }))
+        return erro;
     estado_->entregue = true;
     estado_->h.fechar();
+    // A troca direta já levou a pasta ao disco: é o passo que no POSIX é o fsync da pasta.
+    if (direta) (void)sondar(sonda_, Operacao::sincronizarPasta, destino.parent_path());
     return {};
 }
 
@@ -592,8 +681,9 @@ struct TravaExclusiva::Estado {
     Alca h;
 };
 
-TravaExclusiva::TravaExclusiva(const std::filesystem::path& arquivo, std::error_code& erro) {
+TravaExclusiva::TravaExclusiva(const std::filesystem::path& arquivo, std::error_code& erro, Sonda* sonda) {
     erro.clear();
+    if ((erro = sondar(sonda, Operacao::criar, arquivo)) || (erro = sondar(sonda, Operacao::travar, arquivo))) return;
     // Quem solta apaga o arquivo: um arquivo pendente de remoção não serve, e a tentativa
     // recomeça com o que estiver no nome.
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
@@ -645,73 +735,9 @@ std::size_t ArquivoLeitura::lerEm(std::uint64_t posicao, char* destino, std::siz
         erro = std::make_error_code(std::errc::bad_file_descriptor);
         return 0;
     }
+    if ((erro = sondar(sonda_, Operacao::ler, estado_->caminho))) return 0;
     if (const auto falha = lerNaPosicao(estado_->h.get(), posicao, destino, n, lidos)) erro = falha;
     return lidos;
-}
-
-// ---- Leitura inteira ----
-
-namespace {
-
-// Só arquivos comuns: uma pasta, um canal com nome ou um dispositivo ("NUL", "COM1") são
-// recusados pelo tipo. A abertura de um canal sem servidor falha logo: nada prende a leitura.
-std::error_code abrirParaLer(const std::filesystem::path& caminho, Alca& h, std::uint64_t& tamanho) {
-    if (ehPasta(caminho)) return std::make_error_code(std::errc::is_a_directory);
-    h = abrir(caminho, GENERIC_READ, kPartilhaTotal, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
-    if (!h.valida()) return erroAoAbrir(caminho);
-    if (const auto recusa = recusaPeloTipo(h.get())) return recusa;
-    LARGE_INTEGER t{};
-    if (!::GetFileSizeEx(h.get(), &t)) return erroAtual();
-    tamanho = static_cast<std::uint64_t>(t.QuadPart);
-    return {};
-}
-
-// Os pedaços até o fim; passar de `limite` bytes (o arquivo cresceu durante a leitura) para com erro.
-std::error_code lerPedacos(HANDLE h, const std::function<void(std::string_view)>& aoLer, std::uint64_t limite) {
-    static constexpr DWORD kBloco = 65536;
-    std::unique_ptr<char[]> bloco(new char[kBloco]);
-    std::uint64_t total = 0;
-    for (;;) {
-        DWORD lidos = 0;
-        if (!::ReadFile(h, bloco.get(), kBloco, &lidos, nullptr)) return erroAtual();
-        if (lidos == 0) return {};
-        total += lidos;
-        if (total > limite) return std::make_error_code(std::errc::file_too_large);
-        aoLer(std::string_view(bloco.get(), lidos));
-    }
-}
-
-}  // namespace
-
-bool ehArquivoEspecial(std::error_code erro) {
-    return erro == FalhaArquivo::soquete || erro == FalhaArquivo::canal || erro == FalhaArquivo::dispositivo;
-}
-
-std::error_code conferirArquivoComum(const std::filesystem::path& caminho) {
-    Alca h;
-    std::uint64_t tamanho = 0;
-    return abrirParaLer(caminho, h, tamanho);
-}
-
-std::error_code lerConteudo(const std::filesystem::path& caminho, std::string& saida, std::uint64_t limite) {
-    saida.clear();
-    Alca h;
-    std::uint64_t tamanho = 0;
-    if (const auto erro = abrirParaLer(caminho, h, tamanho)) return erro;
-    if (tamanho > limite) return std::make_error_code(std::errc::file_too_large);
-    saida.reserve(static_cast<std::size_t>(tamanho));
-    const auto erro = lerPedacos(h.get(), [&saida](std::string_view pedaco) { saida += pedaco; }, limite);
-    if (erro) std::string().swap(saida);
-    return erro;
-}
-
-std::error_code lerEmPedacos(const std::filesystem::path& caminho,
-                             const std::function<void(std::string_view pedaco)>& aoLer, std::uint64_t limite) {
-    Alca h;
-    std::uint64_t tamanho = 0;
-    if (const auto erro = abrirParaLer(caminho, h, tamanho)) return erro;
-    if (tamanho > limite) return std::make_error_code(std::errc::file_too_large);
-    return lerPedacos(h.get(), aoLer, limite);
 }
 
 bool iniciarPrograma(const std::string& programa, const std::filesystem::path& argumento) {

@@ -13,8 +13,8 @@ constexpr std::size_t kTrecho = 64 * 1024;
 
 }  // namespace
 
-GravacaoCriticas::GravacaoCriticas(std::filesystem::path destino, Codificacao codificacao)
-    : destino_(std::move(destino)), codificacao_(codificacao) {}
+GravacaoCriticas::GravacaoCriticas(std::filesystem::path destino, Codificacao codificacao, sistema::Sonda* sonda)
+    : destino_(std::move(destino)), codificacao_(codificacao), sonda_(sonda) {}
 
 void GravacaoCriticas::acrescentarDoCabecalho(std::string registro) { doCabecalho_.push_back(std::move(registro)); }
 
@@ -36,7 +36,7 @@ void GravacaoCriticas::descarregar() {
     if (!falha_) {
         try {
             // Criado só agora: uma pasta sem críticas não ganha temporário nenhum.
-            if (!registros_) registros_.emplace(destino_);
+            if (!registros_) registros_.emplace(destino_, OpcoesGravacao{.sonda = sonda_});
             registros_->escrever(codificarTrecho(trecho_, codificacao_, convertido_));
         } catch (const Erro& e) {
             falha_ = e.what();
@@ -51,7 +51,7 @@ void GravacaoCriticas::concluir(const std::array<std::string, kLinhasCabecalhoCr
     if (falha_) throw Erro(*falha_);
     std::vector<std::string> inicio(cabecalho.begin(), cabecalho.end());
     inicio.insert(inicio.end(), doCabecalho_.begin(), doCabecalho_.end());
-    GravacaoAtomica arquivo(destino_);
+    GravacaoAtomica arquivo(destino_, {.sonda = sonda_});
     arquivo.escrever(codificarLinhas(inicio, codificacao_));
     if (registros_) {
         std::unique_ptr<char[]> bloco(new char[kTrecho]);

@@ -22,7 +22,7 @@ namespace orbe {
 
 class GravacaoCriticas {
 public:
-    GravacaoCriticas(std::filesystem::path destino, Codificacao codificacao);
+    GravacaoCriticas(std::filesystem::path destino, Codificacao codificacao, sistema::Sonda* sonda = nullptr);
 
     // Uma crítica do cabeçalho da planilha: poucas, guardadas até o fim (vêm antes das outras).
     void acrescentarDoCabecalho(std::string registro);
@@ -39,6 +39,7 @@ private:
 
     std::filesystem::path destino_;
     Codificacao codificacao_;
+    sistema::Sonda* sonda_;
     std::vector<std::string> doCabecalho_;
     std::string trecho_;      // registros ainda não gravados, com CR LF
     std::string convertido_;

@@ -187,9 +187,9 @@ std::string escaparHtml(std::string_view texto) {
     return s;
 }
 
-bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg) {
+bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg, sistema::Sonda* sonda) {
     try {
-        gravarArquivoAtomico(nomes::logotipo(pastaPrograma), bytesJpeg);
+        gravarArquivoAtomico(nomes::logotipo(pastaPrograma), bytesJpeg, sonda);
         return true;
     } catch (const Erro&) {
         return false;
@@ -271,14 +271,15 @@ void montarPaginaVisualizacao(Linhas& l, const GradeResultados& grade, std::stri
 
 // Apaga um relatório anterior e grava a página aos poucos: com milhões de críticas ela passa
 // de um gigabyte, e nunca existe inteira na memória.
-void gravarPaginaAosPoucos(const std::filesystem::path& caminho, const std::function<void(Linhas&)>& montar) {
+void gravarPaginaAosPoucos(const std::filesystem::path& caminho, const std::function<void(Linhas&)>& montar,
+                           sistema::Sonda* sonda = nullptr) {
     // O relatório anterior é substituído pela gravação, não apagado antes: um destino que não
     // aceita a página (somente leitura, uma pasta no lugar) fica como está.
     gravarArquivoAtomico(caminho, [&](const sistema::EscreverParte& escrever) {
         Linhas l(escrever);
         montar(l);
         l.descarregar();
-    });
+    }, sonda);
 }
 
 }  // namespace
@@ -299,10 +300,11 @@ std::string paginaRelatorioVisualizacao(const GradeResultados& grade, std::strin
 
 std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaPrograma,
                                         const DadosRelatorioExecucao& dados, const FonteCriticas& criticas,
-                                        std::string_view bytesLogo, const AbridorRelatorio& abrir) {
-    gravarLogo(pastaPrograma, bytesLogo);  // sem logotipo a página só fica sem a figura
+                                        std::string_view bytesLogo, const AbridorRelatorio& abrir,
+                                        sistema::Sonda* sonda) {
+    gravarLogo(pastaPrograma, bytesLogo, sonda);  // sem logotipo a página só fica sem a figura
     std::filesystem::path caminho = nomes::relatorio(pastaPrograma, dados.codigoAeroporto, dados.mes);
-    gravarPaginaAosPoucos(caminho, [&](Linhas& l) { montarPaginaExecucao(l, dados, criticas); });
+    gravarPaginaAosPoucos(caminho, [&](Linhas& l) { montarPaginaExecucao(l, dados, criticas); }, sonda);
     if (abrir) abrir(caminho);
     return caminho;
 }

@@ -14,6 +14,7 @@
 
 #include "base/data_hora.h"
 #include "base/mes_referencia.h"
+#include "base/sonda_sistema.h"
 #include "results/grade_resultados.h"
 
 namespace orbe {
@@ -22,7 +23,8 @@ namespace orbe {
 std::string escaparHtml(std::string_view texto);
 
 // Grava o logotipo como "orbe.jpg" na pasta; falso quando não conseguiu.
-bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg);
+bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg,
+                sistema::Sonda* sonda = nullptr);
 
 struct DadosRelatorioExecucao {
     std::string codigoAeroporto;
@@ -65,7 +67,8 @@ std::filesystem::path relatorioExecucao(const std::filesystem::path& pastaProgra
                                         const DadosRelatorioExecucao& dados,
                                         const FonteCriticas& criticas,
                                         std::string_view bytesLogo,
-                                        const AbridorRelatorio& abrir);
+                                        const AbridorRelatorio& abrir,
+                                        sistema::Sonda* sonda = nullptr);
 
 // Variante de visualização (gridDblClick). Sem permissão para gravar o logotipo devolve
 // vazio, e a janela mostra mensagemSemPermissao() numa caixa de informação; nada mais

@@ -83,8 +83,13 @@ std::string mensagemSoArquivoDeTrava(const std::filesystem::path& planilha, cons
 class Execucao {
 public:
     Execucao(JanelaValidacao& janela, const std::filesystem::path& pasta, const Relogio& relogio,
-             const ExecucaoValidacao::AbridorPasta& abridor, ObservadorExecucao* observador)
-        : janela_(janela), pasta_(pasta), relogio_(relogio), abridor_(abridor), observador_(observador) {}
+             const ExecucaoValidacao::AbridorPasta& abridor, ObservadorExecucao* observador, sistema::Sonda* sonda)
+        : janela_(janela),
+          pasta_(pasta),
+          relogio_(relogio),
+          abridor_(abridor),
+          observador_(observador),
+          sonda_(sonda) {}
 
     ResultadoExecucao executar();
 
@@ -104,6 +109,7 @@ private:
     const Relogio& relogio_;
     const ExecucaoValidacao::AbridorPasta& abridor_;
     ObservadorExecucao* observador_;
+    sistema::Sonda* sonda_;
 
     std::optional<TboHVLConcessionaria> regras_;
     std::array<std::string, kLinhasCabecalhoCriticas> cabecalho_;  // as cinco primeiras linhas do arquivo
@@ -199,7 +205,7 @@ bool Execucao::preparar() {
 // como é, antes de a consulta de arquivo em uso tomá-lo por aberto em outro programa.
 void Execucao::abrirPlanilha() {
     std::error_code erro;
-    sistema::ArquivoLeitura aberta(caminhoPlanilha_, erro);
+    sistema::ArquivoLeitura aberta(caminhoPlanilha_, erro, sonda_);
     if (!erro) erro = aberta.identidade(identidadePlanilha_);
     if (erro) throw Erro(sistema::mensagemFalhaLeitura(caminhoPlanilha_, erro));
     planilhaAberta_.emplace(std::move(aberta));
@@ -211,7 +217,7 @@ void Execucao::abrirPlanilha() {
 // da execução troca o arquivo pelo rename).
 void Execucao::conferirPlanilhaInalterada(bool nadaGravado) const {
     sistema::Identidade aberta;
-    const auto noCaminho = sistema::identidadeArquivo(caminhoPlanilha_);
+    const auto noCaminho = sistema::identidadeArquivo(caminhoPlanilha_, sonda_);
     if (!planilhaAberta_->identidade(aberta) && aberta == identidadePlanilha_ && noCaminho &&
         *noCaminho == identidadePlanilha_)
         return;
@@ -229,6 +235,7 @@ ResultadoExecucao Execucao::executar() {
     EstadoOcupado ocupado(janela_);
     std::unique_ptr<planilha::PastaTrabalho> pasta =
         abridor_ ? abridor_(caminhoPlanilha_) : planilha::abrirPastaTrabalho(caminhoPlanilha_);
+    pasta->usarSonda(sonda_);
     // Os leitores abrem pelo caminho: tem de ser o mesmo arquivo que está aberto aqui.
     conferirPlanilhaInalterada(true);
     conferirCancelamento(janela_);
@@ -236,7 +243,7 @@ ResultadoExecucao Execucao::executar() {
     VerificacaoPlanilha verificacao(*pasta, *regras_, janela_,
                                     {classe_, colunas_, codigo_, ShortString(mes_.referenciaData()),
                                      horaPlanilha_.data},
-                                    arquivoCriticas_, codificacao_);
+                                    arquivoCriticas_, codificacao_, sonda_);
     verificacao.observar(observador_);
     anteciparCopiaCsv(*pasta);
     // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
@@ -277,12 +284,13 @@ void Execucao::anteciparCopiaCsv(planilha::PastaTrabalho& pasta) {
 void Execucao::conferirDestinos(const std::vector<std::filesystem::path>& copias,
                                 const std::filesystem::path& relatorio) const {
     const auto conferir = [this](const std::filesystem::path& destino, OpcoesGravacao opcoes) {
-        const auto existente = sistema::identidadeArquivo(destino);
+        const auto existente = sistema::identidadeArquivo(destino, sonda_);
         if (existente && existente->dispositivo == identidadePlanilha_.dispositivo &&
             existente->inode == identidadePlanilha_.inode)
             throw Erro("Não foi possível gravar o arquivo \"" + sistema::caminhoParaMensagem(destino) +
                        "\": é a própria pasta de trabalho em validação; tire-a da pasta do programa ou mude o "
                        "nome dela.");
+        opcoes.sonda = sonda_;
         conferirDestinoGravavel(destino, opcoes);
     };
     for (const auto& copia : copias) conferir(copia, {.recusarEmUso = true});
@@ -335,7 +343,7 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     dados.codigoValidacao = codigoValidacao;
     dados.hoje = dados.momento.data;
     relatorioExecucao(pasta_, dados, criticasDoArquivo(arquivoCriticas_), janela_.bytesLogo(),
-                      [this](const std::filesystem::path& caminho) { janela_.abrirArquivo(caminho); });
+                      [this](const std::filesystem::path& caminho) { janela_.abrirArquivo(caminho); }, sonda_);
     if (observador_)
         observador_->concluida({caminhoPlanilha_, quantidadeLinhas_, colunas_, ierros, codigoValidacao, codigo_,
                                 mes_.texto(), momento_});
@@ -356,7 +364,7 @@ ExecucaoValidacao::ExecucaoValidacao(JanelaValidacao& janela, std::filesystem::p
 
 ResultadoExecucao ExecucaoValidacao::executar() {
     try {
-        Execucao execucao(janela_, pasta_, relogio_, abridor_, observador_);
+        Execucao execucao(janela_, pasta_, relogio_, abridor_, observador_, sonda_);
         return execucao.executar();
     } catch (const ExecucaoCancelada&) {
         // Pedido do usuário: sem caixa; nada foi gravado.

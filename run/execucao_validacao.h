@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/data_hora.h"
+#include "base/sonda_sistema.h"
 #include "run/janela_validacao.h"
 #include "run/observador_execucao.h"
 #include "sheet/pasta_trabalho.h"
@@ -35,6 +36,9 @@ public:
 
     // As críticas e o fim das próximas execuções também vão ao observador (nulo: nenhum).
     void observar(ObservadorExecucao* observador) { observador_ = observador; }
+    // A planilha, as conferências dela e tudo o que a execução grava passam pela sonda da
+    // camada do sistema (nulo: nenhuma). Para os testes.
+    void usarSonda(sistema::Sonda* sonda) { sonda_ = sonda; }
 
 private:
     JanelaValidacao& janela_;
@@ -42,6 +46,7 @@ private:
     const Relogio& relogio_;
     AbridorPasta abridor_;
     ObservadorExecucao* observador_ = nullptr;
+    sistema::Sonda* sonda_ = nullptr;
 };
 
 }  // namespace orbe

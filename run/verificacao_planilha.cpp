@@ -29,12 +29,13 @@ std::string nomeCatalogo(int classe, int posicao) {
 VerificacaoPlanilha::VerificacaoPlanilha(planilha::PastaTrabalho& pasta,
                                          const TboHVLConcessionaria& regras,
                                          JanelaValidacao& janela, Parametros parametros,
-                                         std::filesystem::path destinoCriticas, Codificacao codificacao)
+                                         std::filesystem::path destinoCriticas, Codificacao codificacao,
+                                         sistema::Sonda* sonda)
     : pasta_(pasta),
       regras_(regras),
       janela_(janela),
       p_(std::move(parametros)),
-      criticas_(std::move(destinoCriticas), codificacao),
+      criticas_(std::move(destinoCriticas), codificacao, sonda),
       colunaConexao_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::conexao_pax)),
       colunaData_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::dia_entrevista)),
       colunaHora_(layout::posicaoColunaFixa(p_.classe, ColunaFixa::hora_entrevista)),

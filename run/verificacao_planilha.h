@@ -36,7 +36,8 @@ public:
     // As críticas vão para o arquivo de críticas em destinoCriticas, na codificação dada.
     VerificacaoPlanilha(planilha::PastaTrabalho& pasta, const TboHVLConcessionaria& regras,
                         JanelaValidacao& janela, Parametros parametros,
-                        std::filesystem::path destinoCriticas, Codificacao codificacao);
+                        std::filesystem::path destinoCriticas, Codificacao codificacao,
+                        sistema::Sonda* sonda = nullptr);
 
     // Todas as posições, em ordem; cada cabeçalho diferente do catálogo é uma crítica.
     void verificarCabecalho();

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/sonda_sistema.h"
+
 namespace orbe::planilha {
 
 struct ValorCelula {
@@ -56,6 +58,15 @@ public:
     virtual void anteciparCopiaCsv(const std::filesystem::path& destino) { (void)destino; }
     // Apaga o temporário da cópia antecipada (a cópia não será pedida).
     virtual void desistirCopiaCsv() {}
+
+    // As cópias CSV desta pasta passam pela sonda da camada do sistema (nulo: nenhuma).
+    void usarSonda(sistema::Sonda* sonda) { sonda_ = sonda; }
+
+protected:
+    sistema::Sonda* sonda() const { return sonda_; }
+
+private:
+    sistema::Sonda* sonda_ = nullptr;
 };
 
 // Referência de célula como "AH12" (linha e coluna a partir de 1).

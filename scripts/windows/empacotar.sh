@@ -68,8 +68,9 @@ trap 'rm -rf "$temporaria"' EXIT
 cp -a "$destino" "$temporaria/$nome_pacote"
 (cd "$temporaria" && zip -qr -9 "$destino/$nome_pacote.zip" "$nome_pacote")
 
-# As macros de instalar e de apagar, arquivo a arquivo. As listas de referência não são
-# regravadas por cima das do usuário nem apagadas na desinstalação.
+# As macros de instalar e de apagar, arquivo a arquivo. As listas ao lado do programa são as
+# do pacote, gravadas sempre (as do usuário ficam na pasta de dados dele); o manifesto delas vai
+# só no instalador, por último: com ele o programa se sabe instalado.
 nsh="$temporaria/arquivos.nsh"
 {
     echo '!macro ARQUIVOS_INSTALAR'
@@ -78,23 +79,18 @@ nsh="$temporaria/arquivos.nsh"
         echo "    SetOutPath \"\$INSTDIR${pasta:+\\${pasta//\//\\}}\""
         (cd "$temporaria/$nome_pacote/${pasta:-.}" && find . -maxdepth 1 -type f | sort) | while read -r arq; do
             arq="${arq#./}"
-            if [[ "$arq" == vrt*.dll && -z "$pasta" ]]; then
-                echo "    SetOverwrite off"
-                echo "    File \"$temporaria/$nome_pacote/$arq\""
-                echo "    SetOverwrite on"
-            else
-                echo "    File \"$temporaria/$nome_pacote/${pasta:+$pasta/}$arq\""
-            fi
+            echo "    File \"$temporaria/$nome_pacote/${pasta:+$pasta/}$arq\""
         done
     done
     echo '    SetOutPath "$INSTDIR"'
+    echo "    File \"$RAIZ_PROJETO/exemplo/listas-do-pacote.txt\""
     echo '!macroend'
     echo '!macro ARQUIVOS_APAGAR'
     (cd "$temporaria/$nome_pacote" && find . -type f | sort) | while read -r arq; do
         arq="${arq#./}"
-        [[ "$arq" == vrt*.dll ]] && continue
         echo "    Delete \"\$INSTDIR\\${arq//\//\\}\""
     done
+    echo '    Delete "$INSTDIR\listas-do-pacote.txt"'
     (cd "$temporaria/$nome_pacote" && find . -mindepth 1 -type d | sort -r) | while read -r pasta; do
         pasta="${pasta#./}"
         echo "    RMDir \"\$INSTDIR\\${pasta//\//\\}\""

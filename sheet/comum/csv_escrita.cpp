@@ -35,8 +35,10 @@ void acrescentarCampo(std::string& linha, std::string_view campo) {
 
 }  // namespace
 
-EscritorCsv::EscritorCsv(const std::filesystem::path& destino)
-    : destino_(destino), celulas_(std::make_unique<GravacaoAtomica>(destino, GravacaoAtomica::Opcoes{true})) {}
+EscritorCsv::EscritorCsv(const std::filesystem::path& destino, sistema::Sonda* sonda)
+    : destino_(destino),
+      sonda_(sonda),
+      celulas_(std::make_unique<GravacaoAtomica>(destino, GravacaoAtomica::Opcoes{true, sonda})) {}
 
 EscritorCsv::~EscritorCsv() = default;  // sem concluir(), a gravação apaga o temporário
 
@@ -140,7 +142,7 @@ void EscritorCsv::concluir() {
         // Toda linha já tem a largura final: o temporário é o arquivo.
         celulas_->concluir();
     } else {
-        GravacaoAtomica final(destino_, GravacaoAtomica::Opcoes{true});
+        GravacaoAtomica final(destino_, GravacaoAtomica::Opcoes{true, sonda_});
         montarFinal(final);
         final.concluir();
     }

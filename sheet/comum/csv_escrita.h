@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sonda_sistema.h"
+
 namespace orbe {
 class GravacaoAtomica;
 }
@@ -31,7 +33,7 @@ public:
     // Lança orbe::Erro (nomeando o destino e o motivo) se o destino estiver em uso por
     // outro programa, não aceitar gravação (pasta, somente leitura, protegido) ou a pasta
     // não puder ser gravada.
-    explicit EscritorCsv(const std::filesystem::path& destino);
+    explicit EscritorCsv(const std::filesystem::path& destino, sistema::Sonda* sonda = nullptr);
     ~EscritorCsv();  // sem concluir(), apaga os temporários e não toca no destino
     EscritorCsv(const EscritorCsv&) = delete;
     EscritorCsv& operator=(const EscritorCsv&) = delete;
@@ -59,6 +61,7 @@ private:
     [[noreturn]] void falhar(const std::string& motivoUtf8) const;
 
     std::filesystem::path destino_;
+    sistema::Sonda* sonda_ = nullptr;
     // Linhas já escritas, completadas até a maior coluna vista antes delas.
     std::unique_ptr<GravacaoAtomica> celulas_;
     std::vector<LinhaGravada> linhasTemporario_;

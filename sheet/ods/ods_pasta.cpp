@@ -63,7 +63,7 @@ public:
 private:
     void copiarParaCsv(int indicePlanilha, const std::filesystem::path& destino) {
         conferirIndice(indicePlanilha);
-        EscritorCsv escritor(destino);
+        EscritorCsv escritor(destino, sonda());
         // Cada passada tem o seu zip: reler a mesma parte não é uma bomba, e não deve
         // somar no limite total da leitura das linhas.
         ArquivoZip zip(zip_->caminho(), limites_);

@@ -59,7 +59,7 @@ public:
 
     void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) override {
         conferirIndice(indicePlanilha);
-        EscritorCsv escritor(destino);
+        EscritorCsv escritor(destino, sonda());
         auto gravar = [&](const std::vector<CelulaXls>& celulas) {
             for (const auto& c : celulas) escritor.celula(c.linha, c.coluna, paraTexto(c.valor));
         };

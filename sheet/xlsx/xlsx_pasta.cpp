@@ -55,7 +55,7 @@ public:
     void anteciparCopiaCsv(const std::filesystem::path& destino) override {
         if (leitor_ || copiaAntecipada_ || estrutura_.planilhas.empty()) return;
         try {
-            copiaAntecipada_ = std::make_unique<EscritorCsv>(destino);
+            copiaAntecipada_ = std::make_unique<EscritorCsv>(destino, sonda());
             destinoAntecipado_ = destino;
         } catch (const Erro&) {
             // salvarCsv tenta de novo e mostra o motivo, se ainda valer
@@ -70,7 +70,7 @@ private:
             return;
         const PlanilhaXlsx& p = planilha(indicePlanilha);
         LeitorPlanilhaXlsx leitor(zip_, p.parte, p.nomeUtf8, contexto_);
-        EscritorCsv csv(destino);
+        EscritorCsv csv(destino, sonda());
         LinhaXlsx linha;
         while (leitor.proximaLinha(linha)) copiarLinha(linha, csv);
         csv.concluir();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 
 #include "base/sistema.h"
 #include "tests/apoio/arquivos.h"
@@ -15,6 +16,7 @@
 #include "md5_teste.h"
 #include "base/arquivo_texto.h"
 #include "tests/apoio/planilha_xlsx.h"
+#include "tests/apoio/sonda_teste.h"
 #include "run/execucao_validacao.h"
 #include "sheet/pasta_trabalho.h"
 
@@ -176,6 +178,90 @@ TEST_F(PlanilhaMudou, SalvaDuranteAPerguntaValeAPastaSalva) {
     ASSERT_EQ(linhas.size(), 5u);
     EXPECT_EQ(linhas[0], md5Maiusculo(lerBytes(janela.planilha)).substr(0, 20));
     EXPECT_EQ(linhas[2], "41");  // as linhas da pasta salva
+}
+
+// Cada uma das quatro conferências de que o código sai dos bytes validados (logo depois de os
+// leitores abrirem a pasta, antes do código, logo depois dele e depois das cópias CSV), com a
+// pasta salva exatamente no instante dela: a primeira consulta da conferência. Se uma delas
+// faltasse, a seguinte pegaria a troca mais tarde, com outra coisa já feita, e o caso falha.
+TEST_F(PlanilhaMudou, CadaConferenciaPegaAPastaSalvaNoSeuInstante) {
+    struct Caso {
+        const char* nome;
+        int conferencia;  // 1 a 4, na ordem da execução
+        bool copiasGravadas;
+    };
+    const Caso casos[] = {
+        {"logo depois de os leitores abrirem", 1, false},
+        {"antes do código", 2, false},
+        {"logo depois do código", 3, false},
+        {"depois das cópias CSV", 4, true},
+    };
+    const auto daPlanilha = comNome("pesquisa.xlsx");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        SetUp();
+        janela.eventos.clear();
+        const auto antes = conteudoDaPasta(programa.caminho());
+        SondaTeste sonda;
+        // Cada conferência consulta a identidade duas vezes (pela alça e pelo nome); as duas
+        // aberturas da preparação, uma cada.
+        bool chegou = false, salva = false;
+        sonda.aoChegar(sistema::Operacao::consultar, 2 * caso.conferencia + 1, [&] {
+            chegou = true;
+            try {
+                salvarPorRename();
+                salva = true;
+            } catch (const fs::filesystem_error&) {
+                // no Windows quem lê a pasta pode impedir a troca
+            }
+        }, daPlanilha);
+
+        ExecucaoValidacao execucao(janela, programa.caminho(), relogio);
+        execucao.usarSonda(&sonda);
+        const auto resultado = execucao.executar();
+        ASSERT_TRUE(chegou) << "a execução não chegou a essa conferência";
+        if (!salva) {
+            std::cout << "[ PULADO   ] " << caso.nome << ": o sistema não deixou salvar a pasta durante a leitura\n";
+            // A execução foi até o fim: o que ela gravou sai, e o caso seguinte começa igual.
+            for (const auto& item : fs::directory_iterator(programa.caminho()))
+                if (!antes.count(sistema::utf8DoCaminho(item.path().filename()))) fs::remove(item.path());
+            janela.abertos.clear();
+            continue;
+        }
+
+        EXPECT_EQ(resultado, ResultadoExecucao::Encerrada);
+        const auto m = janela.mensagens();
+        ASSERT_EQ(m.size(), 1u) << (m.empty() ? std::string() : m[0].tipo + ": " + m[0].texto);
+        EXPECT_EQ(m[0].tipo, "erro");
+        EXPECT_EQ(m[0].texto.rfind("A pasta de trabalho \"" + sistema::utf8DoCaminho(janela.planilha) +
+                                       "\" mudou durante a validação",
+                                   0),
+                  0u)
+            << m[0].texto;
+        EXPECT_NE(m[0].texto.find(caso.copiasGravadas ? "As cópias CSV gravadas não valem" : "Nada foi gravado"),
+                  std::string::npos)
+            << m[0].texto;
+        // O instante: o que a execução já tinha feito quando parou.
+        const auto lidasPeloCodigo = sonda.quantas(sistema::Operacao::ler, daPlanilha);
+        const auto copias = sonda.quantas(sistema::Operacao::renomear, comExtensao(".csv"));
+        switch (caso.conferencia) {
+            case 1:
+                EXPECT_EQ(sonda.quantas(sistema::Operacao::criar), 0) << "a cópia antecipada já tinha começado";
+                break;
+            case 2: EXPECT_EQ(lidasPeloCodigo, 0) << "o código já tinha sido calculado"; break;
+            case 3:
+                EXPECT_GT(lidasPeloCodigo, 0);
+                EXPECT_EQ(copias, 0) << "as cópias CSV já tinham sido gravadas";
+                break;
+            case 4: EXPECT_GT(copias, 0); break;
+        }
+        EXPECT_EQ(sonda.quantas(sistema::Operacao::renomear, comExtensao(".vrt")), 0) << "gravou o arquivo de críticas";
+        EXPECT_EQ(sonda.quantas(sistema::Operacao::renomear, comExtensao(".html")), 0) << "gravou o relatório";
+        if (!caso.copiasGravadas) {
+            EXPECT_EQ(conteudoDaPasta(programa.caminho()), antes);
+        }
+        EXPECT_TRUE(janela.abertos.empty());
+    }
 }
 
 }  // namespace
