@@ -20,7 +20,8 @@ std::vector<planilha::ContagemResumo> paraResumo(const std::vector<Contagem>& co
 
 }  // namespace
 
-void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::path& destino) {
+void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::path& destino, int linhaEmFoco,
+                           int colunaEmFoco) {
     if (!criticas.conclusao()) throw Erro("A planilha marcada só existe depois de uma validação concluída.");
     const ConclusaoExecucao& conclusao = *criticas.conclusao();
     if (!criticas.identidadePlanilha() || sistema::identidadeArquivo(conclusao.planilha) != criticas.identidadePlanilha())
@@ -55,6 +56,8 @@ void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::
     conteudo.validacao.mes = conclusao.textoMes;
     conteudo.validacao.validadaEm = regional::formatarDataHora(conclusao.momento);
     conteudo.validacao.linhas = conclusao.quantidadeLinhas;
+    conteudo.linhaEmFoco = linhaEmFoco;
+    conteudo.colunaEmFoco = colunaEmFoco;
     planilha::gravarPlanilhaMarcada(conteudo, destino);
 }
 

@@ -12,7 +12,10 @@ namespace orbe {
 // Grava a planilha marcada em `destino` (.xlsx). Lança orbe::Erro quando a execução não
 // concluiu, quando a planilha mudou ou sumiu depois dela (as marcas seriam de outro conteúdo),
 // quando não pode ser lida ou o destino não pode ser gravado.
-void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::path& destino);
+// Com linhaEmFoco e colunaEmFoco (a célula de uma crítica), a pasta abre nela, selecionada e
+// com a nota à vista.
+void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::path& destino, int linhaEmFoco = 0,
+                           int colunaEmFoco = 0);
 
 // A planilha marcada dentro da execução (orbe-validar --marcar), sob a mesma trava do
 // aeroporto e mês: o destino conferido antes do primeiro arquivo da execução (e os

@@ -226,7 +226,8 @@ private:
         acrescentarNota(n.texto(), letras_.letras(coluna), linha, texto);
         n.entregarSeCheio();
         CompressaoParte& d = desenho_->compressao();
-        acrescentarFormaNota(d.texto(), quantidadeNotas_, linha, coluna, texto);
+        acrescentarFormaNota(d.texto(), quantidadeNotas_, linha, coluna, texto,
+                             linha == c_.linhaEmFoco && coluna == c_.colunaEmFoco);
         d.entregarSeCheio();
         ++quantidadeNotas_;
     }
@@ -428,6 +429,8 @@ void GravacaoMarcada::gravar() {
     pesquisa.ultimaLinha = c_.linhas;
     pesquisa.ultimaColuna = c_.colunas;
     pesquisa.filtro = true;
+    pesquisa.linhaEmFoco = c_.linhaEmFoco;
+    pesquisa.colunaEmFoco = c_.colunaEmFoco;
     pesquisa_ = &zip_.abrirParte(parteFolha(1));
     pesquisa_->escrever(inicioFolha(pesquisa));
 

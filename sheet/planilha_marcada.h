@@ -59,6 +59,10 @@ struct ConteudoPlanilhaMarcada {
     std::vector<ContagemResumo> porCampo;
     std::vector<ContagemResumo> porTipoMensagem;
     ValidacaoResumida validacao;
+    // A célula da "Pesquisa" que a pasta abre selecionada, à vista, com a sua nota aberta
+    // (0: a primeira, sem nota aberta).
+    int linhaEmFoco = 0;
+    int colunaEmFoco = 0;
 };
 
 // Linhas de crítica por planilha (a última linha de uma planilha, menos a do título).

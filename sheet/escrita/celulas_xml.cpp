@@ -155,7 +155,8 @@ std::string inicioDesenhoNotas(std::int64_t maximoNotas) {
     return s;
 }
 
-void acrescentarFormaNota(std::string& s, std::int64_t indice, int linha, int coluna, std::string_view texto) {
+void acrescentarFormaNota(std::string& s, std::int64_t indice, int linha, int coluna, std::string_view texto,
+                          bool visivel) {
     // Largura para uma crítica típica numa linha só; altura pelo tamanho do texto.
     const auto linhasTexto = static_cast<int>(std::count(texto.begin(), texto.end(), '\n')) +
                              static_cast<int>(texto.size() / 55) + 1;
@@ -168,7 +169,8 @@ void acrescentarFormaNota(std::string& s, std::int64_t indice, int linha, int co
     acrescentarInteiro(s, 15 * alturaLinhas);
     s += "pt;z-index:";
     acrescentarInteiro(s, indice + 1);
-    s += ";visibility:hidden\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\"><v:fill color2=\"#ffffe1\"/>"
+    s += visivel ? ";visibility:visible" : ";visibility:hidden";
+    s += "\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\"><v:fill color2=\"#ffffe1\"/>"
          "<v:shadow on=\"t\" color=\"black\" obscured=\"t\"/><v:path o:connecttype=\"none\"/>"
          "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
          "<x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>";
@@ -183,7 +185,7 @@ void acrescentarFormaNota(std::string& s, std::int64_t indice, int linha, int co
     acrescentarInteiro(s, r);
     s += "</x:Row><x:Column>";
     acrescentarInteiro(s, k);
-    s += "</x:Column></x:ClientData></v:shape>";
+    s += visivel ? "</x:Column><x:Visible/></x:ClientData></v:shape>" : "</x:Column></x:ClientData></v:shape>";
 }
 
 std::string fimDesenhoNotas() { return "</xml>"; }

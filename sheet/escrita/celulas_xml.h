@@ -33,7 +33,9 @@ void acrescentarNota(std::string& s, std::string_view coluna, int linha, std::st
 std::string fimNotas();
 // `maximoNotas`: quantas notas pode haver, para o mapa dos números das caixas.
 std::string inicioDesenhoNotas(std::int64_t maximoNotas);
-void acrescentarFormaNota(std::string& s, std::int64_t indice, int linha, int coluna, std::string_view texto);
+// `visivel`: a nota fica aberta ao abrir a pasta (a da célula em foco).
+void acrescentarFormaNota(std::string& s, std::int64_t indice, int linha, int coluna, std::string_view texto,
+                          bool visivel = false);
 std::string fimDesenhoNotas();
 
 // As linhas de uma planilha pequena (ou de uma grande, com `parte`, entregue aos blocos),

@@ -1,5 +1,7 @@
 #include "escrita/pacote_xlsx.h"
 
+#include <algorithm>
+
 #include "escrita/xml_escrita.h"
 
 namespace orbe::planilha {
@@ -162,9 +164,22 @@ std::string inicioFolha(const LeiauteFolha& f) {
     if (f.umaPaginaDeLargura) s += "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>";
     s += "<dimension ref=\"" + dimensao(f) + "\"/>";
     s += "<sheetViews><sheetView workbookViewId=\"0\"";
+    const bool emFoco = f.linhaEmFoco >= 1 && f.colunaEmFoco >= 1;
+    std::string foco = "A2";
+    std::string topo = "A2";
+    if (emFoco) {
+        foco = letrasDaColuna(f.colunaEmFoco);
+        acrescentarInteiro(foco, f.linhaEmFoco);
+        // A parte de baixo dos títulos começa umas linhas acima da célula em foco.
+        topo = "A";
+        acrescentarInteiro(topo, std::max(2, f.linhaEmFoco - 5));
+    }
     if (f.congelarTitulo)
-        s += "><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
-             "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/></sheetView>";
+        s += "><pane ySplit=\"1\" topLeftCell=\"" + topo +
+             "\" activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\" activeCell=\"" + foco +
+             "\" sqref=\"" + foco + "\"/></sheetView>";
+    else if (emFoco)
+        s += "><selection activeCell=\"" + foco + "\" sqref=\"" + foco + "\"/></sheetView>";
     else
         s += "/>";
     s += "</sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>";

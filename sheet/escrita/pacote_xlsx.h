@@ -32,6 +32,9 @@ struct LeiauteFolha {
     bool filtro = false;                          // filtro automático sobre A1 até a dimensão
     bool umaPaginaDeLargura = false;
     bool notas = false;                           // tem notas (só a primeira planilha), impressas no fim
+    // A célula que a pasta abre selecionada e à vista (0: a primeira, com a parte de baixo no topo).
+    int linhaEmFoco = 0;
+    int colunaEmFoco = 0;
 };
 
 // Do cabeçalho XML até <sheetData>.
