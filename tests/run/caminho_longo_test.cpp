@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/arquivo_texto.h"
 #include "base/sistema.h"
 #include "run/execucao_validacao.h"
 #include "tests/apoio/execucao.h"
@@ -39,8 +40,10 @@ TEST(CaminhoLongo, ExecucaoInteiraEmPastasDeMaisDe260Caracteres) {
     escreverListas(programa);
     JanelaGravadora janela;
     janela.planilha = planilhas / "pesquisa.xlsx";
+    // Feita num caminho curto (a libxlsxwriter dos testes abre pelo nome) e posta no longo.
     std::vector<std::vector<std::string>> linhas = {cabecalhoClasse(5), linhaValida(5), linhaValida(5)};
-    gravarXlsx(janela.planilha, {{"Pesquisa", linhas}, {"Plan2", {{"a", "b"}}}});
+    gravarXlsx(raiz / "curta.xlsx", {{"Pesquisa", linhas}, {"Plan2", {{"a", "b"}}}});
+    gravarArquivoAtomico(janela.planilha, lerBytes(raiz / "curta.xlsx"));
     RelogioParado relogio{momentoDosTestes()};
 
     ExecucaoValidacao primeira(janela, programa, relogio);
