@@ -7,13 +7,13 @@
 #include <algorithm>
 
 ColunasGrade::ColunasGrade(QTableView* grade, const std::array<int, kColunas>& larguras)
-    : QObject(grade), grade_(grade), larguras_(larguras) {
+    : QObject(grade), grade_(grade), area_(grade->viewport()), larguras_(larguras) {
     QHeaderView* titulos = grade_->horizontalHeader();
     titulos->setSectionResizeMode(QHeaderView::Interactive);
     titulos->setMinimumSectionSize(24);
     connect(titulos, &QHeaderView::sectionResized, this,
             [this](int coluna, int, int nova) { larguraMudou(coluna, nova); });
-    grade_->viewport()->installEventFilter(this);
+    area_->installEventFilter(this);
     reaplicar();
 }
 
@@ -45,6 +45,6 @@ void ColunasGrade::larguraMudou(int coluna, int nova) {
 }
 
 bool ColunasGrade::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto == grade_->viewport() && evento->type() == QEvent::Resize) esticarUltima();
+    if (objeto == area_ && evento->type() == QEvent::Resize) esticarUltima();
     return QObject::eventFilter(objeto, evento);
 }

@@ -7,6 +7,7 @@
 #include <array>
 
 class QTableView;
+class QWidget;
 
 class ColunasGrade : public QObject {
 public:
@@ -27,6 +28,9 @@ private:
     void larguraMudou(int coluna, int nova);
 
     QTableView* grade_;
+    // Guardada na construção: na destruição da grade o filtro ainda recebe eventos da área e
+    // a grade já não é uma QTableView inteira (chamar viewport() nela é comportamento indefinido).
+    QWidget* area_;
     std::array<int, kColunas> larguras_;
     bool ajustando_ = false;  // as mudanças feitas aqui não são escolhas do usuário
 };

@@ -16,6 +16,7 @@
 #include "app/dialogos.h"
 #include "app/edicao_mes.h"
 #include "app/numeros_com_ponto.h"
+#include "app/opcoes_janela.h"
 #include "app/traducao_qt.h"
 #include "app/uValidacaoHVL.h"
 #include "base/data_hora.h"
@@ -25,36 +26,11 @@
 
 namespace {
 
-struct OpcoesPrograma {
-    std::optional<std::filesystem::path> pasta;
-    // Para o desenvolvedor: preenche os campos, executa e grava uma imagem da janela.
-    QString captura;
-    QString planilha;
-    QString mes;
-};
-
-std::filesystem::path caminhoDe(const QString& texto) { return orbe::sistema::caminhoDeUtf8(texto.toStdString()); }
-
-OpcoesPrograma lerOpcoes(const QApplication& aplicacao) {
+OpcoesJanela lerOpcoes(const QApplication& aplicacao) {
     QCommandLineParser leitor;
-    leitor.setApplicationDescription(QStringLiteral("Validação das planilhas de pesquisa de satisfação"));
-    leitor.addHelpOption();
-    QCommandLineOption pasta(QStringLiteral("pasta"), QStringLiteral("A pasta do programa."),
-                             QStringLiteral("DIR"));
-    QCommandLineOption captura(QStringLiteral("captura"), QString(), QStringLiteral("ARQUIVO.png"));
-    QCommandLineOption planilha(QStringLiteral("planilha"), QString(), QStringLiteral("PLANILHA"));
-    QCommandLineOption mes(QStringLiteral("mes"), QString(), QStringLiteral("MM/AAAA"));
-    for (QCommandLineOption* oculta : {&captura, &planilha, &mes})
-        oculta->setFlags(QCommandLineOption::HiddenFromHelp);
-    leitor.addOptions({pasta, captura, planilha, mes});
+    prepararLeitor(leitor);
     leitor.process(aplicacao);
-
-    OpcoesPrograma opcoes;
-    if (leitor.isSet(pasta)) opcoes.pasta = caminhoDe(leitor.value(pasta));
-    opcoes.captura = leitor.value(captura);
-    opcoes.planilha = leitor.value(planilha);
-    opcoes.mes = leitor.value(mes);
-    return opcoes;
+    return opcoesLidas(leitor);
 }
 
 // A pasta do programa; uma pasta dada que não existe encerra com mensagem, antes da janela.
@@ -66,7 +42,7 @@ orbe::PastaDoPrograma pastaDeTrabalhoDoPrograma(const std::optional<std::filesys
 
 // Depois de a janela aparecer: executa com os campos dados, grava a imagem e encerra.
 // Devolve onde fica o código de saída, já definido quando a captura terminou.
-std::shared_ptr<std::optional<int>> agendarCaptura(TfrmValidacao& janela, const OpcoesPrograma& opcoes) {
+std::shared_ptr<std::optional<int>> agendarCaptura(TfrmValidacao& janela, const OpcoesJanela& opcoes) {
     auto saida = std::make_shared<std::optional<int>>();
     QTimer::singleShot(500, &janela, [&janela, opcoes, saida] {
         if (!opcoes.planilha.isEmpty()) janela.escolherPlanilha(opcoes.planilha);
@@ -91,7 +67,7 @@ int main(int argc, char* argv[]) {
     numerosComPontoNoPrograma();
     // Antes de qualquer caixa: os textos prontos do Qt em português durante todo o programa.
     const std::unique_ptr<QTranslator> traducaoQt = instalarTraducaoQt(pastasTraducaoQt());
-    const OpcoesPrograma opcoes = lerOpcoes(aplicacao);
+    const OpcoesJanela opcoes = lerOpcoes(aplicacao);
 
     DialogosQt dialogos;
     orbe::PastaDoPrograma pasta;
@@ -108,6 +84,8 @@ int main(int argc, char* argv[]) {
     TfrmValidacao frmValidacao(std::move(ambiente));
     if (QScreen* tela = QGuiApplication::primaryScreen())
         frmValidacao.ocuparAreaDeTrabalho(tela->availableGeometry());
+    // A planilha dada na linha de comando (ou solta no ícone do programa) já vem escolhida.
+    if (!opcoes.planilha.isEmpty()) frmValidacao.escolherPlanilha(opcoes.planilha);
     std::shared_ptr<std::optional<int>> captura;
     if (!opcoes.captura.isEmpty()) captura = agendarCaptura(frmValidacao, opcoes);
     frmValidacao.show();

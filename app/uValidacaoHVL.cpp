@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -16,6 +18,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -78,6 +81,10 @@ TfrmValidacao::TfrmValidacao(AmbienteJanela ambiente, QWidget* pai)
     criarMenuGrade();
     ligarEventos();
     resize(758, 311);  // o tamanho desenhado da área cliente
+    // Menor que o desenhado, o Buscar e a grade sairiam da janela.
+    setMinimumSize(758, 311);
+    // Uma planilha solta na janela é escolhida como pelo Buscar.
+    setAcceptDrops(true);
 }
 
 TfrmValidacao::~TfrmValidacao() {
@@ -95,6 +102,8 @@ void TfrmValidacao::criarControles() {
     figura.loadFromData(reinterpret_cast<const uchar*>(logo_.data()),
                         static_cast<uint>(logo_.size()), "JPG");
     Image1->setPixmap(figura);
+    // O logotipo também na barra de título e na de tarefas, nos dois sistemas.
+    if (!figura.isNull()) setWindowIcon(QIcon(figura));
     // Ajusta-se ao tamanho da figura (82 x 85).
     Image1->setGeometry(QRect(QPoint(8, 18), figura.isNull() ? QSize(82, 85) : figura.size()));
 
@@ -140,6 +149,21 @@ void TfrmValidacao::criarControles() {
     btnCancelar_->setGeometry(449, 148, 100, 22);
     btnCancelar_->hide();
 
+    linhaPlanilhaMudou_ = new QWidget(this);
+    linhaPlanilhaMudou_->setObjectName(QStringLiteral("linhaPlanilhaMudou"));
+    linhaPlanilhaMudou_->setGeometry(449, 148, 296, 22);
+    auto* aviso = new QLabel(QStringLiteral("A planilha foi salva de novo."), linhaPlanilhaMudou_);
+    aviso->setObjectName(QStringLiteral("lblPlanilhaMudou"));
+    btnValidarDeNovo_ = new QPushButton(QStringLiteral("Validar de novo"), linhaPlanilhaMudou_);
+    btnValidarDeNovo_->setObjectName(QStringLiteral("btnValidarDeNovo"));
+    auto* linha = new QHBoxLayout(linhaPlanilhaMudou_);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->addWidget(aviso);
+    linha->addWidget(btnValidarDeNovo_);
+    linha->addStretch(1);
+    linhaPlanilhaMudou_->hide();
+    vigiaPlanilha_ = new QTimer(this);
+    vigiaPlanilha_->setInterval(1000);
     lblPastaPrograma = novoRotulo(this, "lblPastaPrograma", QString(), {250, 112, 495, 13});
     mostrarPastaDoPrograma();
 }

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "app/dialogos.h"
+#include "app/preferencias_janela.h"
 #include "base/data_hora.h"
+#include "base/sistema.h"
 #include "results/grade_resultados.h"
 #include "run/criticas_execucao.h"
 #include "run/execucao_validacao.h"
@@ -31,6 +33,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QTimer;
 class AbridorArquivos;
 class ColunasGrade;
 class EdicaoMes;
@@ -78,7 +81,8 @@ public:
 
     bool emExecucao() const { return emExecucao_; }
 
-    // O que a linha de comando da janela (e quem solta um arquivo nela) escolhe.
+    // O que a linha de comando da janela (e quem solta um arquivo nela) escolhe: o caminho
+    // completo, mostrado com os separadores do sistema.
     void escolherPlanilha(const QString& caminho);
     void definirMes(const QString& mes);
 
@@ -114,6 +118,8 @@ protected:
     void resizeEvent(QResizeEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    void dragEnterEvent(QDragEnterEvent* evento) override;
+    void dropEvent(QDropEvent* evento) override;
 
 private:
     // Os controles, com os nomes do formulário (também os objectName).
@@ -137,6 +143,10 @@ private:
     PainelSituacao* painelSituacao_;
     // Durante a execução, ao lado de Executar: para a execução sem gravar nada.
     QPushButton* btnCancelar_;
+    // No mesmo lugar, depois: a planilha validada foi salva de novo; o botão valida outra vez.
+    QWidget* linhaPlanilhaMudou_;
+    QPushButton* btnValidarDeNovo_;
+    QTimer* vigiaPlanilha_;
 
     void criarControles();
     void criarGrade();
@@ -148,10 +158,17 @@ private:
     bool atalhoDoMenuGrade(const QKeyEvent* tecla) const;
     void ligarEventos();
     void tratarTeclaSolta(QKeyEvent* evento);
+    void mostrarPlanilha(const QString& caminho);
     void mostrarPastaDoPrograma();
     void avisarListasConferidas();
-    std::string lerOuPerguntarCodigo();
-    std::string perguntarCodigo();
+    // O código de vrt.dll; perguntar fica verdadeiro sem o arquivo (ou com ele vazio).
+    std::string lerCodigo(bool& perguntar);
+    void perguntarCodigoDaPrimeiraVez();
+    // A pergunta do código; grava vrt.dll com a resposta. Vazio quando cancelada.
+    std::optional<std::string> perguntarCodigo(const QString& atual);
+    // O clique no código do aeroporto: pergunta de novo e, confirmando, regrava vrt.dll.
+    void trocarCodigo();
+    void mostrarCodigo();
     // As linhas selecionadas da grade, colunas visíveis separadas por tabulação.
     void copiarLinhasSelecionadas();
     void abrirMenuGradeNoItemAtual();
@@ -169,6 +186,9 @@ private:
                           int ierrosAntes, std::unique_ptr<orbe::CriticasDaExecucao> novas,
                           const std::optional<orbe::ConclusaoExecucao>& conclusao);
     void mostrarFim(const orbe::ConclusaoExecucao& conclusao);
+    // A vigia da planilha validada: a cada tanto, se ela foi regravada, a linha acima da grade.
+    void vigiarPlanilhaValidada(const std::filesystem::path& planilha);
+    void conferirPlanilhaValidada();
     // Roda um tratador; erro imprevisto vai para a caixa de erro padrão e a janela segue.
     void comCaixaDeErro(const std::function<void()>& comando);
 
@@ -186,6 +206,13 @@ private:
     // não lê o arquivo de novo (e não perde a execução que a grade mostra).
     QString mesDaGrade_;
     std::filesystem::path relatorioDoFim_;  // o relatório da última execução concluída
+    // A planilha e o mês da última execução concluída, e como a planilha estava então: salvá-la
+    // de novo oferece a nova validação, cuja pergunta do arquivo existente tem o OK por padrão.
+    std::filesystem::path planilhaValidada_;
+    QString mesValidado_;
+    std::optional<orbe::sistema::Identidade> identidadeValidada_;
+    std::unique_ptr<orbe::sistema::VigiaArquivos> vigia_;
+    bool revalidacao_ = false;
     int ierros_ = 0;
     bool emExecucao_ = false;
     // Durante uma execução: o usuário respondeu Cancelar; a execução já mexeu na grade.
@@ -193,6 +220,7 @@ private:
     bool gradeTocada_ = false;
     bool cancelar_ = false;          // o usuário clicou em Cancelar (ou fechou a janela)
     bool fecharAoTerminar_ = false;  // a janela foi fechada durante a execução
-    QElapsedTimer desdeAPintura_;    // o andamento repinta a janela a cada tanto, não a cada chamada
+    QElapsedTimer desdeAPintura_;
+    PreferenciasJanela preferencias_;    // o andamento repinta a janela a cada tanto, não a cada chamada
     bool cursorOcupado_ = false;
 };

@@ -2,6 +2,13 @@
 #include "app/uValidacaoHVL.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QCloseEvent>
@@ -180,6 +187,14 @@ void TfrmValidacao::ligarEventos() {
     connect(MaskEdit1, &EdicaoMes::entradaRecusada, this,
             [this] { ambiente_.dialogos.erro(this, EdicaoMes::mensagemEntradaInvalida()); });
     connect(MaskEdit1, &EdicaoMes::teclaSolta, this, &TfrmValidacao::tratarTeclaSolta);
+    connect(vigiaPlanilha_, &QTimer::timeout, this, [this] { conferirPlanilhaValidada(); });
+    connect(btnValidarDeNovo_, &QPushButton::clicked, this, [this] {
+        if (emExecucao_) return;
+        // A mesma planilha e o mesmo mês da validação que a grade mostra.
+        escolherPlanilha(QString::fromStdString(orbe::sistema::utf8DoCaminho(planilhaValidada_)));
+        definirMes(mesValidado_);
+        btnExecutarClick(btnValidarDeNovo_);
+    });
     connect(btnCancelar_, &QPushButton::clicked, this, [this] {
         cancelar_ = true;
         btnCancelar_->setEnabled(false);
@@ -195,6 +210,9 @@ void TfrmValidacao::ligarEventos() {
     btnAbrirArquivo->installEventFilter(this);
     btnExecutar->installEventFilter(this);
     grid->installEventFilter(this);
+    lblAeroporto->installEventFilter(this);
+    lblAeroporto->setCursor(Qt::PointingHandCursor);
+    lblAeroporto->setToolTip(QStringLiteral("Clique para informar ou trocar o código ICAO do aeroporto"));
     grid->viewport()->installEventFilter(this);
     grid->horizontalHeader()->viewport()->installEventFilter(this);
     grid->verticalHeader()->viewport()->installEventFilter(this);
@@ -225,6 +243,11 @@ bool TfrmValidacao::eventFilter(QObject* objeto, QEvent* evento) {
             return true;
         }
     }
+    if (evento->type() == QEvent::MouseButtonRelease && objeto == lblAeroporto &&
+        static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
+        trocarCodigo();
+        return true;
+    }
     if (evento->type() == QEvent::MouseButtonDblClick) {
         if (objeto == edArquivo) {
             edArquivoDblClick(edArquivo);
@@ -245,12 +268,21 @@ void TfrmValidacao::comCaixaDeErro(const std::function<void()>& comando) {
 // ---- Tratadores ----
 
 void TfrmValidacao::FormShow(QObject*) {
-    codigo_ = lerOuPerguntarCodigo();
-    definirTexto(lblAeroporto, deWin1252(codigo_));
+    preferencias_ = PreferenciasJanela::ler(ambiente_.pastaPrograma);
+    if (!preferencias_.mes.isEmpty() && !MaskEdit1->mesReferencia().digitado()) MaskEdit1->setText(preferencias_.mes);
+    bool perguntar = false;
+    codigo_ = lerCodigo(perguntar);
+    mostrarCodigo();
     grid->hide();
     ierros_ = 0;
     edArquivo->setFocus(Qt::OtherFocusReason);
     avisarListasConferidas();
+    // A pergunta da primeira vez depois de a janela aparecer pintada, não sobre um retângulo vazio.
+    if (perguntar) QTimer::singleShot(0, this, [this] { perguntarCodigoDaPrimeiraVez(); });
+}
+
+void TfrmValidacao::mostrarCodigo() {
+    definirTexto(lblAeroporto, codigo_.empty() ? QStringLiteral("(não informado)") : deWin1252(codigo_));
 }
 
 // Uma versão nova do pacote trocou ou deixou listas do usuário: dito uma vez, na primeira
@@ -262,7 +294,7 @@ void TfrmValidacao::avisarListasConferidas() {
     ambiente_.dialogos.informacao(this, frases.join(QStringLiteral("\n\n")));
 }
 
-std::string TfrmValidacao::lerOuPerguntarCodigo() {
+std::string TfrmValidacao::lerCodigo(bool& perguntar) {
     std::optional<std::string> lido;
     try {
         lido = orbe::lerCodigoAeroporto(ambiente_.pastaPrograma);
@@ -271,15 +303,25 @@ std::string TfrmValidacao::lerOuPerguntarCodigo() {
         mensagemErro(orbe::mensagemDaExcecao(e));
         return {};
     }
-    if (lido) return *lido;
-    return perguntarCodigo();
+    // Sem arquivo, ou com ele vazio (de uma pergunta cancelada em versões antigas): pergunta.
+    perguntar = !lido || lido->empty();
+    return lido.value_or(std::string());
 }
 
-std::string TfrmValidacao::perguntarCodigo() {
+void TfrmValidacao::perguntarCodigoDaPrimeiraVez() {
+    if (!codigo_.empty() || emExecucao_) return;
+    if (std::optional<std::string> novo = perguntarCodigo(QString())) codigo_ = *novo;
+    mostrarCodigo();
+}
+
+std::optional<std::string> TfrmValidacao::perguntarCodigo(const QString& atual) {
     std::optional<QString> resposta = ambiente_.dialogos.perguntarTexto(
         this, QStringLiteral("ORBE - Validação de Planilha de VRT"),
-        QStringLiteral("Código ICAO do Aeroporto"), QString());
-    const std::string respostaWin1252 = paraWin1252(resposta.value_or(QString()));
+        QStringLiteral("Código ICAO do Aeroporto"), atual);
+    // Cancelar (ou nada digitado) não grava nada: a pergunta volta no próximo início, e o clique
+    // no código do aeroporto a faz agora.
+    if (!resposta || resposta->trimmed().isEmpty()) return std::nullopt;
+    const std::string respostaWin1252 = paraWin1252(*resposta);
     try {
         return orbe::gravarCodigoAeroporto(ambiente_.pastaPrograma, respostaWin1252);
     } catch (const std::exception& e) {
@@ -288,17 +330,57 @@ std::string TfrmValidacao::perguntarCodigo() {
         return codigoDaResposta(respostaWin1252);
     }
 }
+
+void TfrmValidacao::trocarCodigo() {
+    if (emExecucao_) return;
+    std::optional<QString> resposta = ambiente_.dialogos.perguntarTexto(
+        this, QStringLiteral("ORBE - Validação de Planilha de VRT"),
+        QStringLiteral("Código ICAO do Aeroporto"), deWin1252(codigo_));
+    if (!resposta || resposta->trimmed().isEmpty()) return;
+    const std::string novo = codigoDaResposta(paraWin1252(*resposta));
+    if (novo == codigo_) return;
+    if (!codigo_.empty() &&
+        !ambiente_.dialogos.confirmacao(this, QStringLiteral("O código do aeroporto passa de %1 para %2, e o arquivo "
+                                                             "vrt.dll da pasta do programa é regravado. Deseja continuar?")
+                                                  .arg(deWin1252(codigo_), deWin1252(novo))))
+        return;
+    comCaixaDeErro([&] { codigo_ = orbe::gravarCodigoAeroporto(ambiente_.pastaPrograma, paraWin1252(*resposta)); });
+    mostrarCodigo();
+}
+
 void TfrmValidacao::btnAbrirArquivoClick(QObject*) {
     if (emExecucao_) return;  // a execução em curso ainda lê este caminho
     if (MaskEdit1->recusaPendente()) return;
+    // Começa na pasta da planilha escolhida, ou na da última vez.
+    const QString atual = QDir::fromNativeSeparators(edArquivo->text());
+    const QString pastaInicial = atual.isEmpty() ? preferencias_.pastaPlanilha : QFileInfo(atual).absolutePath();
     // Cancelar o diálogo deixa a planilha que já estava escolhida.
-    std::optional<QString> escolhido = Abrir->executar(this);
-    if (escolhido) edArquivo->setText(*escolhido);
+    std::optional<QString> escolhido = Abrir->executar(this, pastaInicial);
+    if (escolhido) mostrarPlanilha(*escolhido);
 }
 
 void TfrmValidacao::escolherPlanilha(const QString& caminho) {
     if (emExecucao_) return;
-    edArquivo->setText(caminho);
+    mostrarPlanilha(caminho);
+}
+
+void TfrmValidacao::mostrarPlanilha(const QString& caminho) {
+    const QFileInfo planilha(QDir::fromNativeSeparators(caminho));
+    edArquivo->setText(QDir::toNativeSeparators(planilha.absoluteFilePath()));
+    preferencias_.pastaPlanilha = planilha.absolutePath();
+}
+
+void TfrmValidacao::dragEnterEvent(QDragEnterEvent* evento) {
+    // Um só arquivo local, e nada durante a execução.
+    const QList<QUrl> urls = evento->mimeData()->urls();
+    if (!emExecucao_ && urls.size() == 1 && urls.front().isLocalFile()) evento->acceptProposedAction();
+}
+
+void TfrmValidacao::dropEvent(QDropEvent* evento) {
+    const QList<QUrl> urls = evento->mimeData()->urls();
+    if (emExecucao_ || urls.size() != 1 || !urls.front().isLocalFile()) return;
+    escolherPlanilha(urls.front().toLocalFile());
+    evento->acceptProposedAction();
 }
 
 void TfrmValidacao::definirMes(const QString& mes) {
@@ -354,10 +436,21 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
     if (emExecucao_) return;
     // Clicar aqui com o ano incompleto no mês só mostra a recusa; a execução não começa.
     if (MaskEdit1->recusaPendente()) return;
+    if (codigo_.empty()) {
+        // Sem o código a classificação não acharia o aeroporto: diz onde informá-lo.
+        ambiente_.dialogos.informacao(this, QStringLiteral(
+            "O código ICAO do aeroporto não foi informado: clique em \"(não informado)\", ao lado de "
+            "\"Aeroporto:\", e informe-o."));
+        return;
+    }
     MarcaExecucao marca(emExecucao_);
     confirmacaoRecusada_ = false;
     gradeTocada_ = false;
     cancelar_ = false;
+    const orbe::EntradasValidacao pedidas = entradas();
+    revalidacao_ = !planilhaValidada_.empty() && pedidas.planilha == planilhaValidada_ &&
+                   MaskEdit1->textoMes() == mesValidado_;
+    linhaPlanilhaMudou_->hide();
     btnCancelar_->setEnabled(true);
     desdeAPintura_.start();
     painelSituacao_->hide();
@@ -386,6 +479,26 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
     if (fecharAoTerminar_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
+void TfrmValidacao::vigiarPlanilhaValidada(const std::filesystem::path& planilha) {
+    planilhaValidada_ = planilha;
+    identidadeValidada_ = orbe::sistema::identidadeArquivo(planilha);
+    // Só os eventos da própria planilha contam (o programa de planilhas grava um temporário e o
+    // renomeia sobre ela); sem o serviço do sistema, a identidade decide a cada volta.
+    vigia_ = std::make_unique<orbe::sistema::VigiaArquivos>(planilha.parent_path(),
+                                                            std::vector<std::string>{orbe::sistema::utf8DoCaminho(planilha.filename())});
+    vigia_->vigiar(planilha);
+    vigiaPlanilha_->start();
+}
+
+void TfrmValidacao::conferirPlanilhaValidada() {
+    if (emExecucao_ || !vigia_ || linhaPlanilhaMudou_->isVisible()) return;
+    if (!vigia_->houveMudanca()) return;
+    const auto agora = orbe::sistema::identidadeArquivo(planilhaValidada_);
+    // Apagada não é salva de novo; igual é um alarme da vigia.
+    if (!agora || agora == identidadeValidada_) return;
+    linhaPlanilhaMudou_->show();
+}
+
 void TfrmValidacao::closeEvent(QCloseEvent* evento) {
     if (emExecucao_) {
         // A execução ainda está na pilha (processando mensagens): ela para no próximo ponto e a
@@ -395,6 +508,9 @@ void TfrmValidacao::closeEvent(QCloseEvent* evento) {
         evento->ignore();
         return;
     }
+    // Para a próxima vez: a pasta da última planilha e o último mês digitado.
+    if (MaskEdit1->mesReferencia().digitado()) preferencias_.mes = MaskEdit1->textoMes();
+    preferencias_.gravar(ambiente_.pastaPrograma);
     QWidget::closeEvent(evento);
 }
 
@@ -405,7 +521,9 @@ void TfrmValidacao::depoisDaExecucao(orbe::GradeResultados anterior,
     if (conclusao) {
         criticasExecucao_ = std::move(novas);
         mesDaGrade_ = MaskEdit1->textoMes();
+        mesValidado_ = mesDaGrade_;
         mostrarFim(*conclusao);
+        vigiarPlanilhaValidada(conclusao->planilha);
         return;
     }
     if (confirmacaoRecusada_ || cancelar_ || !gradeTocada_) {
@@ -454,7 +572,8 @@ void TfrmValidacao::mensagemInformacao(const std::string& texto) {
 }
 
 bool TfrmValidacao::mensagemConfirmacao(const std::string& texto) {
-    const bool ok = ambiente_.dialogos.confirmacao(this, deWin1252(texto));
+    // Validar de novo a mesma planilha do mesmo mês: sobrescrever é o esperado.
+    const bool ok = ambiente_.dialogos.confirmacao(this, deWin1252(texto), revalidacao_);
     if (!ok && emExecucao_) confirmacaoRecusada_ = true;
     return ok;
 }

@@ -126,6 +126,10 @@ std::filesystem::path relatorio(const std::filesystem::path& pastaPrograma, std:
 
 std::filesystem::path logotipo(const std::filesystem::path& pastaPrograma) { return pastaPrograma / deUtf8(kLogotipo); }
 
+std::filesystem::path preferenciasJanela(const std::filesystem::path& pastaPrograma) {
+    return pastaPrograma / deUtf8(kPreferenciasJanela);
+}
+
 std::string nomeCopiaCsvPrimeiraPlanilha(std::string_view codigoAeroporto, const MesReferencia& mes) {
     std::string nome(codigoAeroporto);
     nome += '_';

@@ -50,6 +50,11 @@ std::filesystem::path arquivoCriticas(const std::filesystem::path& pastaPrograma
 std::filesystem::path relatorio(const std::filesystem::path& pastaPrograma, std::string_view codigoAeroporto,
                                 const MesReferencia& mes);
 
+// O que a janela lembra de uma vez para a outra (a pasta da última planilha, o último mês):
+// "orbe-janela.ini".
+inline constexpr std::string_view kPreferenciasJanela = "orbe-janela.ini";
+std::filesystem::path preferenciasJanela(const std::filesystem::path& pastaPrograma);
+
 // O logotipo que o relatório mostra, "orbe.jpg".
 inline constexpr std::string_view kLogotipo = "orbe.jpg";
 std::filesystem::path logotipo(const std::filesystem::path& pastaPrograma);

@@ -54,7 +54,7 @@ public:
     explicit DialogosMedida(QString planilha) : planilha_(std::move(planilha)) {}
 
     void informacao(QWidget*, const QString& texto) override { inesperadas.push_back(texto); }
-    bool confirmacao(QWidget*, const QString&) override {
+    bool confirmacao(QWidget*, const QString&, bool) override {
         ++confirmacoes;
         return true;
     }
@@ -65,7 +65,7 @@ public:
         inesperadas.push_back(titulo);
         return std::nullopt;
     }
-    std::optional<QString> escolherArquivo(QWidget*) override { return planilha_; }
+    std::optional<QString> escolherArquivo(QWidget*, const QString&) override { return planilha_; }
 
     int confirmacoes = 0;
     std::vector<QString> inesperadas;

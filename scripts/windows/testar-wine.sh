@@ -15,8 +15,9 @@ jobs="${JOBS:-2}"
 inicio=$SECONDS
 etapa() { avisar "$1 ($((SECONDS - inicio)) s)"; }
 
-# perl com Encode normaliza as saídas na comparação.
-instalar_pacotes perl wine wine64 zip unzip
+# perl com Encode normaliza as saídas na comparação; o ImageMagick faz o ícone dos programas e o
+# xmllint lê de volta o manifesto deles.
+instalar_pacotes perl wine wine64 zip unzip imagemagick libxml2-utils
 prefixo="$(bash "$RAIZ_PROJETO/scripts/windows/construir-dependencias.sh")"
 etapa "dependências em $prefixo"
 

@@ -30,8 +30,8 @@ void DialogosRoteiro::informacao(QWidget*, const QString& texto) {
     mostradas.push_back({CaixaMostrada::Tipo::Informacao, texto, {}});
 }
 
-bool DialogosRoteiro::confirmacao(QWidget*, const QString& texto) {
-    mostradas.push_back({CaixaMostrada::Tipo::Confirmacao, texto, {}});
+bool DialogosRoteiro::confirmacao(QWidget*, const QString& texto, bool okPadrao) {
+    mostradas.push_back({CaixaMostrada::Tipo::Confirmacao, texto, {}, QApplication::overrideCursor() != nullptr, okPadrao});
     return tirarConfirmacao(respostasConfirmacao);
 }
 
@@ -51,8 +51,9 @@ std::optional<QString> DialogosRoteiro::perguntarTexto(QWidget*, const QString& 
     return tirarTexto(respostasPergunta);
 }
 
-std::optional<QString> DialogosRoteiro::escolherArquivo(QWidget*) {
+std::optional<QString> DialogosRoteiro::escolherArquivo(QWidget*, const QString& pastaInicial) {
     mostradas.push_back({CaixaMostrada::Tipo::Arquivo, {}, {}});
+    pastasIniciais.push_back(pastaInicial);
     return tirarTexto(arquivosEscolhidos);
 }
 

@@ -15,17 +15,18 @@ struct CaixaMostrada {
     QString texto;   // mensagem, ou o rótulo da pergunta
     QString titulo;  // só na pergunta
     bool comCursorOcupado = false;  // o cursor de espera ainda estava na tela
+    bool okPadrao = false;          // na confirmação: o OK era o botão padrão
 };
 
 class DialogosRoteiro : public DialogosJanela {
 public:
     void informacao(QWidget* pai, const QString& texto) override;
-    bool confirmacao(QWidget* pai, const QString& texto) override;
+    bool confirmacao(QWidget* pai, const QString& texto, bool okPadrao = false) override;
     void simples(QWidget* pai, const QString& texto) override;
     void erro(QWidget* pai, const QString& texto) override;
     std::optional<QString> perguntarTexto(QWidget* pai, const QString& titulo,
                                           const QString& rotulo, const QString& padrao) override;
-    std::optional<QString> escolherArquivo(QWidget* pai) override;
+    std::optional<QString> escolherArquivo(QWidget* pai, const QString& pastaInicial) override;
 
     // Respostas, na ordem; sem resposta roteirizada a pergunta e o arquivo são cancelados
     // e a confirmação é Cancelar.
@@ -35,6 +36,7 @@ public:
 
     std::vector<CaixaMostrada> mostradas;
     std::vector<QString> padroesPergunta;
+    std::vector<QString> pastasIniciais;  // de cada diálogo Abrir
 
     int quantas(CaixaMostrada::Tipo tipo) const;
     std::vector<QString> textos(CaixaMostrada::Tipo tipo) const;

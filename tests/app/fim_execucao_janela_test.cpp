@@ -262,3 +262,41 @@ TEST(Cancelar, FecharAJanelaDuranteAExecucaoParaEFechaDepois) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Depois de corrigir: a vigia da planilha e a nova validação ----
+
+TEST(ValidarDeNovo, PlanilhaSalvaDeNovoOfereceAValidacaoComOkPadrao) {
+    JanelaDeTeste t;
+    t.criar();
+    t.mostrar();
+    const fs::path pesquisa = gravarPesquisaSoCabecalho(t.pastaPrograma(), true);
+    t.executar(pesquisa);
+    ASSERT_EQ(t.janela->ierros(), 1);
+    QWidget* linha = ui::controle<QWidget>(*t.janela, "linhaPlanilhaMudou");
+    EXPECT_FALSE(linha->isVisible());
+    QTest::qWait(1200);
+    EXPECT_FALSE(linha->isVisible()) << "nada mudou ainda";
+
+    // O usuário corrige o título no programa de planilhas e salva.
+    gravarPesquisaSoCabecalho(t.pastaPrograma(), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linha->isVisible(); }, 5000));
+    t.dialogos.respostasConfirmacao = {true};
+    botao(*t.janela, "btnValidarDeNovo")->click();
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Confirmacao), 1);
+    EXPECT_TRUE(t.dialogos.mostradas.back().okPadrao);
+    EXPECT_EQ(t.janela->ierros(), 0);
+    EXPECT_TRUE(situacao(*t.janela).startsWith(QStringLiteral("Nenhuma crítica")));
+    EXPECT_FALSE(linha->isVisible());
+
+    // Outro mês da mesma planilha: a pergunta volta a ter o Cancelar por padrão.
+    gravarArquivoCriticasSbxx(t.pastaPrograma(), {kCritica1});  // SBXX202003.vrt de novo
+    escreverBytes(t.pastaPrograma() / "SBXX202004.vrt", "\r\n");
+    t.dialogos.respostasConfirmacao = {false};
+    t.executar(pesquisa, QStringLiteral("04/2020"));
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Confirmacao), 2);
+    EXPECT_FALSE(t.dialogos.mostradas.back().okPadrao);
+}
+
+}  // namespace

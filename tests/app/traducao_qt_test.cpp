@@ -73,7 +73,7 @@ TEST(TraducaoQt, CaixasEDialogoAbrirEmPortuguesETextosDoProgramaIntactos) {
     EXPECT_TRUE(pergunta.rotulos.contains(QStringLiteral("Código ICAO do Aeroporto")));
 
     // O diálogo Abrir (sem título dado: o do Qt).
-    const CaixaVista abrir = verCaixa([&] { EXPECT_EQ(dialogos.escolherArquivo(nullptr), std::nullopt); });
+    const CaixaVista abrir = verCaixa([&] { EXPECT_EQ(dialogos.escolherArquivo(nullptr, QString()), std::nullopt); });
     EXPECT_EQ(abrir.titulo, QStringLiteral("Abrir"));
     EXPECT_TRUE(abrir.botoes.contains(QStringLiteral("Cancelar"))) << abrir.botoes.join('|').toStdString();
     EXPECT_FALSE(abrir.botoes.contains(QStringLiteral("Cancel")));
