@@ -113,7 +113,7 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     // A planilha marcada é da execução: destino conferido antes do primeiro arquivo, cópia
     // gravada sob a trava do mês.
     std::optional<orbe::PlanilhaMarcadaNaExecucao> marcada;
-    if (opcoes.marcar) marcada.emplace(criticas, std::filesystem::absolute(*opcoes.marcar));
+    if (opcoes.marcar) marcada.emplace(criticas, orbe::sistema::caminhoAbsoluto(*opcoes.marcar));
     orbe::RelogioDoSistema relogio;
     orbe::ExecucaoValidacao execucao(janela, pasta, relogio);
     execucao.observar(marcada ? static_cast<orbe::ObservadorExecucao*>(&*marcada) : &criticas);
