@@ -715,6 +715,45 @@ TEST_F(MarcadaTeste, LibreOfficeAbreAsTresPlanilhas) {
     ASSERT_GE(resumo.size(), 8u);
     EXPECT_EQ(resumo[7], (std::vector<std::string>{"Total de críticas", std::to_string(esperadas.size() - 1)}));
 }
+bool temOpenpyxl() { return std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") == 0; }
+
+// O openpyxl (python3-openpyxl) lê a cópia com os avisos tratados como erros: nada que ele
+// precise consertar, e as ligações, o filtro, as notas e o "Resumo" no lugar.
+TEST_F(MarcadaTeste, OpenpyxlLeACopiaSemAvisos) {
+    if (!temOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl não está instalado: não há como mostrar que o openpyxl lê a cópia";
+    gravarXlsx(janela.planilha, {{"Pesquisa", pesquisaVariada()}});
+    CriticasDaExecucao criticas(true);
+    ASSERT_EQ(executar(criticas), ResultadoExecucao::ConcluidaComCriticas);
+    const fs::path destino = pasta / "marcada.xlsx";
+    gravarPlanilhaMarcada(criticas, destino);
+    const std::vector<CriticaGuardada> todas = guardadas(criticas);
+    std::set<std::string> celulas;
+    for (const CriticaGuardada& c : todas) celulas.insert(planilha::referenciaCelula(c.linha, c.coluna));
+
+    escreverBytes(pasta / "ler.py", R"(import sys, warnings
+warnings.simplefilter("error")
+import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print("|".join(wb.sheetnames))
+c = wb["Críticas"]
+print(c.max_row, c["B2"].hyperlink.location, c.freeze_panes, c.auto_filter.ref, c.print_title_rows)
+p = wb["Pesquisa"]
+print(sum(1 for linha in p.iter_rows() for x in linha if x.comment), p.page_setup.orientation, p["AG2"].number_format)
+r = wb["Resumo"]
+print(r["A8"].value, r["B8"].value)
+)");
+    const std::string comando = "/usr/bin/python3 " + entreAspas((pasta / "ler.py").string()) + " " +
+                                entreAspas(destino.string()) + " >" + entreAspas((pasta / "lido.txt").string()) +
+                                " 2>" + entreAspas((pasta / "erros.txt").string());
+    const int estado = std::system(comando.c_str());
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << lerBytes(pasta / "erros.txt");
+    const std::string n = std::to_string(todas.size());
+    EXPECT_EQ(lerBytes(pasta / "lido.txt"),
+              "Pesquisa|Críticas|Resumo\n" + std::to_string(todas.size() + 1) + " 'Pesquisa'!C1 A2 A1:E" +
+                  std::to_string(todas.size() + 1) + " $1:$1\n" + std::to_string(celulas.size()) +
+                  " landscape dd/mm/yyyy\nTotal de críticas " + n + "\n");
+}
 #endif  // _WIN32
 
 }  // namespace
