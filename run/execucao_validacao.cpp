@@ -125,6 +125,7 @@ private:
     // Do começo ao fim: outra execução do mesmo aeroporto e mês espera a vez.
     std::optional<sistema::TravaExclusiva> trava_;
     int quantidadeLinhas_ = 0;
+    DataHora momento_;  // o do arquivo de críticas
 };
 
 void Execucao::esvaziarGrade() {
@@ -158,7 +159,7 @@ bool Execucao::preparar() {
 
     const std::filesystem::path classificacao = nomes::lista(pasta_, nomes::Lista::classificacao);
     std::error_code erro;
-    if (!std::filesystem::exists(classificacao, erro)) {
+    if (!sistema::existe(classificacao)) {
         janela_.mensagemInformacao(semClassificacao);
         return false;
     }
@@ -181,7 +182,9 @@ bool Execucao::preparar() {
     arquivoCriticas_ = nomes::arquivoCriticas(pasta_, codigo_, mes_);
     // Antes da pergunta: o que ela diz do arquivo de críticas vale até o fim da execução.
     trava_ = travarAeroportoEMes(arquivoCriticas_, codigo_, mes_);
-    if (std::filesystem::exists(arquivoCriticas_, erro) && !janela_.mensagemConfirmacao(arquivoExiste))
+    // Na dúvida (a consulta falhou), a pergunta também é feita.
+    const bool criticasExistem = sistema::tipoDoCaminho(arquivoCriticas_, erro) != sistema::TipoCaminho::Nenhum || erro;
+    if (criticasExistem && !janela_.mensagemConfirmacao(arquivoExiste))
         return false;
     const sistema::UsoArquivo uso = regras_->usoDoArquivo(caminhoPlanilha_);
     if (uso.indicio == sistema::UsoArquivo::Indicio::ArquivoDeTrava) {
@@ -253,7 +256,8 @@ ResultadoExecucao Execucao::executar() {
         }
     });
 
-    cabecalho_ = {"", regional::formatarDataHora(relogio_.agora()), regional::formatarMilhar(quantidadeLinhas_),
+    momento_ = relogio_.agora();
+    cabecalho_ = {"", regional::formatarDataHora(momento_), regional::formatarMilhar(quantidadeLinhas_),
                   mes_.texto(), ""};
     // O contador da janela passa a ser o desta execução, que ainda está em zero.
     janela_.definirIerros(0);
@@ -292,6 +296,7 @@ void Execucao::conferirDestinos(const std::vector<std::filesystem::path>& copias
     for (const auto& copia : copias) conferir(copia, {.recusarEmUso = true});
     conferir(arquivoCriticas_, {});
     conferir(relatorio, {});
+    if (observador_) observador_->antesDeGravar();
 }
 
 ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta,
@@ -340,13 +345,14 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     relatorioExecucao(pasta_, dados, criticasDoArquivo(arquivoCriticas_), janela_.bytesLogo(),
                       [this](const std::filesystem::path& caminho) { janela_.abrirArquivo(caminho); }, sonda_);
     if (observador_)
-        observador_->concluida({caminhoPlanilha_, quantidadeLinhas_, colunas_, ierros, codigoValidacao});
+        observador_->concluida({caminhoPlanilha_, quantidadeLinhas_, colunas_, ierros, codigoValidacao, codigo_,
+                                mes_.texto(), momento_});
     return ierros == 0 ? ResultadoExecucao::ConcluidaSemCriticas : ResultadoExecucao::ConcluidaComCriticas;
 }
 
 // Montada depois que a falta de memória desfez a execução: a memória dela já voltou.
 std::string mensagemSemMemoria(const std::filesystem::path& planilha) {
-    return "Memória insuficiente para validar a pasta de trabalho \"" + planilha.string() +
+    return "Memória insuficiente para validar a pasta de trabalho \"" + sistema::caminhoParaMensagem(planilha) +
            "\": feche outros programas e tente de novo.";
 }
 
