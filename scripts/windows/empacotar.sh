@@ -85,6 +85,14 @@ nsh="$temporaria/arquivos.nsh"
     echo '    SetOutPath "$INSTDIR"'
     echo "    File \"$RAIZ_PROJETO/exemplo/listas-do-pacote.txt\""
     echo '!macroend'
+    # Cada arquivo que a instalação regravaria tem de estar livre antes de o primeiro ser copiado.
+    echo '!macro ARQUIVOS_CONFERIR'
+    (cd "$temporaria/$nome_pacote" && find . -type f | sort) | while read -r arq; do
+        arq="${arq#./}"
+        echo "    !insertmacro CONFERIR_LIVRE \"\$INSTDIR\\${arq//\//\\}\""
+    done
+    echo '    !insertmacro CONFERIR_LIVRE "$INSTDIR\listas-do-pacote.txt"'
+    echo '!macroend'
     echo '!macro ARQUIVOS_APAGAR'
     (cd "$temporaria/$nome_pacote" && find . -type f | sort) | while read -r arq; do
         arq="${arq#./}"
@@ -101,7 +109,12 @@ nsh="$temporaria/arquivos.nsh"
 icone="$compilacao/app/recursos-orbe-validacao/orbe.ico"
 [ -s "$icone" ] || { avisar "Falta $icone: a janela não foi construída."; exit 1; }
 
+# O logotipo na página final do instalador e do desinstalador (BMP de 164 x 314, fundo branco).
+convert "$RAIZ_PROJETO/app/recursos/orbe.jpg" -background white -gravity north -splice 0x40 \
+    -extent 164x314 "BMP3:$temporaria/figura.bmp"
+
 makensis -V2 -INPUTCHARSET UTF8 -DVERSAO="$versao" -DARQUIVOS="$nsh" -DICONE="$icone" \
+    -DFIGURA="$temporaria/figura.bmp" -DPUBLICADOR="ORBE" \
     -DSAIDA="$destino/orbe-validador-$versao-instalador-x64.exe" \
     "$RAIZ_PROJETO/scripts/windows/instalador.nsi" >&2
 avisar "Pacote em $destino"
