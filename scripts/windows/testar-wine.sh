@@ -20,6 +20,8 @@ etapa() { avisar "$1 ($((SECONDS - inicio)) s)"; }
 instalar_pacotes perl wine wine64 zip unzip imagemagick libxml2-utils
 prefixo="$(bash "$RAIZ_PROJETO/scripts/windows/construir-dependencias.sh")"
 etapa "dependências em $prefixo"
+# O Qt do make windows desta máquina (se houver) também fica no cache.
+bash "$RAIZ_PROJETO/scripts/windows/limpar-cache.sh" "$prefixo" $([ -e "$ORBE_CACHE/qt-atual" ] && echo "$ORBE_CACHE/qt-atual")
 
 # Outro prefixo (o script das dependências mudou): o cache do CMake guarda os caminhos do
 # anterior, e a compilação recomeça do zero (o prefixo do wine fica).
