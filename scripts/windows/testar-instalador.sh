@@ -4,9 +4,8 @@
 # da pasta de instalação passam para a pasta de dados dele), roda o orbe-validar.exe instalado na
 # planilha de exemplo (grava na pasta de dados e diz qual), reinstala por cima (a lista editada
 # pelo usuário fica), desinstala (os programas, as listas do pacote, o atalho e a chave de
-# desinstalação somem; a pasta de dados do usuário fica). Com o programa de apoio que segura a
-# marca da janela aberta ou um arquivo da instalação, instalar e desinstalar em silêncio não
-# mudam nada e saem com o código 2.
+# desinstalação somem; a pasta de dados do usuário fica). Com o programa de apoio, também
+# testar-instalador-aberto.sh (instalar e desinstalar com o programa aberto).
 # Uso: testar-instalador.sh PASTA_DO_PACOTE [SEGURAR_MARCA.exe]
 set -euo pipefail
 source "$(dirname "$0")/comum.sh"
@@ -68,48 +67,6 @@ wine "$instalador" /S
 wineserver -w
 conferir "reinstalar não regrava a lista do usuário" grep -q 'XXX Lista editada' "$dados/vrt3.dll"
 
-# Por cima de um programa aberto: a janela (a marca dela) ou um arquivo da instalação preso
-# (um orbe-validar.exe rodando). Nada muda, nem a lista do pacote marcada, e /S sai com 2.
-# segurando DESCRICAO ALVO OPCAO CODIGO COMANDO...: o comando com o alvo preso (OPCAO --sem-marca:
-# sem a marca da janela); CODIGO é a saída esperada, ou "-" para não conferir.
-segurando() {
-    local descricao=$1 alvo=$2 opcao=$3 esperado=$4
-    shift 4
-    wine "$segurar" $opcao "$(caminho_wine "$alvo")" &
-    local programa=$!
-    sleep 3  # o programa de apoio de pé, com a marca e o arquivo
-    local codigo=0
-    wine "$@" || codigo=$?
-    [ "$esperado" = - ] || conferir "$descricao: recusado (saída $esperado, foi $codigo)" test "$codigo" = "$esperado"
-    conferir "$descricao: nada mudou" grep -q 'XXX Marca do teste' "$pasta/vrt2.dll"
-    sleep 2  # a cópia do desinstalador termina depois de quem a chamou
-    touch "$alvo.PARAR"
-    wait "$programa" || true
-    rm -f "$alvo.PARAR"
-}
-if [ -n "$segurar" ]; then
-    echo "XXX Marca do teste" >> "$pasta/vrt2.dll"
-    echo "qualquer" > "$temporaria/aberto.txt"
-    segurando "instalar com a janela aberta" "$temporaria/aberto.txt" "" 2 "$instalador" /S
-    segurando "instalar com orbe-validar.exe em uso" "$pasta/orbe-validar.exe" --sem-marca 2 "$instalador" /S
-    # O desinstalador do NSIS roda uma cópia de si mesmo e sai com 0 antes dela; a cópia é que
-    # recusa (o código dela não chega a quem chamou).
-    segurando "desinstalar com a janela aberta" "$temporaria/aberto.txt" "" - "$pasta/desinstalar.exe" /S
-    conferir "desinstalar com a janela aberta: os programas ficam" test -f "$pasta/orbe-validacao.exe"
-    codigo=0
-    wine "$instalador" /S || codigo=$?
-    conferir "com tudo fechado a instalação passa (saída 0, foi $codigo)" test "$codigo" = 0
-    conferir "com tudo fechado a lista do pacote é regravada" cmp -s "$RAIZ_PROJETO/exemplo/vrt2.dll" "$pasta/vrt2.dll"
-else
-    avisar "sem o programa de apoio: instalar por cima de um programa aberto não foi conferido"
-fi
-codigo=0
-wine reg query "$chave" /v Publisher > "$temporaria/chave.txt" 2>&1 || codigo=$?
-wine reg query "$chave" /v EstimatedSize >> "$temporaria/chave.txt" 2>&1 || codigo=$?
-wine reg query "$chave" /v DisplayIcon >> "$temporaria/chave.txt" 2>&1 || codigo=$?
-conferir "chave de desinstalação com o publicador, o tamanho e o ícone" \
-    bash -c "[ $codigo = 0 ] && grep -q 'Publisher.*ORBE' '$temporaria/chave.txt' && grep -q 'EstimatedSize.*0x[1-9a-f]' '$temporaria/chave.txt' && grep -q 'DisplayIcon.*orbe-validacao.exe,0' '$temporaria/chave.txt'"
-
 wine "$pasta/desinstalar.exe" /S
 wineserver -w
 sleep 2  # o desinstalador do NSIS roda uma cópia de si mesmo e volta antes dela terminar
@@ -119,4 +76,9 @@ conferir "desinstalação apaga a chave" bash -c "! wine reg query '$chave' >/de
 conferir "desinstalação apaga as listas do pacote" test ! -e "$pasta/vrt1.dll" -a ! -e "$pasta/listas-do-pacote.txt"
 conferir "desinstalação deixa a pasta de dados do usuário" test -f "$dados/vrt.dll" -a -f "$dados/SBGR202003.vrt"
 rm -rf "$pasta" "$dados"
+if [ -n "$segurar" ]; then
+    bash "$RAIZ_PROJETO/scripts/windows/testar-instalador-aberto.sh" "$instalador" "$segurar" || falhas=$((falhas + 1))
+else
+    avisar "sem o programa de apoio: instalar por cima de um programa aberto não foi conferido"
+fi
 [ "$falhas" -eq 0 ]
