@@ -120,8 +120,8 @@ void TfrmValidacao::criarMenuGrade() {
     QAction* exportar = novoItemMenuGrade(QStringLiteral("Exportar para planilha…"),
                                           [this] { btnPDFClick(grid); });
     exportar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    novoItemMenuGrade(QStringLiteral("Visualizar relatório"), [this] { gridDblClick(grid); });
-    novoItemMenuGrade(QStringLiteral("Abrir planilha marcada"), [this] { abrirPlanilhaMarcada(); });
+    novoItemMenuGrade(QStringLiteral("Visualizar relatório"), [this] { visualizarRelatorio(); });
+    novoItemMenuGrade(QStringLiteral("Abrir planilha marcada"), [this] { abrirPlanilhaMarcada(0, 0); });
     QAction* copiar = novoItemMenuGrade(QStringLiteral("Copiar linhas"), [this] { copiarLinhasSelecionadas(); });
     copiar->setShortcut(QKeySequence::Copy);
     // Só com o foco na grade: nos campos de texto o Ctrl+C copia o texto deles.
@@ -202,7 +202,7 @@ void TfrmValidacao::ligarEventos() {
     });
     connect(painelSituacao_, &PainelSituacao::abrirRelatorio, this,
             [this] { abrirComAviso(relatorioDoFim_, QStringLiteral("o relatório")); });
-    connect(painelSituacao_, &PainelSituacao::abrirPlanilhaMarcada, this, [this] { abrirPlanilhaMarcada(); });
+    connect(painelSituacao_, &PainelSituacao::abrirPlanilhaMarcada, this, [this] { abrirPlanilhaMarcada(0, 0); });
     connect(painelSituacao_, &PainelSituacao::abrirPastaPrograma, this,
             [this] { abrirComAviso(ambiente_.pastaPrograma, QStringLiteral("a pasta do programa")); });
     edArquivo->installEventFilter(this);
@@ -253,9 +253,16 @@ bool TfrmValidacao::eventFilter(QObject* objeto, QEvent* evento) {
             edArquivoDblClick(edArquivo);
             return true;
         }
-        if (grid && (objeto == grid->viewport() || objeto == grid->horizontalHeader()->viewport() ||
-            objeto == grid->verticalHeader()->viewport())) {
+        if (grid && objeto == grid->viewport()) {
+            // A linha sob o ponteiro é a do duplo clique.
+            const QModelIndex sob = grid->indexAt(static_cast<QMouseEvent*>(evento)->position().toPoint());
+            if (sob.isValid()) grid->setCurrentIndex(sob);
+            else grid->setCurrentIndex({});
             gridDblClick(grid);
+            return true;
+        }
+        if (grid && (objeto == grid->horizontalHeader()->viewport() || objeto == grid->verticalHeader()->viewport())) {
+            visualizarRelatorio();
             return true;
         }
     }
@@ -551,6 +558,30 @@ void TfrmValidacao::mostrarFim(const orbe::ConclusaoExecucao& conclusao) {
 }
 
 void TfrmValidacao::gridDblClick(QObject*) {
+    if (emExecucao_) return;
+    // Numa crítica da validação feita aqui: a planilha marcada, aberta na célula dela.
+    const QModelIndex atual = grid->currentIndex();
+    if (atual.isValid() && criticasExecucao_ && criticasExecucao_->conclusao()) {
+        if (const std::optional<std::pair<int, int>> celula = celulaDaCritica(modelo_->linhaDaGrade(atual.row())))
+            return abrirPlanilhaMarcada(celula->first, celula->second);
+    }
+    visualizarRelatorio();
+}
+
+std::optional<std::pair<int, int>> TfrmValidacao::celulaDaCritica(int linhaGrade) {
+    std::optional<std::pair<int, int>> celula;
+    // A grade mostra o arquivo de críticas na mesma ordem em que as críticas foram guardadas.
+    falhaDe([&] {
+        orbe::CriticasDaExecucao::Leitor leitor = criticasExecucao_->percorrer();
+        const orbe::CriticaGuardada* critica = nullptr;
+        for (int k = 1; k <= linhaGrade && (critica = leitor.proxima()); ++k) {
+        }
+        if (critica && critica->campo == grade_.celula(linhaGrade, 5)) celula = {{critica->linha, critica->coluna}};
+    });
+    return celula;
+}
+
+void TfrmValidacao::visualizarRelatorio() {
     if (emExecucao_) return;
     comCaixaDeErro([this] {
         auto caminho = orbe::relatorioVisualizacao(

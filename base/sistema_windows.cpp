@@ -723,6 +723,7 @@ TravaExclusiva::TravaExclusiva(const std::filesystem::path& arquivo, std::error_
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        if ((erro = sondar(sonda, Operacao::consultar, arquivo))) return;
         if (!pendenteDeRemocao(h.get())) {
             estado_ = std::make_unique<Estado>(Estado{std::move(h)});
             return;

@@ -13,6 +13,7 @@
 #include "xls/xls_arquivo_composto.h"
 #include "xls/xls_biff.h"
 #include "xls/xls_pasta.h"
+#include "xlsb/xlsb_pasta.h"
 #include "xlsx/xlsx_estrutura.h"
 #include "xlsx/xlsx_pasta.h"
 #include "zip/zip_leitor.h"
@@ -74,8 +75,7 @@ std::unique_ptr<PastaTrabalho> abrirPacote(const std::filesystem::path& caminho)
     }
     if (xlsx) return abrirXlsx(caminho);
     if (ods) return abrirOds(caminho);
-    if (binaria)
-        throw Erro(mensagemNaoEPastaTrabalho(caminho, "pastas binárias (.xlsb) não são lidas; salve como .xlsx"));
+    if (binaria) return abrirXlsb(caminho);
     throw Erro(mensagemNaoEPastaTrabalho(caminho, "o pacote zip não contém uma pasta de trabalho"));
 }
 

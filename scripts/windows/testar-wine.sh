@@ -60,7 +60,8 @@ wineserver -p 2>/dev/null || true  # persistente: cada .exe não sobe o seu
 trap 'wineserver -k 2>/dev/null || true' EXIT
 etapa "wine pronto ($(wine --version))"
 
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 >&2
+# Num fuso que não é UTC (o wine segue o TZ do Linux): a hora local não se confunde com a universal.
+TZ=America/Sao_Paulo ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 >&2
 etapa "testes portáteis sob o wine"
 
 bash "$RAIZ_PROJETO/scripts/windows/comparar-wine.sh" \
