@@ -151,8 +151,8 @@ std::filesystem::path copiaCsv(const std::filesystem::path& pastaPrograma, std::
 }
 
 std::filesystem::path travaExecucao(const std::filesystem::path& arquivoCriticas) {
-    // Montado por partes: o "." + texto temporário dá um falso aviso de sobreposição no GCC 12 -O3.
-    std::string nome = ".";
+    // Por partes: "literal" + std::string dá um -Wrestrict falso no GCC 12 com -O3.
+    std::string nome(1, '.');
     nome += utf8DoNome(arquivoCriticas);
     nome += kSufixoTrava;
     return arquivoCriticas.parent_path() / deUtf8(nome);

@@ -26,7 +26,7 @@ ValorCelula valorDeData(double serial, bool sistema1904) {
         v.tipo = ValorCelula::Tipo::Texto;
         v.texto = "29/02/1900";
         if (dh.hora != 0 || dh.minuto != 0 || dh.segundo != 0 || dh.milissegundo != 0) {
-            // Por partes: " " + texto temporário dá um falso aviso de sobreposição no GCC 12 -O3.
+            // Em duas partes: "literal" + std::string dá um -Wrestrict falso no GCC 12 com -O3.
             v.texto += ' ';
             v.texto += regional::formatarHoraLonga({dh.hora, dh.minuto, dh.segundo});
         }
