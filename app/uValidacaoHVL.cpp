@@ -228,6 +228,11 @@ void TfrmValidacao::criarGrade() {
         grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         colunas_->reaplicar();
     });
+    // O arquivo de críticas regravado por outro programa: a grade já foi lida de novo; se ele
+    // não serve mais, a grade fica vazia e a caixa diz por quê.
+    connect(modelo_, &ModeloGrade::arquivoCriticasMudou, this, [this](const QString& falha) {
+        if (!falha.isEmpty()) mensagemErro(falha.toStdString());
+    });
 }
 
 void TfrmValidacao::definirFontesECores() {

@@ -10,7 +10,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "tests/app/controles.h"
 #include "app/edicao_mes.h"
@@ -93,6 +97,24 @@ TEST_F(SaidaDoMes, SemArquivoDoMesAGradeFicaVaziaEAFaixaDizPorque) {
               QStringLiteral("Nenhuma validação guardada de SBXX para 04/2020."));
     EXPECT_TRUE(ui::controle<QWidget>(*t.janela, "painelSituacao")->isVisible());
     EXPECT_TRUE(t.dialogos.mostradas.empty());
+}
+
+TEST_F(SaidaDoMes, ArquivoRegravadoQueNaoServeMaisEsvaziaAGradeEACaixaDizPorque) {
+    // Linhas bastantes para a grade ler do disco, e não da memória, ao descer.
+    gravarArquivoCriticasSbxx(t.pastaPrograma(), std::vector<std::string>(4000, kCritica1));
+    digitarESair(QStringLiteral("032020"));
+    QAbstractItemModel* modelo = ui::grid(*t.janela)->model();
+    ASSERT_EQ(modelo->rowCount(), 4000);
+    const auto arquivo = t.pastaPrograma() / "SBXX202003.vrt";
+    const auto hora = std::filesystem::last_write_time(arquivo);
+    escreverBytes(arquivo, "isto não é um arquivo de críticas\r\n");
+    std::filesystem::last_write_time(arquivo, hora + std::chrono::seconds(2));
+    EXPECT_EQ(modelo->index(3000, 6).data().toString(), QString());
+    QApplication::processEvents();
+    const std::vector<QString> erros = t.dialogos.textos(CaixaMostrada::Tipo::Erro);
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_TRUE(erros[0].contains(QStringLiteral("Arquivo de críticas inválido"))) << erros[0].toStdString();
+    EXPECT_EQ(modelo->index(0, 6).data().toString(), QString());
 }
 
 // Pasta do programa pronta para uma execução de SBXX, classe V, março de 2020.
