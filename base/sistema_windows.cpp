@@ -914,6 +914,9 @@ bool pastaPermiteGravar(const std::filesystem::path& pasta) {
     return h.valida() || ::GetLastError() == ERROR_FILE_EXISTS;
 }
 
+// O Windows não limita o espaço de endereços de um processo assim.
+bool enderecosLimitados() { return false; }
+
 }  // namespace orbe::sistema
 
 namespace orbe {

@@ -114,6 +114,7 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     orbe::RelogioDoSistema relogio;
     orbe::ExecucaoValidacao execucao(janela, pasta, relogio);
     execucao.observar(&criticas);
+    if (opcoes.nucleos) execucao.usarNucleos(*opcoes.nucleos);
     orbe::ResultadoExecucao resultado = execucao.executar();
 
     const bool concluida = resultado != orbe::ResultadoExecucao::Encerrada;
