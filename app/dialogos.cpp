@@ -1,8 +1,10 @@
 #include "app/dialogos.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace {
 
@@ -34,10 +36,14 @@ void DialogosQt::erro(QWidget* pai, const QString& texto) {
 std::optional<QString> DialogosQt::perguntarTexto(QWidget* pai, const QString& titulo,
                                                   const QString& rotulo,
                                                   const QString& padrao) {
-    bool ok = false;
-    QString resposta = QInputDialog::getText(pai, titulo, rotulo, QLineEdit::Normal, padrao, &ok);
-    if (!ok) return std::nullopt;
-    return resposta;
+    QInputDialog caixa(pai);
+    caixa.setWindowTitle(titulo);
+    caixa.setLabelText(rotulo);
+    caixa.setTextValue(padrao);
+    // Larga o bastante para o título inteiro na moldura (a do sistema corta o que não cabe).
+    caixa.setMinimumWidth(std::max(320, QFontMetrics(caixa.font()).horizontalAdvance(titulo) + 160));
+    if (caixa.exec() != QDialog::Accepted) return std::nullopt;
+    return caixa.textValue();
 }
 
 QString filtrosAbrir() {

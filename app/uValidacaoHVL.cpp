@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -80,6 +81,8 @@ TfrmValidacao::TfrmValidacao(AmbienteJanela ambiente, QWidget* pai)
     criarMenuGrade();
     ligarEventos();
     resize(758, 311);  // o tamanho desenhado da área cliente
+    // Menor que o desenhado, o Buscar e a grade sairiam da janela.
+    setMinimumSize(758, 311);
     // Uma planilha solta na janela é escolhida como pelo Buscar.
     setAcceptDrops(true);
 }
@@ -99,6 +102,8 @@ void TfrmValidacao::criarControles() {
     figura.loadFromData(reinterpret_cast<const uchar*>(logo_.data()),
                         static_cast<uint>(logo_.size()), "JPG");
     Image1->setPixmap(figura);
+    // O logotipo também na barra de título e na de tarefas, nos dois sistemas.
+    if (!figura.isNull()) setWindowIcon(QIcon(figura));
     // Ajusta-se ao tamanho da figura (82 x 85).
     Image1->setGeometry(QRect(QPoint(8, 18), figura.isNull() ? QSize(82, 85) : figura.size()));
 

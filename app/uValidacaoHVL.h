@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialogos.h"
@@ -161,15 +162,27 @@ private:
     void mostrarPlanilha(const QString& caminho);
     void mostrarPastaDoPrograma();
     void avisarListasConferidas();
-    std::string lerOuPerguntarCodigo();
-    std::string perguntarCodigo();
+    // O código de vrt.dll; perguntar fica verdadeiro sem o arquivo (ou com ele vazio).
+    std::string lerCodigo(bool& perguntar);
+    void perguntarCodigoDaPrimeiraVez();
+    // A pergunta do código; grava vrt.dll com a resposta. Vazio quando cancelada.
+    std::optional<std::string> perguntarCodigo(const QString& atual);
+    // O clique no código do aeroporto: pergunta de novo e, confirmando, regrava vrt.dll.
+    void trocarCodigo();
+    void mostrarCodigo();
     // As linhas selecionadas da grade, colunas visíveis separadas por tabulação.
     void copiarLinhasSelecionadas();
     void abrirMenuGradeNoItemAtual();
     std::filesystem::path exportarGrade();
-    // A planilha marcada da última execução, gravada na pasta temporária e aberta.
-    void abrirPlanilhaMarcada();
-    std::filesystem::path gravarPlanilhaMarcada();
+    // A planilha marcada da última execução, gravada na pasta temporária e aberta; com uma
+    // célula (linha e coluna a partir de 1), aberta nela.
+    void abrirPlanilhaMarcada(int linhaEmFoco, int colunaEmFoco);
+    std::filesystem::path gravarPlanilhaMarcada(int linhaEmFoco, int colunaEmFoco);
+    // O relatório de visualização, feito da grade (o item "Visualizar relatório" do menu).
+    void visualizarRelatorio();
+    // A célula (linha, coluna) da crítica da linha `linhaGrade` da grade, pelas críticas
+    // guardadas da execução; vazio se não há.
+    std::optional<std::pair<int, int>> celulaDaCritica(int linhaGrade);
     std::filesystem::path pastaExportacao() const;
     // Entrega o arquivo (ou a pasta) ao programa que o mostra; se nenhum o abrir, uma caixa
     // diz qual era (oQue: "o relatório", "a planilha exportada"...).

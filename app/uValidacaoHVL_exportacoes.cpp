@@ -74,7 +74,7 @@ std::filesystem::path TfrmValidacao::exportarGrade() {
     return destino;
 }
 
-void TfrmValidacao::abrirPlanilhaMarcada() {
+void TfrmValidacao::abrirPlanilhaMarcada(int linhaEmFoco, int colunaEmFoco) {
     if (emExecucao_) return;
     if (!criticasExecucao_ || !criticasExecucao_->conclusao()) {
         mensagemInformacao(orbe::win1252DeUtf8(
@@ -86,19 +86,19 @@ void TfrmValidacao::abrirPlanilhaMarcada() {
     std::filesystem::path destino;
     {
         CursorOcupadoNoComando ocupado(*this);
-        falha = falhaDe([&] { destino = gravarPlanilhaMarcada(); });
+        falha = falhaDe([&] { destino = gravarPlanilhaMarcada(linhaEmFoco, colunaEmFoco); });
     }
     if (falha) return mensagemErro(*falha);
     abrirComAviso(destino, QStringLiteral("a planilha marcada"));
 }
 
-std::filesystem::path TfrmValidacao::gravarPlanilhaMarcada() {
+std::filesystem::path TfrmValidacao::gravarPlanilhaMarcada(int linhaEmFoco, int colunaEmFoco) {
     const std::filesystem::path& planilha = criticasExecucao_->conclusao()->planilha;
     const std::filesystem::path destino = reservarNomeLivre(
         pastaExportacao(), orbe::sistema::utf8DoCaminho(planilha.stem()) + "_marcada_" + carimbo(ambiente_.relogio.agora()));
     try {
         const NumerosComPonto numeros;
-        orbe::gravarPlanilhaMarcada(*criticasExecucao_, destino);
+        orbe::gravarPlanilhaMarcada(*criticasExecucao_, destino, linhaEmFoco, colunaEmFoco);
     } catch (...) {
         std::error_code ignorado;
         std::filesystem::remove(destino, ignorado);

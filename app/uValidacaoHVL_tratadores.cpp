@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
 #include <QClipboard>
 #include <QItemSelectionModel>
@@ -119,8 +120,8 @@ void TfrmValidacao::criarMenuGrade() {
     QAction* exportar = novoItemMenuGrade(QStringLiteral("Exportar para planilha…"),
                                           [this] { btnPDFClick(grid); });
     exportar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    novoItemMenuGrade(QStringLiteral("Visualizar relatório"), [this] { gridDblClick(grid); });
-    novoItemMenuGrade(QStringLiteral("Abrir planilha marcada"), [this] { abrirPlanilhaMarcada(); });
+    novoItemMenuGrade(QStringLiteral("Visualizar relatório"), [this] { visualizarRelatorio(); });
+    novoItemMenuGrade(QStringLiteral("Abrir planilha marcada"), [this] { abrirPlanilhaMarcada(0, 0); });
     QAction* copiar = novoItemMenuGrade(QStringLiteral("Copiar linhas"), [this] { copiarLinhasSelecionadas(); });
     copiar->setShortcut(QKeySequence::Copy);
     // Só com o foco na grade: nos campos de texto o Ctrl+C copia o texto deles.
@@ -201,7 +202,7 @@ void TfrmValidacao::ligarEventos() {
     });
     connect(painelSituacao_, &PainelSituacao::abrirRelatorio, this,
             [this] { abrirComAviso(relatorioDoFim_, QStringLiteral("o relatório")); });
-    connect(painelSituacao_, &PainelSituacao::abrirPlanilhaMarcada, this, [this] { abrirPlanilhaMarcada(); });
+    connect(painelSituacao_, &PainelSituacao::abrirPlanilhaMarcada, this, [this] { abrirPlanilhaMarcada(0, 0); });
     connect(painelSituacao_, &PainelSituacao::abrirPastaPrograma, this,
             [this] { abrirComAviso(ambiente_.pastaPrograma, QStringLiteral("a pasta do programa")); });
     edArquivo->installEventFilter(this);
@@ -209,6 +210,9 @@ void TfrmValidacao::ligarEventos() {
     btnAbrirArquivo->installEventFilter(this);
     btnExecutar->installEventFilter(this);
     grid->installEventFilter(this);
+    lblAeroporto->installEventFilter(this);
+    lblAeroporto->setCursor(Qt::PointingHandCursor);
+    lblAeroporto->setToolTip(QStringLiteral("Clique para informar ou trocar o código ICAO do aeroporto"));
     grid->viewport()->installEventFilter(this);
     grid->horizontalHeader()->viewport()->installEventFilter(this);
     grid->verticalHeader()->viewport()->installEventFilter(this);
@@ -239,14 +243,26 @@ bool TfrmValidacao::eventFilter(QObject* objeto, QEvent* evento) {
             return true;
         }
     }
+    if (evento->type() == QEvent::MouseButtonRelease && objeto == lblAeroporto &&
+        static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
+        trocarCodigo();
+        return true;
+    }
     if (evento->type() == QEvent::MouseButtonDblClick) {
         if (objeto == edArquivo) {
             edArquivoDblClick(edArquivo);
             return true;
         }
-        if (grid && (objeto == grid->viewport() || objeto == grid->horizontalHeader()->viewport() ||
-            objeto == grid->verticalHeader()->viewport())) {
+        if (grid && objeto == grid->viewport()) {
+            // A linha sob o ponteiro é a do duplo clique.
+            const QModelIndex sob = grid->indexAt(static_cast<QMouseEvent*>(evento)->position().toPoint());
+            if (sob.isValid()) grid->setCurrentIndex(sob);
+            else grid->setCurrentIndex({});
             gridDblClick(grid);
+            return true;
+        }
+        if (grid && (objeto == grid->horizontalHeader()->viewport() || objeto == grid->verticalHeader()->viewport())) {
+            visualizarRelatorio();
             return true;
         }
     }
@@ -261,12 +277,19 @@ void TfrmValidacao::comCaixaDeErro(const std::function<void()>& comando) {
 void TfrmValidacao::FormShow(QObject*) {
     preferencias_ = PreferenciasJanela::ler(ambiente_.pastaPrograma);
     if (!preferencias_.mes.isEmpty() && !MaskEdit1->mesReferencia().digitado()) MaskEdit1->setText(preferencias_.mes);
-    codigo_ = lerOuPerguntarCodigo();
-    definirTexto(lblAeroporto, deWin1252(codigo_));
+    bool perguntar = false;
+    codigo_ = lerCodigo(perguntar);
+    mostrarCodigo();
     grid->hide();
     ierros_ = 0;
     edArquivo->setFocus(Qt::OtherFocusReason);
     avisarListasConferidas();
+    // A pergunta da primeira vez depois de a janela aparecer pintada, não sobre um retângulo vazio.
+    if (perguntar) QTimer::singleShot(0, this, [this] { perguntarCodigoDaPrimeiraVez(); });
+}
+
+void TfrmValidacao::mostrarCodigo() {
+    definirTexto(lblAeroporto, codigo_.empty() ? QStringLiteral("(não informado)") : deWin1252(codigo_));
 }
 
 // Uma versão nova do pacote trocou ou deixou listas do usuário: dito uma vez, na primeira
@@ -278,7 +301,7 @@ void TfrmValidacao::avisarListasConferidas() {
     ambiente_.dialogos.informacao(this, frases.join(QStringLiteral("\n\n")));
 }
 
-std::string TfrmValidacao::lerOuPerguntarCodigo() {
+std::string TfrmValidacao::lerCodigo(bool& perguntar) {
     std::optional<std::string> lido;
     try {
         lido = orbe::lerCodigoAeroporto(ambiente_.pastaPrograma);
@@ -287,15 +310,25 @@ std::string TfrmValidacao::lerOuPerguntarCodigo() {
         mensagemErro(orbe::mensagemDaExcecao(e));
         return {};
     }
-    if (lido) return *lido;
-    return perguntarCodigo();
+    // Sem arquivo, ou com ele vazio (de uma pergunta cancelada em versões antigas): pergunta.
+    perguntar = !lido || lido->empty();
+    return lido.value_or(std::string());
 }
 
-std::string TfrmValidacao::perguntarCodigo() {
+void TfrmValidacao::perguntarCodigoDaPrimeiraVez() {
+    if (!codigo_.empty() || emExecucao_) return;
+    if (std::optional<std::string> novo = perguntarCodigo(QString())) codigo_ = *novo;
+    mostrarCodigo();
+}
+
+std::optional<std::string> TfrmValidacao::perguntarCodigo(const QString& atual) {
     std::optional<QString> resposta = ambiente_.dialogos.perguntarTexto(
         this, QStringLiteral("ORBE - Validação de Planilha de VRT"),
-        QStringLiteral("Código ICAO do Aeroporto"), QString());
-    const std::string respostaWin1252 = paraWin1252(resposta.value_or(QString()));
+        QStringLiteral("Código ICAO do Aeroporto"), atual);
+    // Cancelar (ou nada digitado) não grava nada: a pergunta volta no próximo início, e o clique
+    // no código do aeroporto a faz agora.
+    if (!resposta || resposta->trimmed().isEmpty()) return std::nullopt;
+    const std::string respostaWin1252 = paraWin1252(*resposta);
     try {
         return orbe::gravarCodigoAeroporto(ambiente_.pastaPrograma, respostaWin1252);
     } catch (const std::exception& e) {
@@ -304,6 +337,24 @@ std::string TfrmValidacao::perguntarCodigo() {
         return codigoDaResposta(respostaWin1252);
     }
 }
+
+void TfrmValidacao::trocarCodigo() {
+    if (emExecucao_) return;
+    std::optional<QString> resposta = ambiente_.dialogos.perguntarTexto(
+        this, QStringLiteral("ORBE - Validação de Planilha de VRT"),
+        QStringLiteral("Código ICAO do Aeroporto"), deWin1252(codigo_));
+    if (!resposta || resposta->trimmed().isEmpty()) return;
+    const std::string novo = codigoDaResposta(paraWin1252(*resposta));
+    if (novo == codigo_) return;
+    if (!codigo_.empty() &&
+        !ambiente_.dialogos.confirmacao(this, QStringLiteral("O código do aeroporto passa de %1 para %2, e o arquivo "
+                                                             "vrt.dll da pasta do programa é regravado. Deseja continuar?")
+                                                  .arg(deWin1252(codigo_), deWin1252(novo))))
+        return;
+    comCaixaDeErro([&] { codigo_ = orbe::gravarCodigoAeroporto(ambiente_.pastaPrograma, paraWin1252(*resposta)); });
+    mostrarCodigo();
+}
+
 void TfrmValidacao::btnAbrirArquivoClick(QObject*) {
     if (emExecucao_) return;  // a execução em curso ainda lê este caminho
     if (MaskEdit1->recusaPendente()) return;
@@ -392,6 +443,13 @@ void TfrmValidacao::btnExecutarClick(QObject*) {
     if (emExecucao_) return;
     // Clicar aqui com o ano incompleto no mês só mostra a recusa; a execução não começa.
     if (MaskEdit1->recusaPendente()) return;
+    if (codigo_.empty()) {
+        // Sem o código a classificação não acharia o aeroporto: diz onde informá-lo.
+        ambiente_.dialogos.informacao(this, QStringLiteral(
+            "O código ICAO do aeroporto não foi informado: clique em \"(não informado)\", ao lado de "
+            "\"Aeroporto:\", e informe-o."));
+        return;
+    }
     MarcaExecucao marca(emExecucao_);
     confirmacaoRecusada_ = false;
     gradeTocada_ = false;
@@ -500,6 +558,30 @@ void TfrmValidacao::mostrarFim(const orbe::ConclusaoExecucao& conclusao) {
 }
 
 void TfrmValidacao::gridDblClick(QObject*) {
+    if (emExecucao_) return;
+    // Numa crítica da validação feita aqui: a planilha marcada, aberta na célula dela.
+    const QModelIndex atual = grid->currentIndex();
+    if (atual.isValid() && criticasExecucao_ && criticasExecucao_->conclusao()) {
+        if (const std::optional<std::pair<int, int>> celula = celulaDaCritica(modelo_->linhaDaGrade(atual.row())))
+            return abrirPlanilhaMarcada(celula->first, celula->second);
+    }
+    visualizarRelatorio();
+}
+
+std::optional<std::pair<int, int>> TfrmValidacao::celulaDaCritica(int linhaGrade) {
+    std::optional<std::pair<int, int>> celula;
+    // A grade mostra o arquivo de críticas na mesma ordem em que as críticas foram guardadas.
+    falhaDe([&] {
+        orbe::CriticasDaExecucao::Leitor leitor = criticasExecucao_->percorrer();
+        const orbe::CriticaGuardada* critica = nullptr;
+        for (int k = 1; k <= linhaGrade && (critica = leitor.proxima()); ++k) {
+        }
+        if (critica && critica->campo == grade_.celula(linhaGrade, 5)) celula = {{critica->linha, critica->coluna}};
+    });
+    return celula;
+}
+
+void TfrmValidacao::visualizarRelatorio() {
     if (emExecucao_) return;
     comCaixaDeErro([this] {
         auto caminho = orbe::relatorioVisualizacao(

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace orbe {
 
@@ -63,7 +64,11 @@ std::string utf8DeWin1252(std::string_view win1252) {
     return saida;
 }
 
-std::string win1252DeUtf8(std::string_view utf8) {
+namespace {
+
+// UTF-8 para windows-1252; foraDaPagina(c, saida) escreve o caractere que a página não tem.
+template <typename ForaDaPagina>
+std::string converterParaWin1252(std::string_view utf8, ForaDaPagina foraDaPagina) {
     std::string saida;
     saida.reserve(utf8.size());
     std::size_t i = 0;
@@ -107,10 +112,29 @@ std::string win1252DeUtf8(std::string_view utf8) {
             i += lidos;
             continue;
         }
-        saida += byteDoCaractere(c);
+        const char byte = byteDoCaractere(c);
+        if (byte == kInterrogacao) {
+            foraDaPagina(c, saida);
+        } else {
+            saida += byte;
+        }
         i += comprimento;
     }
     return saida;
+}
+
+}  // namespace
+
+std::string win1252DeUtf8(std::string_view utf8) {
+    return converterParaWin1252(utf8, [](char32_t, std::string& saida) { saida += kInterrogacao; });
+}
+
+std::string win1252DeUtf8ComReferencias(std::string_view utf8) {
+    return converterParaWin1252(utf8, [](char32_t c, std::string& saida) {
+        saida += "&#";
+        saida += std::to_string(static_cast<std::uint32_t>(c));
+        saida += ';';
+    });
 }
 
 std::string win1252DeUtf16(std::u16string_view utf16) {

@@ -14,6 +14,10 @@ std::string utf8DeWin1252(std::string_view win1252);
 // Caractere que windows-1252 não tem, ou sequência UTF-8 inválida: "?".
 std::string win1252DeUtf8(std::string_view utf8);
 
+// Para HTML em windows-1252: o caractere que a página não tem vira a referência numérica
+// "&#321;" (o navegador mostra o caractere); sequência UTF-8 inválida, "?".
+std::string win1252DeUtf8ComReferencias(std::string_view utf8);
+
 // Acrescenta o caractere c, em UTF-8, ao fim de saida.
 void acrescentarUtf8(std::string& saida, char32_t c);
 

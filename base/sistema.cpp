@@ -559,6 +559,7 @@ TravaExclusiva::TravaExclusiva(const std::filesystem::path& arquivo, std::error_
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        if ((erro = sondar(sonda, Operacao::consultar, arquivo))) return;
         if (nomeLevaAoAberto(fd.get(), arquivo)) {
             estado_ = std::make_unique<Estado>(Estado{Descritor(fd.soltar()), arquivo});
             return;

@@ -244,7 +244,8 @@ bool enderecosLimitados();
 std::vector<std::string> argumentosDoPrograma(int argc, char** argv);
 
 // Enquanto existe, o console mostra UTF-8 (Windows: página de código 65001, a anterior
-// volta no fim); no Linux não faz nada.
+// volta no fim, e também no Ctrl+C, no Ctrl+Break e no fechamento do console); no Linux não
+// faz nada.
 class ConsoleUtf8 {
 public:
     ConsoleUtf8();

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -707,6 +708,7 @@ TravaExclusiva::TravaExclusiva(const std::filesystem::path& arquivo, std::error_
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        if ((erro = sondar(sonda, Operacao::consultar, arquivo))) return;
         if (!pendenteDeRemocao(h.get())) {
             estado_ = std::make_unique<Estado>(Estado{std::move(h)});
             return;
@@ -886,12 +888,34 @@ std::vector<std::string> argumentosDoPrograma(int argc, char** argv) {
     return argumentos;
 }
 
+namespace {
+
+// A página do console antes do programa, para o tratador de Ctrl+C e do fechamento do console:
+// o Windows chama o tratador numa linha de execução sua, sem argumento nosso, então ela fica
+// aqui (uma por processo, como o próprio console).
+std::atomic<unsigned> paginaParaRestaurar{0};
+
+BOOL WINAPI restaurarPaginaNoSinal(DWORD) {
+    if (const unsigned pagina = paginaParaRestaurar.load(); pagina != 0) ::SetConsoleOutputCP(pagina);
+    return FALSE;  // o tratador seguinte (o do sistema, no fim) encerra o programa como sempre
+}
+
+}  // namespace
+
+// Ctrl+C, Ctrl+Break ou o console fechado encerram o programa sem passar pelo destrutor: o
+// tratador devolve a página antes, e o prompt do usuário não fica em 65001.
 ConsoleUtf8::ConsoleUtf8() : paginaAnterior_(::GetConsoleOutputCP()) {
-    if (paginaAnterior_ != 0 && paginaAnterior_ != CP_UTF8) ::SetConsoleOutputCP(CP_UTF8);
+    if (paginaAnterior_ == 0 || paginaAnterior_ == CP_UTF8) return;
+    paginaParaRestaurar.store(paginaAnterior_);
+    ::SetConsoleCtrlHandler(restaurarPaginaNoSinal, TRUE);
+    ::SetConsoleOutputCP(CP_UTF8);
 }
 
 ConsoleUtf8::~ConsoleUtf8() {
-    if (paginaAnterior_ != 0 && paginaAnterior_ != CP_UTF8) ::SetConsoleOutputCP(paginaAnterior_);
+    if (paginaAnterior_ == 0 || paginaAnterior_ == CP_UTF8) return;
+    ::SetConsoleOutputCP(paginaAnterior_);
+    ::SetConsoleCtrlHandler(restaurarPaginaNoSinal, FALSE);
+    paginaParaRestaurar.store(0);
 }
 
 std::filesystem::path pastaDoUsuario() {

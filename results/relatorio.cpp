@@ -187,6 +187,11 @@ std::string escaparHtml(std::string_view texto) {
     return s;
 }
 
+// & < > " são ASCII: escapados ainda em UTF-8, o "&" das referências não é escapado de novo.
+std::string escaparHtmlDeUtf8(std::string_view textoUtf8) {
+    return win1252DeUtf8ComReferencias(escaparHtml(textoUtf8));
+}
+
 bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg, sistema::Sonda* sonda) {
     try {
         gravarArquivoAtomico(nomes::logotipo(pastaPrograma), bytesJpeg, sonda);
@@ -232,7 +237,7 @@ void montarPaginaExecucao(Linhas& l, const DadosRelatorioExecucao& dados, const 
                                  regional::formatarMilhar(dados.ierros)});
     if (dados.ierros <= 0) {
         l.push_back("<td>&nbsp<p>&nbsp<p>Nenhum erro foi detectado no arquivo ");
-        l.push_back(escaparHtml(dados.ultimoCsv) + ".");
+        l.push_back(escaparHtmlDeUtf8(dados.ultimoCsvUtf8) + ".");
         l.push_back(textos().foiGerado);
         linhaCodigo(l, dados.codigoValidacao);
     } else {

@@ -21,6 +21,9 @@ namespace orbe {
 
 // & < > " viram entidades (windows-1252 entra e sai).
 std::string escaparHtml(std::string_view texto);
+// O mesmo com um texto UTF-8 (um caminho), que sai em windows-1252: o caractere que a página
+// não tem ("Ł", "東") vira referência numérica, e o navegador mostra o nome certo.
+std::string escaparHtmlDeUtf8(std::string_view textoUtf8);
 
 // Grava o logotipo como "orbe.jpg" na pasta; falso quando não conseguiu.
 bool gravarLogo(const std::filesystem::path& pastaPrograma, std::string_view bytesJpeg,
@@ -32,7 +35,7 @@ struct DadosRelatorioExecucao {
     DataHora momento;            // quando a página é montada
     std::int64_t quantidadeLinhas = 0;
     int ierros = 0;
-    std::string ultimoCsv;       // caminho completo da última cópia CSV (windows-1252)
+    std::string ultimoCsvUtf8;   // caminho completo da última cópia CSV (UTF-8)
     std::string codigoValidacao; // 20 caracteres, execução sem críticas
     Data hoje;
 };

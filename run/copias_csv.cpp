@@ -36,6 +36,43 @@ std::string limparNomePlanilhaUtf8(std::string_view nome) {
 
 namespace {
 
+bool mesmaLetraAscii(char a, char b) {
+    auto maiuscula = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return maiuscula(a) == maiuscula(b);
+}
+
+bool comecaSemCaixa(std::string_view texto, std::string_view prefixo) {
+    if (texto.size() < prefixo.size()) return false;
+    for (std::size_t i = 0; i < prefixo.size(); ++i)
+        if (!mesmaLetraAscii(texto[i], prefixo[i])) return false;
+    return true;
+}
+
+// O radical (antes do primeiro ".", sem os brancos do fim) é um dispositivo do Windows?
+bool dispositivoDoWindows(std::string_view radical) {
+    for (std::string_view nome : {"CON", "PRN", "AUX", "NUL"})
+        if (radical.size() == 3 && comecaSemCaixa(radical, nome)) return true;
+    for (std::string_view nome : {"COM", "LPT"}) {
+        if (!comecaSemCaixa(radical, nome)) continue;
+        const std::string_view numero = radical.substr(3);
+        if (numero.size() == 1 && numero[0] >= '0' && numero[0] <= '9') return true;
+        // ¹ ² ³ em UTF-8: o Windows também os toma por algarismos aqui.
+        if (numero == "\xC2\xB9" || numero == "\xC2\xB2" || numero == "\xC2\xB3") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string evitarNomeDeDispositivo(std::string nome) {
+    std::size_t fim = std::min(nome.find('.'), nome.size());
+    while (fim > 0 && nome[fim - 1] == ' ') --fim;
+    if (dispositivoDoWindows(std::string_view(nome).substr(0, fim))) nome.insert(fim, "_");
+    return nome;
+}
+
+namespace {
+
 // O caractere minúsculo correspondente, nas faixas que o Windows iguala sem distinguir caixa.
 char32_t minuscula(char32_t c) {
     if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
@@ -70,7 +107,8 @@ std::string chaveSemCaixa(std::string_view nome) {
 
 namespace {
 
-// O nome limpo da planilha i (da segunda em diante), em UTF-8, sem ".csv"; lança orbe::Erro
+// O nome limpo da planilha i (da segunda em diante), em UTF-8, sem ".csv" e sem tomar o nome
+// de um dispositivo do Windows; lança orbe::Erro
 // quando ele não serve para nome de arquivo (vazio, "." ou "..", caractere de controle).
 std::string baseDaCopia(const planilha::PastaTrabalho& pasta, int indice) {
     const std::string nome = pasta.nomePlanilhaUtf8(indice);
@@ -79,7 +117,7 @@ std::string baseDaCopia(const planilha::PastaTrabalho& pasta, int indice) {
         throw Erro("O nome da planilha \"" + controlesVisiveis(nome) +
                    "\" não serve para nome de arquivo na pasta do programa (vazio, \".\" ou \"..\", ou com "
                    "quebra de linha ou outro caractere de controle): mude o nome da planilha e valide de novo.");
-    return limpo;
+    return evitarNomeDeDispositivo(limpo);
 }
 
 }  // namespace

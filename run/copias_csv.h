@@ -18,6 +18,12 @@ std::string limparNomePlanilha(std::string_view nome);
 // fica no nome da cópia, em vez de virar "?" e sumir com a limpeza.
 std::string limparNomePlanilhaUtf8(std::string_view nomeUtf8);
 
+// Um nome que o Windows tomaria por dispositivo (CON, PRN, AUX, NUL, COM0–COM9, LPT0–LPT9 e
+// COM¹²³/LPT¹²³, em qualquer caixa, antes do primeiro "." e sem os brancos do fim) ganha "_"
+// logo depois do nome do dispositivo: "Aux" dá "Aux_", "con.txt" dá "con_.txt". Os outros
+// ficam como estão. O mesmo em todo sistema, para as cópias terem os mesmos nomes.
+std::string evitarNomeDeDispositivo(std::string nomeUtf8);
+
 // Chave de comparação sem maiúsculas de um nome UTF-8, a mesma nos dois sistemas: as letras
 // latinas, gregas e cirílicas que os sistemas de arquivos do Windows igualam.
 std::string chaveSemCaixa(std::string_view nomeUtf8);

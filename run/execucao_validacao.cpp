@@ -60,8 +60,6 @@ private:
     bool progressoEscondido_ = false;
 };
 
-std::string paraWin1252(const std::filesystem::path& caminho) { return win1252DeUtf8(sistema::utf8DoCaminho(caminho)); }
-
 // Só o arquivo de trava dá a pasta como aberta (ele pode ter sobrado de um programa encerrado de
 // repente): a mensagem o nomeia, e diz quem o criou, para o usuário saber o que fechar ou apagar.
 // Em UTF-8: os nomes de arquivo vão inteiros.
@@ -332,7 +330,7 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     dados.momento = relogio_.agora();
     dados.quantidadeLinhas = quantidadeLinhas_;
     dados.ierros = ierros;
-    dados.ultimoCsv = ultimoCsv.empty() ? std::string() : paraWin1252(ultimoCsv);
+    dados.ultimoCsvUtf8 = ultimoCsv.empty() ? std::string() : sistema::utf8DoCaminho(ultimoCsv);
     dados.codigoValidacao = codigoValidacao;
     dados.hoje = dados.momento.data;
     relatorioExecucao(pasta_, dados, criticasDoArquivo(arquivoCriticas_), janela_.bytesLogo(),

@@ -17,7 +17,8 @@ std::vector<planilha::ContagemResumo> paraResumo(const std::vector<Contagem>& co
 
 }  // namespace
 
-void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::path& destino) {
+void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::path& destino, int linhaEmFoco,
+                           int colunaEmFoco) {
     if (!criticas.conclusao()) throw Erro("A planilha marcada só existe depois de uma validação concluída.");
     const ConclusaoExecucao& conclusao = *criticas.conclusao();
     if (!criticas.identidadePlanilha() || sistema::identidadeArquivo(conclusao.planilha) != criticas.identidadePlanilha())
@@ -42,6 +43,8 @@ void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::
     };
     conteudo.porCampo = paraResumo(criticas.porCampo());
     conteudo.porTipoMensagem = paraResumo(criticas.porTipoMensagem());
+    conteudo.linhaEmFoco = linhaEmFoco;
+    conteudo.colunaEmFoco = colunaEmFoco;
     planilha::gravarPlanilhaMarcada(conteudo, destino);
 }
 

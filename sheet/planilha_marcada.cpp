@@ -148,7 +148,15 @@ void GravacaoMarcada::gravarCabecalhos() {
     worksheet_set_column(criticas_, 3, 3, 28, nullptr);
     worksheet_set_column(criticas_, 4, 4, 80, nullptr);
 
-    worksheet_freeze_panes(pesquisa_, 1, 0);
+    if (c_.linhaEmFoco >= 1 && c_.colunaEmFoco >= 1) {
+        // A parte de baixo dos títulos congelados começa umas linhas acima da célula em foco.
+        const auto linha = static_cast<lxw_row_t>(c_.linhaEmFoco - 1);
+        const auto coluna = static_cast<lxw_col_t>(c_.colunaEmFoco - 1);
+        worksheet_freeze_panes_opt(pesquisa_, 1, 0, std::max<lxw_row_t>(1, linha > 5 ? linha - 5 : 1), 0, 0);
+        worksheet_set_selection(pesquisa_, linha, coluna, linha, coluna);
+    } else {
+        worksheet_freeze_panes(pesquisa_, 1, 0);
+    }
     if (c_.linhas >= 1 && c_.colunas >= 1)
         worksheet_autofilter(pesquisa_, 0, 0, static_cast<lxw_row_t>(c_.linhas - 1),
                              static_cast<lxw_col_t>(c_.colunas - 1));
@@ -191,6 +199,7 @@ void GravacaoMarcada::gravarNota(int linha, int coluna, const std::string& texto
     opcoes.width = 360;
     const auto linhasTexto = static_cast<int>(std::count(texto.begin(), texto.end(), '\n') + texto.size() / 55 + 1);
     opcoes.height = static_cast<std::uint16_t>(std::min(400, 10 + 15 * linhasTexto));
+    if (linha == c_.linhaEmFoco && coluna == c_.colunaEmFoco) opcoes.visible = LXW_COMMENT_DISPLAY_VISIBLE;
     conferir(worksheet_write_comment_opt(pesquisa_, static_cast<lxw_row_t>(linha - 1),
                                          static_cast<lxw_col_t>(coluna - 1), texto.c_str(), &opcoes),
              "Pesquisa", linha, coluna);

@@ -39,6 +39,10 @@ struct ConteudoPlanilhaMarcada {
     std::function<bool(MarcaCritica&)> proximaCritica;
     std::vector<ContagemResumo> porCampo;
     std::vector<ContagemResumo> porTipoMensagem;
+    // A célula da "Pesquisa" que a pasta abre selecionada, à vista, com a sua nota aberta
+    // (0: a primeira, sem nota aberta).
+    int linhaEmFoco = 0;
+    int colunaEmFoco = 0;
 };
 
 // Só as primeiras críticas levam uma ligação de verdade (o limite do Excel por planilha);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # make deb: build Release para Linux e o pacote Debian em build/deb/: os programas em /usr/bin,
 # as listas de referência e o manifesto delas em /usr/share/orbe-validador (a pasta por usuário,
-# a do programa instalado para qualquer um, root também, é semeada daí),
-# atalho do menu e ícone. Depends pelo dpkg-shlibdeps, mais os plugins de plataforma do Qt.
+# a do programa instalado para qualquer um, root também, é semeada daí), as planilhas de exemplo
+# em /usr/share/orbe-validador/exemplo, atalho do menu, ícone e o arquivo de direitos autorais.
+# Depends pelo dpkg-shlibdeps, mais os plugins de plataforma do Qt e a fonte que a janela procura
+# primeiro (app/fonte_janela.cpp).
 # Uso: construir-deb.sh [PASTA]   (JOBS núcleos)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -26,13 +28,16 @@ cmake -G Ninja -Wno-dev -S "$raiz" -B "$compilacao" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$compilacao" -j "$jobs" --target orbe-validar orbe-validacao
 
 rm -rf "$raiz_pacote"
-install -d "$raiz_pacote/DEBIAN" "$raiz_pacote/usr/bin" "$raiz_pacote/usr/share/$pacote" \
+install -d "$raiz_pacote/DEBIAN" "$raiz_pacote/usr/bin" "$raiz_pacote/usr/share/$pacote/exemplo" \
     "$raiz_pacote/usr/share/applications" "$raiz_pacote/usr/share/icons/hicolor/128x128/apps" \
     "$raiz_pacote/usr/share/doc/$pacote"
 install -m 755 -s "$compilacao/cli/orbe-validar" "$compilacao/app/orbe-validacao" "$raiz_pacote/usr/bin/"
 # As listas e o manifesto delas: onde ele está o programa se sabe instalado (a pasta do
 # programa é a do usuário), e por ele uma lista que o usuário nunca mudou é trocada pela nova.
 install -m 644 "$raiz"/exemplo/vrt{1,2,3,4}.dll "$raiz"/exemplo/listas-do-pacote.txt "$raiz_pacote/usr/share/$pacote/"
+# Para experimentar sem um clone: uma planilha com críticas e uma sem nenhuma.
+install -m 644 "$raiz"/exemplo/*.xlsx "$raiz_pacote/usr/share/$pacote/exemplo/"
+install -m 644 "$raiz/scripts/debian/copyright" "$raiz_pacote/usr/share/doc/$pacote/copyright"
 convert "$raiz/app/recursos/orbe.jpg" -background white -gravity center -extent 85x85 -resize 128x128 \
     "$raiz_pacote/usr/share/icons/hicolor/128x128/apps/orbe-validacao.png"
 cat > "$raiz_pacote/usr/share/applications/orbe-validacao.desktop" <<'DESKTOP'
@@ -57,8 +62,10 @@ depende="$(cd "$temporaria" && dpkg-shlibdeps -O "$raiz_pacote/usr/bin/orbe-vali
     "$raiz_pacote/usr/bin/orbe-validacao" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')"
 [ -n "$depende" ] || { echo "dpkg-shlibdeps não deu as dependências." >&2; exit 1; }
 # O plugin xcb está em libqt6gui6; qt6-qpa-plugins é o resto das plataformas, que a
-# instalação sem recomendados deixaria de fora.
-depende="$depende, qt6-qpa-plugins"
+# instalação sem recomendados deixaria de fora. A Tahoma não existe no Debian: a primeira da
+# lista da janela que existe é a Liberation Sans; sem ela fica a DejaVu Sans, larga demais, e
+# os rótulos invadem os campos.
+depende="$depende, qt6-qpa-plugins, fonts-liberation | fonts-liberation2"
 tamanho="$(du -sk --exclude=DEBIAN "$raiz_pacote" | cut -f1)"
 
 cat > "$raiz_pacote/DEBIAN/control" <<CONTROL

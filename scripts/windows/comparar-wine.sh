@@ -29,7 +29,8 @@ cp "$EXEMPLO"/vrt*.dll "$T/modelos/listas/"
 cp "$EXEMPLO"/vrt[1-4].dll "$T/modelos/sem_codigo/"
 
 # Troca, num arquivo (bytes quaisquer), a grafia da pasta de cada lado por um marcador, nas
-# formas UTF-8 e windows-1252 (o relatório é windows-1252; o que não cabe nele vira "?"), e
+# formas UTF-8 e windows-1252 (o que não cabe nele vira "?", ou no relatório a referência
+# numérica), e
 # o momento do processamento (linha 2 do arquivo de críticas, "Data Processamento" do relatório).
 normalizar() {
     local arquivo=$1 lado=$2 pasta=$3
@@ -46,8 +47,12 @@ normalizar() {
             use Encode qw(decode encode);
             sub w1252 { my $t = decode("UTF-8", $_[0]);
                         return join "", map { my $c = encode("cp1252", $_, sub { "?" }); $c } split //, $t; }
-            @trocas = ([$ENV{PASTA}, "<PASTA>"], [w1252($ENV{PASTA}), "<PASTA>"],
-                       [$ENV{ENTRADA_LADO}, "<ENTRADA>"], [w1252($ENV{ENTRADA_LADO}), "<ENTRADA>"]);
+            # O relatório escreve o que o windows-1252 não tem como referência numérica.
+            sub referencias { my $t = decode("UTF-8", $_[0]);
+                              return encode("cp1252", $t, sub { sprintf "&#%d;", $_[0] }); }
+            @trocas = ([$ENV{PASTA}, "<PASTA>"], [w1252($ENV{PASTA}), "<PASTA>"], [referencias($ENV{PASTA}), "<PASTA>"],
+                       [$ENV{ENTRADA_LADO}, "<ENTRADA>"], [w1252($ENV{ENTRADA_LADO}), "<ENTRADA>"],
+                       [referencias($ENV{ENTRADA_LADO}), "<ENTRADA>"]);
         }
         for my $t (@trocas) { my $de = quotemeta $t->[0]; s/$de/$t->[1]/g; }
         s{(<PASTA>|<ENTRADA>)\\}{$1/}g;

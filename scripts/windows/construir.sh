@@ -10,6 +10,8 @@ mkdir -p "$build"
 build="$(cd "$build" && pwd)"
 jobs="${JOBS:-4}"
 
+# O ícone dos programas sai do logotipo pelo ImageMagick; o manifesto é conferido pelo xmllint.
+instalar_pacotes imagemagick libxml2-utils
 mapfile -t prefixos < <(bash "$RAIZ_PROJETO/scripts/windows/construir-dependencias.sh" --qt)
 prefixo="${prefixos[0]}"
 qt="${prefixos[1]}"
@@ -24,4 +26,11 @@ cmake -G Ninja -Wno-dev -S "$RAIZ_PROJETO" -B "$build/compilacao" \
 cmake --build "$build/compilacao" -j "$jobs" --target orbe-validar orbe-validacao >&2
 
 bash "$RAIZ_PROJETO/scripts/windows/empacotar.sh" "$build/compilacao" "$qt" "$build/pacote"
+# Os programas do pacote (já sem os símbolos) lidos de volta: recursos, subsistema, importações.
+versao="$(sed -n 's/^project(orbe_validador VERSION \([0-9.]*\).*/\1/p' "$RAIZ_PROJETO/CMakeLists.txt")"
+conferir="$RAIZ_PROJETO/tests/windows"
+bash "$conferir/conferir-recursos.sh" "$build/pacote/orbe-validar.exe" orbe-validar.exe "$versao" console >/dev/null
+bash "$conferir/conferir-recursos.sh" "$build/pacote/orbe-validacao.exe" orbe-validacao.exe "$versao" janela >/dev/null
+bash "$conferir/conferir-importacoes.sh" "$build/pacote/orbe-validar.exe" >/dev/null
+avisar "Recursos, subsistemas e importações dos programas do pacote conferidos"
 bash "$RAIZ_PROJETO/scripts/windows/testar-instalador.sh" "$build/pacote"

@@ -54,7 +54,7 @@ while [ ${#pendentes[@]} -gt 0 ]; do
         else
             do_sistema[$chave]=1
         fi
-    done < <("$objdump" -p "$binario" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    done < <(LC_ALL=C "$objdump" -p "$binario" | sed -n 's/^[[:space:]]*DLL Name: //p')
 done
 avisar "DLLs do Windows (não vão no pacote): ${!do_sistema[*]}"
 
@@ -97,10 +97,11 @@ nsh="$temporaria/arquivos.nsh"
     done
     echo '!macroend'
 } > "$nsh"
-convert "$RAIZ_PROJETO/app/recursos/orbe.jpg" -background white -gravity center -extent 85x85 \
-    -define icon:auto-resize=256,48,32,16 "$temporaria/orbe.ico"
+# O ícone do instalador é o da janela, feito na construção (cmake/windows/gerar-icone.sh).
+icone="$compilacao/app/recursos-orbe-validacao/orbe.ico"
+[ -s "$icone" ] || { avisar "Falta $icone: a janela não foi construída."; exit 1; }
 
-makensis -V2 -INPUTCHARSET UTF8 -DVERSAO="$versao" -DARQUIVOS="$nsh" -DICONE="$temporaria/orbe.ico" \
+makensis -V2 -INPUTCHARSET UTF8 -DVERSAO="$versao" -DARQUIVOS="$nsh" -DICONE="$icone" \
     -DSAIDA="$destino/orbe-validador-$versao-instalador-x64.exe" \
     "$RAIZ_PROJETO/scripts/windows/instalador.nsi" >&2
 avisar "Pacote em $destino"

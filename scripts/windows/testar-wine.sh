@@ -15,8 +15,9 @@ jobs="${JOBS:-2}"
 inicio=$SECONDS
 etapa() { avisar "$1 ($((SECONDS - inicio)) s)"; }
 
-# perl com Encode normaliza as saídas na comparação.
-instalar_pacotes perl wine wine64 zip unzip
+# perl com Encode normaliza as saídas na comparação; o ImageMagick faz o ícone dos programas e o
+# xmllint lê de volta o manifesto deles.
+instalar_pacotes perl wine wine64 zip unzip imagemagick libxml2-utils
 prefixo="$(bash "$RAIZ_PROJETO/scripts/windows/construir-dependencias.sh")"
 etapa "dependências em $prefixo"
 
@@ -56,7 +57,8 @@ wineserver -p 2>/dev/null || true  # persistente: cada .exe não sobe o seu
 trap 'wineserver -k 2>/dev/null || true' EXIT
 etapa "wine pronto ($(wine --version))"
 
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 >&2
+# Num fuso que não é UTC (o wine segue o TZ do Linux): a hora local não se confunde com a universal.
+TZ=America/Sao_Paulo ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 >&2
 etapa "testes portáteis sob o wine"
 
 bash "$RAIZ_PROJETO/scripts/windows/comparar-wine.sh" \

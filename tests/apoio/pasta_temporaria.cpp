@@ -1,5 +1,9 @@
 #include "tests/apoio/pasta_temporaria.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -7,7 +11,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "base/sistema.h"
 
@@ -45,41 +48,41 @@ PastaTemporaria::~PastaTemporaria() {
     std::filesystem::remove_all(caminho_, ignorado);
 }
 
-namespace {
-
-// No Linux o inotify já tem o evento quando a gravação volta; o Windows (e mais ainda o wine,
-// que o recebe do inotify num outro processo) pode entregar o aviso da pasta um instante
-// depois. Lá cada mudança espera o aviso chegar a uma vigia testemunha, e os testes das
-// listas veem a mudança na consulta seguinte, como no Linux.
-template <typename Mudar>
-void mudarEEsperarAviso(const std::filesystem::path& pasta, Mudar&& mudar) {
 #ifdef _WIN32
-    sistema::VigiaArquivos testemunha(pasta);
-    mudar();
-    for (int espera = 0; espera < 500 && !testemunha.houveMudanca(); ++espera)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-#else
-    (void)pasta;
-    mudar();
-#endif
+bool esperarAvisosDaPasta(const std::filesystem::path& pasta) {
+    static std::atomic<std::uint64_t> contador{0};
+    const std::string nome = ".orbe-baliza-" + nomeCandidato() + "-" + std::to_string(contador++);
+    const auto baliza = pasta / nome;
+    sistema::VigiaArquivos testemunha(pasta, {nome});
+    if (sistema::criarArquivoVazio(baliza)) return false;
+    bool vista = false;
+    // Espera alertável: no wine é nela que as conclusões pendentes das vigias são entregues.
+    for (int espera = 0; espera < 10000 && !(vista = testemunha.houveMudanca()); ++espera) ::SleepEx(1, TRUE);
+    std::error_code ignorado;
+    std::filesystem::remove(baliza, ignorado);
+    ::SleepEx(0, TRUE);
+    return vista;
 }
-
-}  // namespace
+#else
+bool esperarAvisosDaPasta(const std::filesystem::path&) { return true; }
+#endif
 
 std::filesystem::path PastaTemporaria::gravar(std::string_view nome, std::string_view bytes) const {
     auto arquivo = caminho_ / nome;
-    mudarEEsperarAviso(arquivo.parent_path(), [&] { escreverBytes(arquivo, bytes); });
+    escreverBytes(arquivo, bytes);
+    esperarAvisosDaPasta(arquivo.parent_path());
     return arquivo;
 }
 
 void PastaTemporaria::substituir(std::string_view nome, std::string_view bytes) const {
     const auto temporario = gravar(std::string(nome) + ".novo", bytes);
-    mudarEEsperarAviso(caminho_, [&] { std::filesystem::rename(temporario, caminho_ / nome); });
+    std::filesystem::rename(temporario, caminho_ / nome);
+    esperarAvisosDaPasta(caminho_);
 }
 
 void PastaTemporaria::apagar(std::string_view nome) const {
-    mudarEEsperarAviso(caminho_, [&] { std::filesystem::remove(caminho_ / nome); });
+    std::filesystem::remove(caminho_ / nome);
+    esperarAvisosDaPasta(caminho_);
 }
 
 }  // namespace orbe::teste

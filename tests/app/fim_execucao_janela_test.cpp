@@ -18,6 +18,7 @@
 #include "rules/catalogos_itens.h"
 #include "sheet/exportacao.h"
 #include "tests/apoio/execucao.h"
+#include "tests/apoio/partes_pacote.h"
 #include "tests/app/controles.h"
 
 namespace {
@@ -297,6 +298,35 @@ TEST(ValidarDeNovo, PlanilhaSalvaDeNovoOfereceAValidacaoComOkPadrao) {
     t.executar(pesquisa, QStringLiteral("04/2020"));
     ASSERT_EQ(t.dialogos.quantas(Tipo::Confirmacao), 2);
     EXPECT_FALSE(t.dialogos.mostradas.back().okPadrao);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DuploClique, NaCriticaAbreAPlanilhaMarcadaNaCelulaComANotaAVista) {
+    JanelaDeTeste t;
+    t.criar();
+    t.mostrar();
+    t.executar(gravarPesquisaSoCabecalho(t.pastaPrograma(), true));  // crítica em C1
+    ASSERT_EQ(t.abertos.size(), 1u);
+    QTableView* grid = ui::grid(*t.janela);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 3)).center());
+    ASSERT_EQ(t.abertos.size(), 2u);
+    EXPECT_TRUE(t.abertos[1].filename().string().starts_with("pesquisa_marcada_"));
+    orbe::planilha::ArquivoZip marcada(t.abertos[1]);
+    const std::string pesquisa = marcada.lerParte("xl/worksheets/sheet1.xml");
+    EXPECT_NE(pesquisa.find("activeCell=\"C1\""), std::string::npos) << pesquisa.substr(0, 800);
+    bool notaAVista = false;
+    for (const std::string& nome : marcada.nomes())
+        if (nome.ends_with(".vml")) notaAVista |= marcada.lerParte(nome).find("visibility:visible") != std::string::npos;
+    EXPECT_TRUE(notaAVista);
+
+    // O relatório continua no menu; e sem validação nesta janela o duplo clique abre o relatório.
+    t.janela->preencherGrid();
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 3)).center());
+    ASSERT_EQ(t.abertos.size(), 3u);
+    EXPECT_EQ(t.abertos[2].filename(), "SBXXhvl032020.html");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // FormShow: o código do aeroporto lido de vrt.dll ou perguntado uma vez e gravado.
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@ TEST_P(PrimeiraVez, PerguntaGravaEMostraENaoPerguntaDeNovo) {
     t.dialogos.respostasPergunta.push_back(caso.resposta);
     t.criar(/*semCodigo=*/true);
     t.mostrar();
+    QApplication::processEvents();  // a pergunta vem depois de a janela aparecer
 
     ASSERT_EQ(t.dialogos.quantas(Tipo::Pergunta), 1);
     EXPECT_EQ(t.dialogos.mostradas[0].titulo, QStringLiteral("ORBE - Validação de Planilha de VRT"));
@@ -48,8 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
     Respostas, PrimeiraVez,
     ::testing::Values(
         CasoPrimeiraVez{"minusculas", QStringLiteral("sbxx"), "SBXX\r\n", QStringLiteral("SBXX")},
-        // Cancelar grava uma linha vazia, e a pergunta não volta.
-        CasoPrimeiraVez{"cancelada", std::nullopt, "\r\n", QString()},
         // Só a-z sobem; o acento fica e vai em windows-1252.
         CasoPrimeiraVez{"acentuada", QStringLiteral("sbçx"), "SB\xE7X\r\n", QStringLiteral("SBçX")},
         CasoPrimeiraVez{"longa", QString(300, u'a'), std::string(255, 'A') + "\r\n",
@@ -88,9 +89,53 @@ INSTANTIATE_TEST_SUITE_P(
         CasoArquivoExistente{"fim_lf", "SBGR\nx", QStringLiteral("SBGR")},
         CasoArquivoExistente{"marca_utf8", "\xEF\xBB\xBFSB\xC3\x87X\r\n", QStringLiteral("SBÇX")},
         CasoArquivoExistente{"windows1252", "SB\xC7X", QStringLiteral("SBÇX")},
-        // Sem linha nenhuma: sem código, como depois de Cancelar.
-        CasoArquivoExistente{"vazio", "", QString()}),
+        CasoArquivoExistente{"duas_linhas", "SBGR\r\n\r\n", QStringLiteral("SBGR")}),
     [](const auto& p) { return std::string(p.param.nome); });
+
+TEST(InicioJanela, CancelarAPerguntaNaoGravaNadaEElaVoltaNoProximoInicio) {
+    JanelaDeTeste t;
+    t.criar(/*semCodigo=*/true);
+    t.mostrar();
+    QApplication::processEvents();
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Pergunta), 1);
+    EXPECT_FALSE(std::filesystem::exists(t.pastaPrograma() / "vrt.dll"));
+    EXPECT_EQ(ui::lblAeroporto(*t.janela)->text(), QStringLiteral("(não informado)"));
+    EXPECT_EQ(t.janela->entradas().codigoAeroporto, "");
+    // Executar diz onde informar o código, em vez de procurar um aeroporto sem nome.
+    t.janela->btnExecutarClick(nullptr);
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Informacao), 1);
+    EXPECT_TRUE(t.dialogos.textos(Tipo::Informacao)[0].contains(QStringLiteral("não foi informado")));
+
+    // Um vrt.dll vazio (de uma versão antiga) também pergunta no próximo início.
+    escreverBytes(t.pastaPrograma() / "vrt.dll", "");
+    DialogosRoteiro outros;
+    outros.respostasPergunta.push_back(QStringLiteral("sbkp"));
+    RelogioFixo relogio;
+    TfrmValidacao segunda(AmbienteJanela{t.pastaPrograma(), outros, relogio});
+    segunda.show();
+    QApplication::processEvents();
+    EXPECT_EQ(outros.quantas(Tipo::Pergunta), 1);
+    EXPECT_EQ(lerBytes(t.pastaPrograma() / "vrt.dll"), "SBKP\r\n");
+    EXPECT_EQ(ui::lblAeroporto(segunda)->text(), QStringLiteral("SBKP"));
+}
+
+TEST(InicioJanela, CliqueNoCodigoTrocaDepoisDeConfirmar) {
+    JanelaDeTeste t;
+    t.criar();  // SBXX
+    t.mostrar();
+    t.dialogos.respostasPergunta = {QStringLiteral("sbgr"), QStringLiteral("sbgr")};
+    t.dialogos.respostasConfirmacao = {false, true};
+    QTest::mouseClick(ui::lblAeroporto(*t.janela), Qt::LeftButton);
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Pergunta), 1);
+    EXPECT_EQ(t.dialogos.padroesPergunta[0], QStringLiteral("SBXX"));
+    ASSERT_EQ(t.dialogos.quantas(Tipo::Confirmacao), 1);
+    EXPECT_TRUE(t.dialogos.textos(Tipo::Confirmacao)[0].contains(QStringLiteral("de SBXX para SBGR")));
+    EXPECT_EQ(lerBytes(t.pastaPrograma() / "vrt.dll"), "SBXX\r\n");  // cancelado: nada regravado
+    QTest::mouseClick(ui::lblAeroporto(*t.janela), Qt::LeftButton);
+    EXPECT_EQ(lerBytes(t.pastaPrograma() / "vrt.dll"), "SBGR\r\n");
+    EXPECT_EQ(ui::lblAeroporto(*t.janela)->text(), QStringLiteral("SBGR"));
+    EXPECT_EQ(t.janela->entradas().codigoAeroporto, "SBGR");
+}
 
 TEST(InicioJanela, PastaQueNaoAceitaVrtDllMostraErroEFicaComOCodigoNaSessao) {
     JanelaDeTeste t;
@@ -100,6 +145,7 @@ TEST(InicioJanela, PastaQueNaoAceitaVrtDllMostraErroEFicaComOCodigoNaSessao) {
     const auto inexistente = t.pastaPrograma() / "nao-existe";
     TfrmValidacao janela(AmbienteJanela{inexistente, dialogos, relogio});
     janela.show();
+    QApplication::processEvents();
 
     EXPECT_EQ(dialogos.quantas(Tipo::Erro), 1);
     EXPECT_FALSE(std::filesystem::exists(inexistente / "vrt.dll"));
@@ -114,7 +160,7 @@ TEST(InicioJanela, VrtDllIlegivelMostraErroSemPerguntar) {
     t.mostrar();
     EXPECT_EQ(t.dialogos.quantas(Tipo::Pergunta), 0);
     EXPECT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
-    EXPECT_EQ(ui::lblAeroporto(*t.janela)->text(), QString());
+    EXPECT_EQ(ui::lblAeroporto(*t.janela)->text(), QStringLiteral("(não informado)"));
 }
 
 // Fora da pasta do próprio programa a janela diz qual está em uso; as listas trocadas ou

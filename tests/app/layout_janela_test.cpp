@@ -168,13 +168,28 @@ TEST_P(FormResize, GradeBarraERotuloPelasCincoContas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tamanhos, FormResize,
-                         ::testing::Values(CasoTamanho{{700, 300}},   // menor que o desenhado
+                         ::testing::Values(CasoTamanho{{700, 300}},   // pedido menor que o desenhado: fica no mínimo
                                            CasoTamanho{{758, 311}},
                                            CasoTamanho{{1280, 760}}),
                          [](const ::testing::TestParamInfo<CasoTamanho>& i) {
                              return std::to_string(i.param.janela.width()) + "x" +
                                     std::to_string(i.param.janela.height());
                          });
+
+TEST(LayoutJanela, IconeDoLogotipoETamanhoMinimoComTodosOsControles) {
+    JanelaDeTeste t;
+    t.criar();
+    t.mostrar();
+    EXPECT_FALSE(t.janela->windowIcon().isNull());
+    t.janela->resize(400, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(t.janela->size(), QSize(758, 311));
+    // Nenhum controle do formulário fica fora da área da janela.
+    for (QWidget* controle : t.janela->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (controle->isHidden() || controle == ui::grid(*t.janela)) continue;
+        EXPECT_TRUE(t.janela->rect().contains(controle->geometry())) << controle->objectName().toStdString();
+    }
+}
 
 TEST(LayoutJanela, OcupaAAreaDeTrabalhoEJaCalculaAoTomarOTamanho) {
     JanelaDeTeste t;

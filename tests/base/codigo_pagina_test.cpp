@@ -75,6 +75,25 @@ TEST(CodigoPagina, ForaDaPaginaEInvalidosViramUmaInterrogacaoCada) {
     }
 }
 
+TEST(CodigoPagina, ComReferenciasSoOForaDaPaginaViraReferenciaNumerica) {
+    const struct {
+        const char* nome;
+        std::string utf8;
+        std::string esperado;
+    } casos[] = {
+        {"latino da página fica byte", "Ação €", "A\xE7\xE3o \x80"},
+        {"polonês fora da página", "Łódź", "&#321;\xF3" "d&#378;"},
+        {"CJK", "東京", "&#26481;&#20140;"},
+        {"emoji de 4 bytes: um só código", "a😀b", "a&#128512;b"},
+        {"inválido continua \"?\"", "a\x80" "b\xE2\x82", "a?b?"},
+        {"\"&\" e \"?\" do texto ficam", "a&b?", "a&b?"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(win1252DeUtf8ComReferencias(c.utf8), c.esperado);
+    }
+}
+
 TEST(CodigoPagina, Utf16ComPares) {
     EXPECT_EQ(win1252DeUtf16(u"ação"), "a\xE7\xE3o");
     EXPECT_EQ(win1252DeUtf16(u"a😀b"), "a?b");       // par completo: um "?"

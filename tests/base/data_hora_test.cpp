@@ -1,3 +1,7 @@
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,6 +110,12 @@ TEST(SerialDePlanilha, ForaDoCalendarioFicaNoLimite) {
 
 // Compara com a hora local do mesmo instante, com folga de dois segundos.
 void conferirHoraLocal() {
+#ifdef _WIN32
+    // A biblioteca C do Windows lê TZ à sua maneira (o wine a herda do Linux: "America/Sao_Paulo"
+    // ela não entende); sem TZ, segue o fuso do sistema, o mesmo do relógio.
+    ::_putenv_s("TZ", "");
+    ::_tzset();
+#endif
     const std::time_t antes = std::time(nullptr);
     const DataHora agora = RelogioDoSistema().agora();
     std::tm local{};
@@ -159,6 +169,16 @@ TEST(RelogioDoSistema, HoraLocalForaDeUtc) {
         ASSERT_NE(local.tm_hour, utc.tm_hour) << "sem os dados de fuso (tzdata) o fuso vira UTC";
         conferirHoraLocal();
     }
+}
+#else
+// O fuso é o do sistema; sob o wine, o do Linux que o roda (scripts/windows/testar-wine.sh roda
+// os testes com TZ=America/Sao_Paulo).
+TEST(RelogioDoSistema, HoraLocalForaDeUtc) {
+    TIME_ZONE_INFORMATION fuso{};
+    const DWORD qual = ::GetTimeZoneInformation(&fuso);
+    const LONG desvio = fuso.Bias + (qual == TIME_ZONE_ID_DAYLIGHT ? fuso.DaylightBias : 0);
+    if (desvio == 0) GTEST_SKIP() << "o fuso do sistema é UTC: a hora local não se distingue da universal";
+    conferirHoraLocal();
 }
 #endif
 

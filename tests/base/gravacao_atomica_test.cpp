@@ -176,4 +176,46 @@ TEST(GravacaoAtomica, DestinoQueNaoAceitaGravacaoFicaComoEstava) {
     }
 }
 
+// Ao concluir, o destino é conferido de novo: o que mudou nele durante a gravação (ficou
+// somente leitura, uma pasta tomou o lugar, outro programa o abriu) também recusa a troca,
+// com o motivo, e o destino fica como o outro o deixou.
+TEST(GravacaoAtomica, DestinoQueMudaDuranteAGravacaoERecusadoAoConcluir) {
+    struct Caso {
+        const char* nome;
+        void (*mudar)(const fs::path& destino);
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"ficou somente leitura",
+         [](const fs::path& d) { fs::permissions(d, fs::perms::owner_read | fs::perms::group_read); },
+         "o arquivo é somente leitura"},
+        {"uma pasta no lugar",
+         [](const fs::path& d) {
+             fs::remove(d);
+             fs::create_directory(d);
+         },
+         "o caminho é uma pasta"},
+        {"aberto por outro programa",
+         [](const fs::path& d) { teste::escreverBytes(d.parent_path() / ("~$" + d.filename().string()), ""); },
+         "o arquivo está em uso por outro programa"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        teste::PastaTemporaria pasta;
+        const auto destino = pasta / "exportacao.xlsx";
+        teste::escreverBytes(destino, "anterior");
+        {
+            GravacaoAtomica gravacao(destino, {.recusarEmUso = true});
+            gravacao.escrever("novo");
+            caso.mudar(destino);
+            EXPECT_THROW_MSG(gravacao.concluir(),
+                             "Não foi possível gravar o arquivo \"" + destino.string() + "\": " + caso.motivo + ".");
+        }
+        if (fs::is_regular_file(destino)) EXPECT_EQ(lerArquivoInteiro(destino), "anterior");
+        else EXPECT_TRUE(fs::is_empty(destino));
+        for (const auto& nome : nomesNaPasta(pasta.caminho())) EXPECT_FALSE(nomes::ehTemporario(nome)) << nome;
+        fs::permissions(destino, fs::perms::owner_all);
+    }
+}
+
 }  // namespace

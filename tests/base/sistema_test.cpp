@@ -25,6 +25,7 @@
 #include "tests/apoio/arquivos.h"
 #include "tests/apoio/erro_esperado.h"
 #include "tests/apoio/pasta_temporaria.h"
+#include "tests/apoio/sonda_teste.h"
 
 namespace {
 
@@ -420,6 +421,27 @@ TEST(TravaExclusiva, UmaDeCadaVezEOArquivoSaiAoSoltar) {
     EXPECT_EQ(erro, std::errc::no_such_file_or_directory);
 }
 
+// Quem solta apaga o arquivo de trava antes de soltá-la: quem o abriu antes disso trava um
+// arquivo já apagado (no Windows, pendente de remoção), que não vale, e tenta de novo com o
+// arquivo que estiver no nome. Aqui o arquivo é apagado logo depois de travado.
+TEST(TravaExclusiva, TravaNumArquivoJaApagadoNaoVale) {
+    if (teste::sobWine())
+        GTEST_SKIP() << "o wine não dá o arquivo apagado e ainda aberto como pendente de remoção (DeletePending) "
+                        "e o deixa abrir pelo nome: a nova tentativa não se mostra";
+    teste::PastaTemporaria pasta;
+    const auto arquivo = pasta / ".SBGR202003.vrt.trava";
+    teste::SondaTeste sonda;
+    sonda.aoChegar(sistema::Operacao::consultar, 1, [&] { fs::remove(arquivo); });
+    std::error_code erro;
+    sistema::TravaExclusiva trava(arquivo, erro, &sonda);
+    ASSERT_TRUE(trava.tomada()) << erro.message();
+    EXPECT_EQ(sonda.quantas(sistema::Operacao::consultar), 2) << "a segunda tentativa, no arquivo novo";
+    EXPECT_TRUE(sistema::identidadeArquivo(arquivo).has_value());
+    sistema::TravaExclusiva outra(arquivo, erro);
+    EXPECT_FALSE(outra.tomada());
+    EXPECT_EQ(erro, sistema::FalhaArquivo::travado);
+}
+
 #ifndef _WIN32
 TEST(Sistema, IniciarProgramaSemShell) {
     teste::PastaTemporaria pasta;
@@ -512,27 +534,27 @@ namespace {
 using namespace orbe;
 namespace fs = std::filesystem;
 
-// O Windows (e o wine) entregam os eventos da pasta um instante depois: a resposta esperada
-// é aguardada, e os eventos atrasados de uma mesma gravação são absorvidos antes da seguinte.
-bool respostaDaVigia(sistema::VigiaArquivos& vigia, bool esperada) {
+// O Windows (e o wine) entregam os avisos da pasta um instante depois da mudança: uma baliza
+// posta depois dela garante que todos já chegaram à vigia antes da pergunta. Os que chegaram
+// depois da primeira entrega vêm na seguinte, e as duas contam como uma resposta.
+bool respostaDaVigia(sistema::VigiaArquivos& vigia, const fs::path& pasta) {
+    if (!teste::esperarAvisosDaPasta(pasta)) {
+        // Sem a pasta não há baliza: a vigia perdida acusa mudança, cedo ou tarde.
+        for (int espera = 0; espera < 10000; ++espera) {
+            if (vigia.houveMudanca()) return true;
 #ifdef _WIN32
-    using namespace std::chrono_literals;
-    if (!esperada) {
-        std::this_thread::sleep_for(200ms);
-        return vigia.houveMudanca();
-    }
-    for (int espera = 0; espera < 500; ++espera) {
-        if (vigia.houveMudanca()) {
-            std::this_thread::sleep_for(200ms);
-            (void)vigia.houveMudanca();
-            return true;
+            ::SleepEx(1, TRUE);
+#endif
         }
-        std::this_thread::sleep_for(10ms);
+        return false;
     }
-    return false;
+    const bool primeira = vigia.houveMudanca();
+#ifdef _WIN32
+    ::SleepEx(0, TRUE);
+    const bool seguinte = vigia.houveMudanca();
+    return primeira || seguinte;
 #else
-    (void)esperada;
-    return vigia.houveMudanca();
+    return primeira;
 #endif
 }
 
@@ -543,7 +565,7 @@ TEST(VigiaArquivos, SoOsNomesVigiadosContam) {
     teste::escreverBytes(pasta / "vrt1.dll", "GLO\n");
     sistema::VigiaArquivos vigia(pasta.caminho(), {"vrt1.dll", "vrt3.dll"});
     vigia.vigiar(pasta / "vrt1.dll");
-    EXPECT_FALSE(respostaDaVigia(vigia, false));
+    EXPECT_FALSE(respostaDaVigia(vigia, pasta.caminho()));
 
     struct Passo {
         const char* nome;
@@ -569,14 +591,14 @@ TEST(VigiaArquivos, SoOsNomesVigiadosContam) {
     for (const Passo& p : passos) {
         SCOPED_TRACE(p.nome);
         p.fazer();
-        EXPECT_EQ(respostaDaVigia(vigia, p.acusa), p.acusa);
+        EXPECT_EQ(respostaDaVigia(vigia, pasta.caminho()), p.acusa);
         EXPECT_FALSE(vigia.houveMudanca()) << "o mesmo evento não conta duas vezes";
     }
     // A pasta apagada: daí em diante não há como saber, e toda pergunta responde que mudou.
     // (No Windows a pasta aberta pela vigia fica pendente de remoção até a vigia fechar: nada
     // mais muda nela, e basta que a remoção das listas tenha sido acusada.)
     fs::remove_all(pasta.caminho());
-    EXPECT_TRUE(respostaDaVigia(vigia, true));
+    EXPECT_TRUE(respostaDaVigia(vigia, pasta.caminho()));
 #ifndef _WIN32
     EXPECT_TRUE(vigia.houveMudanca());
 #endif

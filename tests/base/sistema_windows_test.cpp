@@ -85,6 +85,36 @@ TEST(ArquivoEmUsoWindows, PelaPartilhaDeQuemOTemAberto) {
     }
 }
 
+// A pasta de trabalho é lida partilhando tudo: aberta para edição no programa de planilhas ela
+// continua legível, e enquanto a validação a lê o outro programa a abre para gravar e a salva
+// (tira o original do nome e põe o novo); a leitura segue no conteúdo que abriu.
+TEST(ArquivoLeituraWindows, LeituraPartilhaAEscritaEATrocaDoArquivo) {
+    teste::PastaTemporaria pasta;
+    const auto planilha = pasta / "pesquisa.xlsx";
+    teste::escreverBytes(planilha, "PK antigo");
+    std::error_code erro;
+    {
+        OutroPrograma planilhas(planilha, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(planilhas.aberto());
+        sistema::ArquivoLeitura durante(planilha, erro);
+        EXPECT_FALSE(erro) << sistema::motivoEmPortugues(erro);
+    }
+    sistema::ArquivoLeitura leitura(planilha, erro);
+    ASSERT_FALSE(erro) << sistema::motivoEmPortugues(erro);
+    {
+        OutroPrograma gravador(planilha, GENERIC_READ | GENERIC_WRITE, kTudo);
+        EXPECT_TRUE(gravador.aberto()) << ::GetLastError();
+    }
+    // Como o programa de planilhas salva: o original sai do nome, o novo entra.
+    teste::escreverBytes(pasta / "salva.tmp", "PK novo");
+    EXPECT_TRUE(::MoveFileExW(planilha.c_str(), (pasta / "copia de seguranca.xlk").c_str(), 0)) << ::GetLastError();
+    EXPECT_TRUE(::MoveFileExW((pasta / "salva.tmp").c_str(), planilha.c_str(), 0)) << ::GetLastError();
+    char lido[16] = {};
+    EXPECT_EQ(std::string(lido, leitura.lerEm(0, lido, sizeof lido, erro)), "PK antigo");
+    EXPECT_FALSE(erro);
+    EXPECT_EQ(conteudo(planilha), "PK novo");
+}
+
 // Quem trava o arquivo (LockFileEx exclusivo, aqui do começo ao fim) o tem em uso, e isso vale
 // mais que o arquivo de trava ao lado.
 TEST(UsoDoArquivoWindows, TravaDeOutraAlcaValeMaisQueOArquivoDeTrava) {

@@ -61,7 +61,7 @@ DadosRelatorioExecucao dadosSemErro() {
     d.momento = DataHora{Data{2020, 3, 5}, 9, 8, 7, 0};
     d.quantidadeLinhas = 1234;
     d.ierros = 0;
-    d.ultimoCsv = "/pasta/SBXX_2020_ 03_RESULTADOVRT.csv";
+    d.ultimoCsvUtf8 = "/pasta/SBXX_2020_ 03_RESULTADOVRT.csv";
     d.codigoValidacao = "0123456789ABCDEF0123";
     d.hoje = Data{2020, 3, 5};
     return d;
@@ -116,7 +116,7 @@ TEST(RelatorioExecucao, ValoresEscapadosTextosFixosNao) {
     DadosRelatorioExecucao d = dadosSemErro();
     d.codigoAeroporto = "S<B>";
     d.mes = MesReferencia("0\"/2020");
-    d.ultimoCsv = "/p/a&b.csv";
+    d.ultimoCsvUtf8 = "/p/a&b.csv";
     d.codigoValidacao = "<x>";
     std::vector<std::string> l = emUtf8(paginaRelatorioExecucao(d, GradeResultados{}));
     EXPECT_EQ(l[13], "S&lt;B&gt;</b></li>");
@@ -133,6 +133,17 @@ TEST(RelatorioExecucao, ValoresEscapadosTextosFixosNao) {
     EXPECT_NE(pagina.find("h&amp;m<br>\n"), std::string::npos);
     EXPECT_NE(pagina.find("&quot;p&quot;<br>\n"), std::string::npos);
     EXPECT_NE(pagina.find("Valor [&lt;b&gt;] x &amp; y</td>\n"), std::string::npos);
+}
+
+// A página é windows-1252: um caminho com o que a página não tem vai por referências numéricas,
+// escapado uma vez só, e o navegador mostra o nome inteiro em vez de "?".
+TEST(RelatorioExecucao, CaminhoForaDoWindows1252PorReferenciasNumericas) {
+    DadosRelatorioExecucao d = dadosSemErro();
+    d.ultimoCsvUtf8 = "/Łódź 東京/Ação & <1>.csv";
+    const std::string pagina = paginaRelatorioExecucao(d, GradeResultados{});
+    EXPECT_NE(pagina.find("\r\n/&#321;\xF3" "d&#378; &#26481;&#20140;/A\xE7\xE3o &amp; &lt;1&gt;.csv.\r\n"),
+              std::string::npos);
+    EXPECT_EQ(pagina.find('?'), std::string::npos);
 }
 
 TEST(RelatorioVisualizacao, TabelaDaGradeComValoresDoCabecalhoOculto) {

@@ -68,6 +68,12 @@ TEST(NomesDasCopias, NomeQueJaSaiuNaExecucaoGanhaUmNumero) {
          {"SBGR_2020_ 03_RESULTADOVRT.csv", "\xE6\x9D\xB1\xE4\xBA\xAC.csv", "\xC5\x81\xC3\xB3" "d\xC5\xBA.csv",
           "\xC5\x81\xC3\x93" "D\xC5\xB9 (2).csv", "\xD0\x94\xD0\xB0\xD1\x82\xD0\xB0.csv",
           "\xD0\x94\xD0\x90\xD0\xA2\xD0\x90 (2).csv"}},
+        // O Windows toma estes por dispositivos (com qualquer extensão): "_" depois do nome,
+        // nos dois sistemas.
+        {"nomes de dispositivo do Windows",
+         {"Aux", "con.txt", "NUL ", "com1", "LPT9.dados", "COM\xC2\xB9", "Auxiliar", "COM10", "Aux_"},
+         {"SBGR_2020_ 03_RESULTADOVRT.csv", "Aux_.csv", "con_.txt.csv", "NUL_ .csv", "com1_.csv", "LPT9_.dados.csv",
+          "COM\xC2\xB9_.csv", "Auxiliar.csv", "COM10.csv", "Aux_ (2).csv"}},
         {"nomes diferentes ficam como o formato dá",
          {"Plan2", "Plan3"},
          {"SBGR_2020_ 03_RESULTADOVRT.csv", "Plan2.csv", "Plan3.csv"}},
@@ -83,9 +89,9 @@ TEST(NomesDasCopias, NomeQueJaSaiuNaExecucaoGanhaUmNumero) {
         std::vector<std::string> nomes;
         for (const auto& [indice, caminho] : c.estado->copiasCsv) nomes.push_back(sistema::utf8DoCaminho(caminho.filename()));
         EXPECT_EQ(nomes, caso.copias);
-        // O relatório é windows-1252: o que ele não tem sai como "?".
+        // O relatório é windows-1252: o que ele não tem sai como referência numérica.
         const std::string ultima = sistema::utf8DoCaminho(c.pasta.caminho() / sistema::caminhoDeUtf8(caso.copias.back()));
-        EXPECT_NE(c.relatorio().find(utf8DeWin1252(win1252DeUtf8(ultima)) + "."), std::string::npos);
+        EXPECT_NE(c.relatorio().find(utf8DeWin1252(win1252DeUtf8ComReferencias(ultima)) + "."), std::string::npos);
     }
 }
 
@@ -105,6 +111,25 @@ TEST(NomesDasCopias, PastaDeVerdadeComPlanilhaDoNomeDaCopiaGuardaAsDuas) {
 
     EXPECT_EQ(lerBytes(programa / "SBGR_2020_ 03_RESULTADOVRT.csv").substr(0, 13), "item_8,item_9");
     EXPECT_EQ(lerBytes(programa / "SBGR_2020_ 03_RESULTADOVRT (2).csv"), "outra,planilha\r\n");
+}
+
+// Os nomes de dispositivo gravados de fato na pasta (no Windows "Aux.csv" e "CON.csv" seriam
+// dispositivos, e a execução pararia no meio das cópias).
+TEST(NomesDasCopias, PlanilhasComNomeDeDispositivoGravamCopiasDeVerdade) {
+    PastaTemporaria programa;
+    escreverListas(programa.caminho());
+    JanelaGravadora janela;
+    janela.planilha = programa / "pesquisa.xlsx";
+    gravarXlsx(janela.planilha, {{"Pesquisa", {cabecalhoClasse(5), linhaValida(5)}},
+                                 {"Aux", {{"a"}}}, {"CON", {{"c"}}}, {"lpt1.txt", {{"l"}}}});
+    RelogioParado relogio{momentoDosTestes()};
+
+    ASSERT_EQ(ExecucaoValidacao(janela, programa.caminho(), relogio).executar(),
+              ResultadoExecucao::ConcluidaSemCriticas);
+
+    EXPECT_EQ(lerBytes(programa / "Aux_.csv"), "a\r\n");
+    EXPECT_EQ(lerBytes(programa / "CON_.csv"), "c\r\n");
+    EXPECT_EQ(lerBytes(programa / "lpt1_.txt.csv"), "l\r\n");
 }
 
 // Um destino que é a própria pasta de trabalho (ela está na pasta do programa com o nome que
