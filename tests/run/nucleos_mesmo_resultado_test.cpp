@@ -18,7 +18,7 @@
 #include "tests/apoio/execucao.h"
 #include "tests/apoio/pasta_temporaria.h"
 #include "tests/apoio/planilha_xlsx.h"
-#include "sheet/zip/zip_leitor.h"
+#include "tests/apoio/partes_pacote.h"
 
 namespace orbe::teste {
 namespace {
