@@ -84,10 +84,12 @@ std::map<std::string, std::string> executarCom(const Caso& caso, int nucleos, co
     }
     const std::filesystem::path marcada = pasta.caminho().parent_path() / (pasta.caminho().filename().string() + "-m.xlsx");
     gravarPlanilhaMarcada(criticas, marcada);
-    // Cada parte da marcada, fora a que traz a hora da gravação.
-    planilha::ArquivoZip zip(marcada);
-    for (const std::string& parte : zip.nomes())
-        if (parte != "docProps/core.xml") gravados["(marcada) " + parte] = zip.lerParte(parte);
+    {
+        // Cada parte da marcada, fora a que traz a hora da gravação (fechada antes de apagar).
+        planilha::ArquivoZip zip(marcada);
+        for (const std::string& parte : zip.nomes())
+            if (parte != "docProps/core.xml") gravados["(marcada) " + parte] = zip.lerParte(parte);
+    }
     std::filesystem::remove(marcada);
     gravados["(erros na janela)"] = std::to_string(janela.erros);
     return gravados;
