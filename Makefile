@@ -47,7 +47,7 @@ bench: build
 # Fuzzing com o libFuzzer (clang): fora do make test. FUZZ_SEGUNDOS por alvo, em paralelo.
 FUZZ := build/fuzz
 FUZZ_SEGUNDOS ?= 60
-FUZZ_ALVOS ?= xlsx xlsx_partes xls ods arquivo_criticas listas_referencia regras_campo
+FUZZ_ALVOS ?= xlsx xlsx_partes xlsb xls ods arquivo_criticas listas_referencia regras_campo
 fuzz: deps
 	$(CMAKE_GERAR) -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBE_FUZZ=ON -DORBE_WERROR=ON \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBE_JANELA=OFF -DORBE_BENCH=OFF

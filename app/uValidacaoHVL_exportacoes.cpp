@@ -67,8 +67,7 @@ std::filesystem::path TfrmValidacao::exportarGrade() {
         const NumerosComPonto numeros;
         pasta.salvar(destino);
     } catch (...) {
-        std::error_code ignorado;
-        std::filesystem::remove(destino, ignorado);  // o nome reservado não fica vazio para trás
+        (void)orbe::sistema::apagarArquivo(destino);  // o nome reservado não fica vazio para trás
         throw;
     }
     return destino;
@@ -100,8 +99,7 @@ std::filesystem::path TfrmValidacao::gravarPlanilhaMarcada(int linhaEmFoco, int 
         const NumerosComPonto numeros;
         orbe::gravarPlanilhaMarcada(*criticasExecucao_, destino, linhaEmFoco, colunaEmFoco);
     } catch (...) {
-        std::error_code ignorado;
-        std::filesystem::remove(destino, ignorado);
+        (void)orbe::sistema::apagarArquivo(destino);
         throw;
     }
     return destino;
@@ -111,10 +109,7 @@ std::filesystem::path TfrmValidacao::pastaExportacao() const {
     if (!ambiente_.pastaExportacao.empty()) return ambiente_.pastaExportacao;
     // A pasta de trabalho exportada é só para ver: fora da pasta do programa, até o usuário a
     // salvar onde quiser pelo programa de planilhas.
-    std::error_code erro;
-    std::filesystem::path temporaria = std::filesystem::temp_directory_path(erro);
-    if (erro)
-        throw orbe::Erro("Não foi possível achar a pasta temporária do usuário: " +
-                         orbe::sistema::motivoEmPortugues(erro) + ".");
+    std::filesystem::path temporaria = orbe::sistema::pastaTemporariaDoSistema();
+    if (temporaria.empty()) throw orbe::Erro("Não foi possível achar a pasta temporária do usuário.");
     return temporaria;
 }

@@ -692,8 +692,10 @@ void TfrmValidacao::abrirArquivo(const std::filesystem::path& caminho) {
 
 void TfrmValidacao::abrirComAviso(const std::filesystem::path& caminho, const QString& oQue) {
     const auto falhou = [this, caminho, oQue](const QString& motivo) {
-        ambiente_.dialogos.erro(this, QStringLiteral("Não foi possível abrir %1 \"%2\".\n%3")
-                                          .arg(oQue, deUtf8(orbe::sistema::utf8DoCaminho(caminho)), motivo));
+        // A caixa depois do comando que abriu: a execução termina e diz o fim antes dela.
+        const QString texto = QStringLiteral("Não foi possível abrir %1 \"%2\".\n%3")
+                                  .arg(oQue, deUtf8(orbe::sistema::utf8DoCaminho(caminho)), motivo);
+        QTimer::singleShot(0, this, [this, texto] { ambiente_.dialogos.erro(this, texto); });
     };
     if (!ambiente_.abrirNoAmbiente) return abridor_->abrir(caminho, falhou);
     if (const std::optional<std::string> falha = falhaDe([&] { ambiente_.abrirNoAmbiente(caminho); }))

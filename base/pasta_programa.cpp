@@ -20,23 +20,16 @@ namespace {
 constexpr std::uint64_t kLimiteLista = 64ull * 1024 * 1024;
 
 std::filesystem::path pastaDada(const std::filesystem::path& dada) {
-    std::error_code erro;
-    auto absoluta = std::filesystem::absolute(dada, erro);
-    if (erro) {
-        throw Erro("Pasta do programa inválida \"" + sistema::caminhoParaMensagem(dada) + "\": " +
-                   sistema::motivoEmPortugues(erro) + ".");
-    }
-    return absoluta.lexically_normal();
+    return sistema::caminhoAbsoluto(dada);
 }
 
 bool ehArquivo(const std::filesystem::path& caminho) {
-    std::error_code erro;
-    return std::filesystem::is_regular_file(caminho, erro);
+    return sistema::tipoDoCaminho(caminho) == sistema::TipoCaminho::Arquivo;
 }
 
 bool existe(const std::filesystem::path& caminho) {
     std::error_code erro;
-    return std::filesystem::exists(caminho, erro) || erro;  // na dúvida, não se grava por cima
+    return sistema::tipoDoCaminho(caminho, erro) != sistema::TipoCaminho::Nenhum || erro;  // na dúvida, não se grava por cima
 }
 
 bool temAsListas(const std::filesystem::path& pasta) {
@@ -129,9 +122,7 @@ ListasConferidasDoPacote conferirListasDoPacote(const std::filesystem::path& pas
 }
 
 void criarPastaDoUsuario(const std::filesystem::path& pastaUsuario) {
-    std::error_code erro;
-    std::filesystem::create_directories(pastaUsuario, erro);
-    if (erro) {
+    if (const auto erro = sistema::criarPastas(pastaUsuario)) {
         throw Erro("Não foi possível criar a pasta do programa \"" + sistema::caminhoParaMensagem(pastaUsuario) +
                    "\": " + sistema::motivoEmPortugues(erro) + ".");
     }
@@ -213,11 +204,11 @@ std::vector<std::string> avisosPastaDoPrograma(const PastaDoPrograma& escolhida)
 
 void conferirPastaDoPrograma(const std::filesystem::path& pasta) {
     std::error_code erro;
-    const auto estado = std::filesystem::status(pasta, erro);
+    const auto tipo = sistema::tipoDoCaminho(pasta, erro);
     const std::string nome = "A pasta do programa \"" + sistema::caminhoParaMensagem(pasta) + "\"";
-    if (estado.type() == std::filesystem::file_type::not_found) throw Erro(nome + " não existe.");
     if (erro) throw Erro(nome + " não pode ser usada: " + sistema::motivoEmPortugues(erro) + ".");
-    if (estado.type() != std::filesystem::file_type::directory) throw Erro(nome + " não é uma pasta.");
+    if (tipo == sistema::TipoCaminho::Nenhum) throw Erro(nome + " não existe.");
+    if (tipo != sistema::TipoCaminho::Pasta) throw Erro(nome + " não é uma pasta.");
 }
 
 }  // namespace orbe

@@ -278,10 +278,14 @@ std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho
     return identidadeDe(st);
 }
 
-TipoCaminho tipoDoCaminho(const std::filesystem::path& caminho, bool seguirLigacoes) {
+TipoCaminho tipoDoCaminho(const std::filesystem::path& caminho, std::error_code& erro, bool seguirLigacoes) {
+    erro.clear();
     struct stat st {};
     const int r = seguirLigacoes ? ::stat(caminho.c_str(), &st) : ::lstat(caminho.c_str(), &st);
-    if (r != 0) return TipoCaminho::Nenhum;
+    if (r != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) erro = erroAtual();
+        return TipoCaminho::Nenhum;
+    }
     if (S_ISREG(st.st_mode)) return TipoCaminho::Arquivo;
     if (S_ISDIR(st.st_mode)) return TipoCaminho::Pasta;
     if (S_ISLNK(st.st_mode)) return TipoCaminho::Ligacao;

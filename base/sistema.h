@@ -73,7 +73,13 @@ std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho
 // O que há num caminho. Seguindo ligações simbólicas, uma ligação para nada é Nenhum; sem
 // segui-las, ela é Ligacao (o nome está tomado).
 enum class TipoCaminho { Nenhum, Arquivo, Pasta, Ligacao, Outro };
-TipoCaminho tipoDoCaminho(const std::filesystem::path& caminho, bool seguirLigacoes = true);
+// `erro` fica vazio quando o caminho não existe, e diz o motivo quando não há como saber
+// (acesso negado a uma pasta acima, erro de E/S): Nenhum com erro é "na dúvida".
+TipoCaminho tipoDoCaminho(const std::filesystem::path& caminho, std::error_code& erro, bool seguirLigacoes = true);
+inline TipoCaminho tipoDoCaminho(const std::filesystem::path& caminho, bool seguirLigacoes = true) {
+    std::error_code erro;
+    return tipoDoCaminho(caminho, erro, seguirLigacoes);
+}
 inline bool existe(const std::filesystem::path& caminho) { return tipoDoCaminho(caminho) != TipoCaminho::Nenhum; }
 inline bool ehPasta(const std::filesystem::path& caminho) { return tipoDoCaminho(caminho) == TipoCaminho::Pasta; }
 

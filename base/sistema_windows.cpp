@@ -344,9 +344,15 @@ std::optional<Identidade> identidadeArquivo(const std::filesystem::path& caminho
     return identidadeDe(info);
 }
 
-TipoCaminho tipoDoCaminho(const std::filesystem::path& caminho, bool seguirLigacoes) {
+TipoCaminho tipoDoCaminho(const std::filesystem::path& caminho, std::error_code& erro, bool seguirLigacoes) {
+    erro.clear();
     DWORD atributos = atributosDe(caminho);
-    if (atributos == INVALID_FILE_ATTRIBUTES) return TipoCaminho::Nenhum;
+    if (atributos == INVALID_FILE_ATTRIBUTES) {
+        const DWORD codigo = ::GetLastError();
+        if (codigo != ERROR_FILE_NOT_FOUND && codigo != ERROR_PATH_NOT_FOUND && codigo != ERROR_INVALID_NAME)
+            erro = erroDoWindows(codigo);
+        return TipoCaminho::Nenhum;
+    }
     if (atributos & FILE_ATTRIBUTE_REPARSE_POINT) {
         if (!seguirLigacoes) return TipoCaminho::Ligacao;
         // O alvo da ligação: sem ele, o caminho não leva a nada.

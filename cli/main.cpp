@@ -64,9 +64,8 @@ private:
 // A planilha marcada não pode tomar o lugar da planilha validada: ela é lida enquanto a cópia
 // é gravada, e o original do usuário se perderia.
 bool mesmoArquivo(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code erro;
-    if (std::filesystem::equivalent(a, b, erro)) return true;
-    return std::filesystem::weakly_canonical(a, erro) == std::filesystem::weakly_canonical(b, erro);
+    if (orbe::sistema::mesmoArquivo(a, b)) return true;
+    return orbe::sistema::caminhoAbsoluto(a) == orbe::sistema::caminhoAbsoluto(b);
 }
 
 int validar(const orbe::OpcoesLinhaComando& opcoes) {
@@ -98,7 +97,7 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     daJanela.entradas.codigoAeroporto = *codigo;
     if (opcoes.mesUtf8) daJanela.entradas.mes = orbe::MesReferencia(orbe::win1252DeUtf8(*opcoes.mesUtf8));
     daJanela.entradas.planilha =
-        opcoes.planilha.empty() ? opcoes.planilha : std::filesystem::absolute(opcoes.planilha);
+        opcoes.planilha.empty() ? opcoes.planilha : orbe::sistema::caminhoAbsoluto(opcoes.planilha);
     daJanela.sobrescrever = opcoes.sobrescrever;
     daJanela.abrir = opcoes.abrir;
     daJanela.bytesLogo = orbe::bytesLogotipo();

@@ -118,10 +118,26 @@ def partes_xlsx():
         gravar("xlsx_partes", arquivo.stem, bloco(textos) + bloco(estilos) + z.read("xl/worksheets/sheet1.xml"))
 
 
+def partes_xlsb():
+    # Entrada do alvo xlsb: textos compartilhados, estilos, pasta e planilha de cada .xlsb.
+    for arquivo in sorted(FIXTURES.glob("*.xlsb")):
+        z = zipfile.ZipFile(arquivo)
+        nomes = z.namelist()
+        def parte(nome):
+            return z.read(nome) if nome in nomes else b""
+        gravar("xlsb", arquivo.stem, bloco(parte("xl/sharedStrings.bin")) + bloco(parte("xl/styles.bin")) +
+               bloco(parte("xl/workbook.bin")) + parte("xl/worksheets/sheet1.bin"))
+    # A pasta fixa do alvo, com a planilha da pesquisa.
+    z = zipfile.ZipFile(FIXTURES / "pesquisa_v_binaria.xlsb")
+    gravar("xlsb", "pasta-fixa", bloco(z.read("xl/sharedStrings.bin")) + bloco(z.read("xl/styles.bin")) + bloco(b"") +
+           z.read("xl/worksheets/sheet1.bin"))
+
+
 if __name__ == "__main__":
     pastas_pequenas()
     fixtures_pequenas()
     partes_xlsx()
+    partes_xlsb()
     criticas()
     listas()
     regras()

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace orbe::fuzz {
 
@@ -38,6 +40,31 @@ constexpr std::string_view kRelacoesPasta =
     "sharedStrings\" Target=\"sharedStrings.xml\"/>"
     "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
     "styles\" Target=\"styles.xml\"/></Relationships>";
+
+constexpr std::string_view kRelacoesBinaria =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>";
+constexpr std::string_view kRelacoesPastaBinaria =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "worksheet\" Target=\"worksheets/sheet1.bin\"/>"
+    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "worksheet\" Target=\"worksheets/sheet1.bin\"/>"
+    "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "sharedStrings\" Target=\"sharedStrings.bin\"/>"
+    "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "styles\" Target=\"styles.bin\"/></Relationships>";
+// BrtBeginBook, BrtBundleSh "Pesquisa" (rId1) e "Plan2" (rId2), BrtEndBook.
+constexpr char kPastaBinaria[] =
+    "\x83\x01\x00"
+    "\x9c\x01\x28\x00\x00\x00\x00\x01\x00\x00\x00\x04\x00\x00\x00r\0I\0d\0001\0"
+    "\x08\x00\x00\x00P\0e\0s\0q\0u\0i\0s\0a\0"
+    "\x9c\x01\x22\x00\x00\x00\x00\x02\x00\x00\x00\x04\x00\x00\x00r\0I\0d\0002\0"
+    "\x05\x00\x00\x00P\0l\0a\0n\0002\0"
+    "\x84\x01\x00";
 
 [[noreturn]] void falhaDoAlvo(const char* oQue, const char* motivo) {
     std::fprintf(stderr, "montarXlsx: %s: %s\n", oQue, motivo);
@@ -80,9 +107,8 @@ std::string conteudoDaFonte(zip_source_t* fonte) {
     return bytes;
 }
 
-}  // namespace
-
-std::string montarXlsx(const PartesXlsx& partes) {
+// Os bytes de um pacote com as partes dadas, em ordem.
+std::string montarPacote(std::initializer_list<std::pair<const char*, std::string_view>> partes) {
     zip_error_t erro;
     zip_error_init(&erro);
     Fonte memoria(zip_source_buffer_create(nullptr, 0, 0, &erro));
@@ -94,17 +120,35 @@ std::string montarXlsx(const PartesXlsx& partes) {
         zip_source_free(memoria.get());  // a referência que o pacote não tomou
         falhaDoAlvo("zip_open_from_source", zip_error_strerror(&erro));
     }
-    adicionar(zip.get(), "[Content_Types].xml", kTipos);
-    adicionar(zip.get(), "_rels/.rels", kRelacoes);
-    adicionar(zip.get(), "xl/workbook.xml", kPasta);
-    adicionar(zip.get(), "xl/_rels/workbook.xml.rels", kRelacoesPasta);
-    adicionar(zip.get(), "xl/worksheets/sheet1.xml", partes.planilha);
-    if (!partes.textos.empty()) adicionar(zip.get(), "xl/sharedStrings.xml", partes.textos);
-    if (!partes.estilos.empty()) adicionar(zip.get(), "xl/styles.xml", partes.estilos);
+    for (const auto& [nome, conteudo] : partes)
+        if (nome) adicionar(zip.get(), nome, conteudo);
     if (zip_close(zip.get()) != 0) falhaDoAlvo("zip_close", zip_strerror(zip.get()));
     zip.release();
     zip_error_fini(&erro);
     return conteudoDaFonte(memoria.get());
+}
+
+}  // namespace
+
+std::string montarXlsx(const PartesXlsx& partes) {
+    return montarPacote({{"[Content_Types].xml", kTipos},
+                         {"_rels/.rels", kRelacoes},
+                         {"xl/workbook.xml", kPasta},
+                         {"xl/_rels/workbook.xml.rels", kRelacoesPasta},
+                         {"xl/worksheets/sheet1.xml", partes.planilha},
+                         {partes.textos.empty() ? nullptr : "xl/sharedStrings.xml", partes.textos},
+                         {partes.estilos.empty() ? nullptr : "xl/styles.xml", partes.estilos}});
+}
+
+std::string montarXlsb(const PartesXlsb& partes) {
+    const std::string_view pastaFixa(kPastaBinaria, sizeof kPastaBinaria - 1);
+    return montarPacote({{"[Content_Types].xml", kTipos},
+                         {"_rels/.rels", kRelacoesBinaria},
+                         {"xl/workbook.bin", partes.pasta.empty() ? pastaFixa : partes.pasta},
+                         {"xl/_rels/workbook.bin.rels", kRelacoesPastaBinaria},
+                         {"xl/worksheets/sheet1.bin", partes.planilha},
+                         {partes.textos.empty() ? nullptr : "xl/sharedStrings.bin", partes.textos},
+                         {partes.estilos.empty() ? nullptr : "xl/styles.bin", partes.estilos}});
 }
 
 }  // namespace orbe::fuzz

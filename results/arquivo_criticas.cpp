@@ -88,7 +88,7 @@ void concluirGrade(GradeResultados& grade, int linhasArquivo,
 }
 
 [[noreturn]] void arquivoInvalido(const std::filesystem::path& caminhoArquivo) {
-    throw Erro("Arquivo de críticas inválido: " + caminhoArquivo.string());
+    throw Erro("Arquivo de críticas inválido: " + sistema::caminhoParaMensagem(caminhoArquivo));
 }
 
 // Um registro com menos de cinco ";" não alcança a coluna 6.
@@ -177,8 +177,7 @@ bool preencherGrid(GradeResultados& grade, const std::filesystem::path& pastaPro
                    std::string_view codigoAeroporto, const MesReferencia& mes) {
     if (!mes.digitado()) return false;
     std::filesystem::path caminho = nomes::arquivoCriticas(pastaPrograma, codigoAeroporto, mes);
-    std::error_code erro;
-    if (!std::filesystem::exists(caminho, erro)) return false;
+    if (!sistema::existe(caminho)) return false;
     preencherGradeDoArquivo(grade, caminho);
     return true;
 }

@@ -11,8 +11,7 @@ namespace orbe {
 
 std::optional<std::string> lerCodigoAeroporto(const std::filesystem::path& pastaPrograma) {
     std::filesystem::path caminho = nomes::arquivoAeroporto(pastaPrograma);
-    std::error_code erro;
-    if (!std::filesystem::exists(caminho, erro)) return std::nullopt;
+    if (!sistema::existe(caminho)) return std::nullopt;
     // Só a primeira linha fica; o resto é lido só para o limite de tamanho valer.
     std::optional<std::string> primeira;
     paraCadaLinha(

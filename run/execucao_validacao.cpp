@@ -161,7 +161,7 @@ bool Execucao::preparar() {
 
     const std::filesystem::path classificacao = nomes::lista(pasta_, nomes::Lista::classificacao);
     std::error_code erro;
-    if (!std::filesystem::exists(classificacao, erro)) {
+    if (!sistema::existe(classificacao)) {
         janela_.mensagemInformacao(semClassificacao);
         return false;
     }
@@ -184,7 +184,9 @@ bool Execucao::preparar() {
     arquivoCriticas_ = nomes::arquivoCriticas(pasta_, codigo_, mes_);
     // Antes da pergunta: o que ela diz do arquivo de críticas vale até o fim da execução.
     trava_ = travarAeroportoEMes(arquivoCriticas_, codigo_, mes_);
-    if (std::filesystem::exists(arquivoCriticas_, erro) && !janela_.mensagemConfirmacao(arquivoExiste))
+    // Na dúvida (a consulta falhou), a pergunta também é feita.
+    const bool criticasExistem = sistema::tipoDoCaminho(arquivoCriticas_, erro) != sistema::TipoCaminho::Nenhum || erro;
+    if (criticasExistem && !janela_.mensagemConfirmacao(arquivoExiste))
         return false;
     const sistema::UsoArquivo uso = regras_->usoDoArquivo(caminhoPlanilha_);
     if (uso.indicio == sistema::UsoArquivo::Indicio::ArquivoDeTrava) {
@@ -342,7 +344,7 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
 
 // Montada depois que a falta de memória desfez a execução: a memória dela já voltou.
 std::string mensagemSemMemoria(const std::filesystem::path& planilha) {
-    return "Memória insuficiente para validar a pasta de trabalho \"" + planilha.string() +
+    return "Memória insuficiente para validar a pasta de trabalho \"" + sistema::caminhoParaMensagem(planilha) +
            "\": feche outros programas e tente de novo.";
 }
 

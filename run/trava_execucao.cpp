@@ -30,12 +30,11 @@ std::optional<sistema::TravaExclusiva> travarAeroportoEMes(const std::filesystem
 
 int removerSobrasDeExecucoes(const std::filesystem::path& pastaPrograma) {
     int removidos = removerTemporariosAbandonados(pastaPrograma);
-    std::vector<std::filesystem::path> travas;
+    std::vector<std::filesystem::path> itens, travas;
+    (void)sistema::listarPasta(pastaPrograma, itens);
+    for (const auto& item : itens)
+        if (nomes::ehTravaExecucao(sistema::utf8DoCaminho(item.filename()))) travas.push_back(item);
     std::error_code erro;
-    for (std::filesystem::directory_iterator it(pastaPrograma, erro), fim; !erro && it != fim; it.increment(erro)) {
-        const std::string nome = sistema::utf8DoCaminho(it->path().filename());
-        if (nomes::ehTravaExecucao(nome)) travas.push_back(it->path());
-    }
     // Tomar a trava de quem já morreu e soltá-la apaga o arquivo; a de uma execução viva não vem.
     for (const auto& arquivo : travas) {
         sistema::TravaExclusiva trava(arquivo, erro);

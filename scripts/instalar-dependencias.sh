@@ -78,5 +78,6 @@ else
     echo "Faltam os pacotes: ${faltando[*]}" >&2
     echo "Para instalá-los (apt-get update e install, e o locale pt_BR.UTF-8), como root:" >&2
     echo "  $(como_root)" >&2
+    echo "(num contêiner ou chroot sem senha de root, entre nele como root e rode o mesmo bash)" >&2
     exit 1
 fi

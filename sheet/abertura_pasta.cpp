@@ -3,7 +3,6 @@
 #include "sheet/pasta_trabalho.h"
 
 #include <array>
-#include <fstream>
 #include <system_error>
 
 #include "base/erro.h"
@@ -13,6 +12,7 @@
 #include "xls/xls_arquivo_composto.h"
 #include "xls/xls_biff.h"
 #include "xls/xls_pasta.h"
+#include "xlsb/xlsb_pasta.h"
 #include "xlsx/xlsx_estrutura.h"
 #include "xlsx/xlsx_pasta.h"
 #include "zip/zip_leitor.h"
@@ -24,11 +24,12 @@ namespace {
 enum class TipoConteudo { Ilegivel, Vazio, Zip, Composto, BiffAntigo, Outro };
 
 TipoConteudo tipoPeloConteudo(const std::filesystem::path& caminho) {
-    std::ifstream entrada(caminho, std::ios::binary);
-    if (!entrada) return TipoConteudo::Ilegivel;
+    std::error_code erro;
+    const sistema::ArquivoLeitura entrada(caminho, erro);
+    if (erro) return TipoConteudo::Ilegivel;
     std::array<unsigned char, 8> inicio{};
-    entrada.read(reinterpret_cast<char*>(inicio.data()), inicio.size());
-    auto lidos = entrada.gcount();
+    const std::size_t lidos = entrada.lerEm(0, reinterpret_cast<char*>(inicio.data()), inicio.size(), erro);
+    if (erro) return TipoConteudo::Ilegivel;
     if (lidos == 0) return TipoConteudo::Vazio;
     if (lidos >= 4 && inicio[0] == 'P' && inicio[1] == 'K') return TipoConteudo::Zip;
     if (lidos == 8 && inicio == kAssinaturaComposto) return TipoConteudo::Composto;
@@ -74,8 +75,7 @@ std::unique_ptr<PastaTrabalho> abrirPacote(const std::filesystem::path& caminho)
     }
     if (xlsx) return abrirXlsx(caminho);
     if (ods) return abrirOds(caminho);
-    if (binaria)
-        throw Erro(mensagemNaoEPastaTrabalho(caminho, "pastas binárias (.xlsb) não são lidas; salve como .xlsx"));
+    if (binaria) return abrirXlsb(caminho);
     throw Erro(mensagemNaoEPastaTrabalho(caminho, "o pacote zip não contém uma pasta de trabalho"));
 }
 
@@ -95,11 +95,9 @@ std::unique_ptr<PastaTrabalho> abrirPeloComposto(const std::filesystem::path& ca
 }  // namespace
 
 std::unique_ptr<PastaTrabalho> abrirPastaTrabalho(const std::filesystem::path& caminho) {
-    std::error_code erro;
-    if (std::filesystem::is_directory(caminho, erro))
-        throw Erro(mensagemNaoEPastaTrabalho(caminho, "o caminho é uma pasta"));
-    if (!std::filesystem::exists(caminho, erro))
-        throw Erro(mensagemNaoEPastaTrabalho(caminho, "o arquivo não existe"));
+    const sistema::TipoCaminho tipo = sistema::tipoDoCaminho(caminho);
+    if (tipo == sistema::TipoCaminho::Pasta) throw Erro(mensagemNaoEPastaTrabalho(caminho, "o caminho é uma pasta"));
+    if (tipo == sistema::TipoCaminho::Nenhum) throw Erro(mensagemNaoEPastaTrabalho(caminho, "o arquivo não existe"));
     // Um FIFO prenderia a leitura para sempre, e um dispositivo não tem fim.
     if (const auto especial = sistema::conferirArquivoComum(caminho); sistema::ehArquivoEspecial(especial))
         throw Erro(mensagemNaoEPastaTrabalho(caminho, sistema::motivoEmPortugues(especial)));

@@ -1,6 +1,6 @@
 #pragma once
 // A camada de planilhas: o que a validação e a exportação pedem a uma pasta de trabalho.
-// Lê .xlsx/.xlsm, .ods e .xls (BIFF8) diretamente.
+// Lê .xlsx/.xlsm, .xlsb, .ods e .xls (do Excel 97 em diante e do Excel 5.0/95) diretamente.
 // Linhas, colunas e planilhas contadas a partir de 1. Textos em windows-1252.
 
 #include <filesystem>
@@ -77,7 +77,7 @@ inline constexpr int kMaiorLinha = 1048576;
 inline constexpr int kMaiorColuna = 16384;
 
 // Abre pelo conteúdo do arquivo; lança orbe::Erro com mensagem clara
-// ("O arquivo … não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).")
+// ("O arquivo … não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xlsb, .xls ou .ods).")
 std::unique_ptr<PastaTrabalho> abrirPastaTrabalho(const std::filesystem::path& caminho);
 
 }  // namespace orbe::planilha

@@ -200,5 +200,32 @@ mkdir -p "$com_abas"
 )
 caso "$unicode, nomes das abas" listas "$ENTRADA/abas $unicode.xlsx" --mes 03/2020
 
+# --conferir, pelos nomes na pasta atual (sem pasta do programa nem caminho a normalizar): a
+# planilha sem erros renomeada com o seu código, uma cópia alterada depois e uma que não existe.
+conferir="$T/conferir"
+mkdir -p "$conferir"
+codigo=$(head -n 1 "$T/linux/$unicode, sem erros/SBGR202003.vrt" | tr -d '\r')
+cp "$ENTRADA/$unicode/sem erros $unicode.xlsx" "$conferir/ORBE-$codigo $unicode.xlsx"
+cp "$ENTRADA/$unicode/sem erros $unicode.xlsx" "$conferir/alterada ORBE-$codigo.xlsx"
+printf ' ' >>"$conferir/alterada ORBE-$codigo.xlsx"
+nomes=("ORBE-$codigo $unicode.xlsx" "alterada ORBE-$codigo.xlsx" "ausente ORBE-$codigo.xlsx" "sem código.xlsx")
+cp "$conferir/alterada ORBE-$codigo.xlsx" "$conferir/sem código.xlsx"
+casos=$((casos + 1))
+codigo_linux=0
+(cd "$conferir" && "$LINUX" --conferir "${nomes[@]}" >"$T/conferir.linux.saida" 2>"$T/conferir.linux.erros") ||
+    codigo_linux=$?
+codigo_wine=0
+(cd "$conferir" && tentar_wine "$T/conferir.wine.saida" "$T/conferir.wine.erros" "" "$EXE" --conferir "${nomes[@]}") ||
+    codigo_wine=$?
+if [ "$codigo_linux" = "$codigo_wine" ] &&
+    diff <(cat "$T/conferir.linux.saida" "$T/conferir.linux.erros") \
+        <(cat "$T/conferir.wine.saida" "$T/conferir.wine.erros" | tr -d '\r') >"$T/diferencas"; then
+    printf '  igual  %-46s saída %s\n' "--conferir" "$codigo_linux"
+else
+    falhas=$((falhas + 1))
+    printf '  DIFERENTE  --conferir (saída %s | %s)\n' "$codigo_linux" "$codigo_wine"
+    sed 's/^/      /' "$T/diferencas"
+fi
+
 echo "$casos passos comparados, $falhas diferentes."
 [ "$falhas" -eq 0 ]

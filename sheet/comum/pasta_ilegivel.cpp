@@ -6,7 +6,7 @@ namespace orbe::planilha {
 
 std::string mensagemNaoEPastaTrabalho(const std::filesystem::path& caminho, std::string_view motivoUtf8) {
     std::string m = "O arquivo " + sistema::utf8DoCaminho(caminho) +
-                    " não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).";
+                    " não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xlsb, .xls ou .ods).";
     if (!motivoUtf8.empty()) {
         // O motivo vira uma frase: inicial maiúscula e ponto final.
         std::string motivo(motivoUtf8);

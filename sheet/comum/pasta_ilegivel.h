@@ -13,8 +13,8 @@
 
 namespace orbe::planilha {
 
-// "O arquivo … não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls
-// ou .ods).", em UTF-8, com o motivo opcional depois.
+// "O arquivo … não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xlsb,
+// .xls ou .ods).", em UTF-8, com o motivo opcional depois.
 std::string mensagemNaoEPastaTrabalho(const std::filesystem::path& caminho, std::string_view motivoUtf8 = {});
 
 // Executa `leitura` sobre o pacote em `caminho`; a falha do zip sai como a mensagem de

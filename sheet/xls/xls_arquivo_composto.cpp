@@ -1,11 +1,11 @@
 #include "xls/xls_arquivo_composto.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/sistema.h"
 #include "comum/pasta_ilegivel.h"
 #include "xls/xls_bytes.h"
 
@@ -33,14 +33,9 @@ bool mesmoNome(std::string_view a, std::string_view b) {
 }  // namespace
 
 ArquivoComposto::ArquivoComposto(const std::filesystem::path& caminho) : caminho_(caminho) {
-    std::error_code erro;
-    auto tamanho = std::filesystem::file_size(caminho_, erro);
+    const std::error_code erro = sistema::lerConteudo(caminho_, bytes_, kTamanhoMaximo);
+    if (erro == std::errc::file_too_large) falhar("o arquivo é grande demais para o formato");
     if (erro) falhar("não foi possível ler o arquivo");
-    if (tamanho > kTamanhoMaximo) falhar("o arquivo é grande demais para o formato");
-    std::ifstream entrada(caminho_, std::ios::binary);
-    bytes_.resize(static_cast<std::size_t>(tamanho));
-    if (!entrada.read(bytes_.data(), static_cast<std::streamsize>(bytes_.size())))
-        falhar("não foi possível ler o arquivo");
     if (bytes_.size() < 512 || !std::equal(kAssinaturaComposto.begin(), kAssinaturaComposto.end(),
                                            reinterpret_cast<const unsigned char*>(bytes_.data())))
         falhar("o cabeçalho do arquivo está corrompido");

@@ -52,6 +52,8 @@ using bytes::u16;
 using bytes::u32;
 
 
+}  // namespace
+
 double numeroDeRk(std::uint32_t rk) {
     double valor = 0;
     if (rk & 0x02) {
@@ -62,6 +64,8 @@ double numeroDeRk(std::uint32_t rk) {
     }
     return (rk & 0x01) ? valor / 100 : valor;
 }
+
+namespace {
 
 struct Registro {
     std::uint16_t tipo = 0;

@@ -72,7 +72,11 @@ inline constexpr std::string_view kMotivoAnteriorAoExcel5 =
     "o formato é anterior ao Excel 5.0 (Excel 2.x a 4.0); salve a pasta como .xlsx ou .xls 97-2003";
 bool comecaComoBiffAntigo(std::string_view inicio);
 
-// O código do erro BIFF como texto ("#N/A", "#DIV/0!", ...).
+// O número de um RK (inteiro de 30 bits ou os 30 bits altos de um double, talvez em
+// centésimos): o mesmo no BIFF8 e no .xlsb.
+double numeroDeRk(std::uint32_t rk);
+
+// O código do erro BIFF como texto ("#N/A", "#DIV/0!", ...), o mesmo no .xlsb.
 std::string codigoErroBiff(std::uint8_t codigo);
 
 }  // namespace orbe::planilha

@@ -49,11 +49,15 @@ EstilosXlsx::EstilosXlsx(ArquivoZip& zip, const std::string& parte) {
     if (parte.empty()) return;
     LeitorEstilos leitor;
     lerParteXml(zip, parte, leitor);
-    data_.reserve(leitor.formatoDoEstilo.size());
-    for (int id : leitor.formatoDoEstilo) {
-        auto it = leitor.formatoProprioEData.find(id);
+    *this = EstilosXlsx(leitor.formatoProprioEData, leitor.formatoDoEstilo);
+}
+
+EstilosXlsx::EstilosXlsx(const std::map<int, bool>& formatoProprioEData, const std::vector<int>& formatoDoEstilo) {
+    data_.reserve(formatoDoEstilo.size());
+    for (int id : formatoDoEstilo) {
+        auto it = formatoProprioEData.find(id);
         // Um código próprio prevalece sobre o embutido de mesmo número.
-        data_.push_back(it != leitor.formatoProprioEData.end() ? it->second : formatoEmbutidoEData(id));
+        data_.push_back(it != formatoProprioEData.end() ? it->second : formatoEmbutidoEData(id));
     }
 }
 

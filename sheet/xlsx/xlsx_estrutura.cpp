@@ -40,11 +40,6 @@ public:
     void fim(std::string_view) override {}
 };
 
-struct FolhaDeclarada {
-    std::string nomeUtf8;
-    std::string idRelacao;
-};
-
 class LeitorPasta : public ManipuladorXml {
 public:
     std::vector<FolhaDeclarada> folhas;
@@ -152,11 +147,11 @@ std::string resolverAlvo(const std::string& pastaOrigem, const std::string& alvo
     return r;
 }
 
-std::string partePastaXlsx(ArquivoZip& zip) {
+std::string partePastaXlsx(ArquivoZip& zip, const std::string& padrao) {
     LeitorRelacoes raiz = lerRelacoes(zip, "_rels/.rels");
     for (const auto& r : raiz.emOrdem)
         if (!r.externa && terminaEm(r.tipo, "/officeDocument")) return resolverAlvo("", r.alvo);
-    return kPastaDeNomeComum;
+    return padrao;
 }
 
 bool contemPastaXlsx(ArquivoZip& zip) {
@@ -179,17 +174,23 @@ EstruturaXlsx lerEstruturaXlsx(ArquivoZip& zip) {
 
     LeitorPasta pasta;
     lerParteXml(zip, partePasta, pasta);
+    return montarEstruturaPacote(zip, partePasta, pasta.folhas, pasta.data1904);
+}
+
+EstruturaXlsx montarEstruturaPacote(ArquivoZip& zip, const std::string& partePasta,
+                                    const std::vector<FolhaDeclarada>& folhas, bool data1904) {
+    const auto& caminho = zip.caminho();
     LeitorRelacoes rel = lerRelacoes(zip, relacoesDe(partePasta));
     std::string origem = pastaDe(partePasta);
 
     EstruturaXlsx e;
-    e.data1904 = pasta.data1904;
+    e.data1904 = data1904;
     for (const auto& r : rel.emOrdem) {
         if (r.externa) continue;
         if (terminaEm(r.tipo, "/sharedStrings") && e.parteTextos.empty()) e.parteTextos = resolverAlvo(origem, r.alvo);
         if (terminaEm(r.tipo, "/styles") && e.parteEstilos.empty()) e.parteEstilos = resolverAlvo(origem, r.alvo);
     }
-    for (const auto& f : pasta.folhas) {
+    for (const auto& f : folhas) {
         auto it = rel.porId.find(f.idRelacao);
         if (it == rel.porId.end())
             throw Erro(mensagemNaoEPastaTrabalho(

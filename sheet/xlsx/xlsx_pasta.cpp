@@ -18,11 +18,12 @@ namespace {
 
 class PastaXlsx final : public PastaTrabalho {
 public:
-    PastaXlsx(const std::filesystem::path& caminho, LimitesZip limites)
-        : zip_(caminho, limites),
-          estrutura_(lerEstruturaXlsx(zip_)),
-          textos_(zip_, estrutura_.parteTextos),
-          estilos_(zip_, estrutura_.parteEstilos) {
+    PastaXlsx(const std::filesystem::path& caminho, LimitesZip limites, const FormatoPacote& formato)
+        : formato_(formato),
+          zip_(caminho, limites),
+          estrutura_(formato_.lerEstrutura(zip_)),
+          textos_(formato_.lerTextos(zip_, estrutura_.parteTextos)),
+          estilos_(formato_.lerEstilos(zip_, estrutura_.parteEstilos)) {
         contexto_.textos = &textos_;
         contexto_.estilos = &estilos_;
         contexto_.data1904 = estrutura_.data1904;
@@ -68,11 +69,10 @@ private:
     void copiarParaCsv(int indicePlanilha, const std::filesystem::path& destino) {
         if (indicePlanilha == 1 && copiaAntecipada_ && destino == destinoAntecipado_ && concluirCopiaAntecipada())
             return;
-        const PlanilhaXlsx& p = planilha(indicePlanilha);
-        LeitorPlanilhaXlsx leitor(zip_, p.parte, p.nomeUtf8, contexto_);
+        const std::unique_ptr<LeitorLinhas> leitor = formato_.abrirPlanilha(zip_, planilha(indicePlanilha), contexto_);
         EscritorCsv csv(destino, sonda());
         LinhaXlsx linha;
-        while (leitor.proximaLinha(linha)) copiarLinha(linha, csv);
+        while (leitor->proximaLinha(linha)) copiarLinha(linha, csv);
         csv.concluir();
     }
 
@@ -178,7 +178,7 @@ private:
         if (leitor_) copiaAntecipada_.reset();  // as linhas viriam de novo
         leitor_.reset();
         temSeguinte_ = false;
-        leitor_ = std::make_unique<LeitorPlanilhaXlsx>(zip_, p.parte, p.nomeUtf8, contexto_);
+        leitor_ = formato_.abrirPlanilha(zip_, p, contexto_);
         atual_.limpar();
         fim_ = false;
         inicioLacuna_ = 1;
@@ -194,12 +194,13 @@ private:
     static constexpr int kMaximoLinhasPasta = 1048576;
     static constexpr int kMaximoColunasPasta = 16384;
 
+    const FormatoPacote formato_;
     ArquivoZip zip_;
     EstruturaXlsx estrutura_;
     TextosCompartilhados textos_;
     EstilosXlsx estilos_;
     ContextoXlsx contexto_;
-    std::unique_ptr<LeitorPlanilhaXlsx> leitor_;
+    std::unique_ptr<LeitorLinhas> leitor_;
     LinhaXlsx cabecalho_;
     LinhaXlsx atual_;
     LinhaXlsx seguinte_;        // a linha depois de atual_, já lida quando temSeguinte_
@@ -218,8 +219,20 @@ std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho) {
 }
 
 std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, const LimitesZip& limites) {
+    static constexpr FormatoPacote kXml{
+        lerEstruturaXlsx,
+        [](ArquivoZip& zip, const std::string& parte) { return TextosCompartilhados(zip, parte); },
+        [](ArquivoZip& zip, const std::string& parte) { return EstilosXlsx(zip, parte); },
+        [](ArquivoZip& zip, const PlanilhaXlsx& p, const ContextoXlsx& contexto) -> std::unique_ptr<LeitorLinhas> {
+            return std::make_unique<LeitorPlanilhaXlsx>(zip, p.parte, p.nomeUtf8, contexto);
+        }};
+    return abrirPacotePlanilhas(caminho, limites, kXml);
+}
+
+std::unique_ptr<PastaTrabalho> abrirPacotePlanilhas(const std::filesystem::path& caminho, const LimitesZip& limites,
+                                                    const FormatoPacote& formato) {
     return traduzirFalhaZip(caminho, [&]() -> std::unique_ptr<PastaTrabalho> {
-        return std::make_unique<PastaXlsx>(caminho, limites);
+        return std::make_unique<PastaXlsx>(caminho, limites, formato);
     });
 }
 

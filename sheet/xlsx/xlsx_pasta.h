@@ -5,6 +5,10 @@
 #include <memory>
 
 #include "sheet/pasta_trabalho.h"
+#include "xlsx/xlsx_estilos.h"
+#include "xlsx/xlsx_estrutura.h"
+#include "xlsx/xlsx_planilha.h"
+#include "xlsx/xlsx_textos_compartilhados.h"
 #include "zip/zip_leitor.h"
 
 namespace orbe::planilha {
@@ -16,5 +20,20 @@ std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho);
 
 // O mesmo com outros limites de segurança (medições com planilhas enormes).
 std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, const LimitesZip& limites);
+
+// O que muda entre o pacote de partes XML (.xlsx) e o de registros binários (.xlsb): como se
+// leem a parte da pasta, a dos textos compartilhados, a dos estilos e as planilhas. O resto
+// (as relações, a leitura linha a linha, a cópia antecipada, as cópias CSV) é o mesmo.
+struct FormatoPacote {
+    EstruturaXlsx (*lerEstrutura)(ArquivoZip& zip);
+    TextosCompartilhados (*lerTextos)(ArquivoZip& zip, const std::string& parte);
+    EstilosXlsx (*lerEstilos)(ArquivoZip& zip, const std::string& parte);
+    std::unique_ptr<LeitorLinhas> (*abrirPlanilha)(ArquivoZip& zip, const PlanilhaXlsx& planilha,
+                                                  const ContextoXlsx& contexto);
+};
+
+// Abre um pacote de planilhas no formato dado; lança orbe::Erro como abrirXlsx.
+std::unique_ptr<PastaTrabalho> abrirPacotePlanilhas(const std::filesystem::path& caminho, const LimitesZip& limites,
+                                                    const FormatoPacote& formato);
 
 }  // namespace orbe::planilha

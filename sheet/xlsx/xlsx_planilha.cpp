@@ -88,16 +88,31 @@ bool lerInteiroNoTextoPadrao(std::string_view s, double& valor) {
 
 }  // namespace
 
+namespace {
+
+void esvaziar(CelulaXlsx& c) {
+    c.tipo = Tipo::Vazio;
+    c.compartilhado = c.formatado = false;
+    c.tamanhoInteiro = 0;
+    c.texto.clear();
+    c.erroLeitura.clear();
+}
+
+}  // namespace
+
+CelulaXlsx& celulaNova(LinhaXlsx& linha, int coluna) {
+    auto indice = static_cast<std::size_t>(coluna - 1);
+    if (linha.celulas.size() <= indice) linha.celulas.resize(indice + 1);
+    // colunas puladas ficam vazias (limpar() só vai até `colunas`)
+    for (int i = linha.colunas; i < coluna - 1; ++i) esvaziar(linha.celulas[static_cast<std::size_t>(i)]);
+    if (coluna > linha.colunas) linha.colunas = coluna;
+    CelulaXlsx& cel = linha.celulas[indice];
+    esvaziar(cel);
+    return cel;
+}
+
 void LinhaXlsx::limpar() {
-    for (int i = 0; i < colunas; ++i) {
-        CelulaXlsx& c = celulas[static_cast<std::size_t>(i)];
-        c.tipo = Tipo::Vazio;
-        c.compartilhado = false;
-        c.formatado = false;
-        c.tamanhoInteiro = 0;
-        c.texto.clear();
-        c.erroLeitura.clear();
-    }
+    for (int i = 0; i < colunas; ++i) esvaziar(celulas[static_cast<std::size_t>(i)]);
     colunas = 0;
     numero = 0;
 }
@@ -333,24 +348,7 @@ void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numer
                                          std::optional<std::string_view> embutido, const FormulaLida* formula) {
     const TipoXml tipo = tipoCelula.xml;
     const std::uint32_t estilo = tipoCelula.estilo;
-    auto indice = static_cast<std::size_t>(coluna - 1);
-    if (linha.celulas.size() <= indice) linha.celulas.resize(indice + 1);
-    for (int i = linha.colunas; i < coluna - 1; ++i) {
-        // colunas puladas ficam vazias (limpar() só vai até `colunas`)
-        CelulaXlsx& p = linha.celulas[static_cast<std::size_t>(i)];
-        p.tipo = Tipo::Vazio;
-        p.compartilhado = p.formatado = false;
-        p.tamanhoInteiro = 0;
-        p.texto.clear();
-        p.erroLeitura.clear();
-    }
-    if (coluna > linha.colunas) linha.colunas = coluna;
-    CelulaXlsx& cel = linha.celulas[indice];
-    cel.tipo = Tipo::Vazio;
-    cel.compartilhado = cel.formatado = false;
-    cel.tamanhoInteiro = 0;
-    cel.texto.clear();
-    cel.erroLeitura.clear();
+    CelulaXlsx& cel = celulaNova(linha, coluna);
 
     // Uma fórmula de texto (t="str") com o <v> vazio deu o texto vazio: é o que o programa de
     // planilhas grava para =""; nos outros tipos o valor vazio não é resultado nenhum.

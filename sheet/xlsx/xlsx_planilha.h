@@ -45,6 +45,20 @@ struct LinhaXlsx {
     void limpar();
 };
 
+// A célula `coluna` (a partir de 1, depois das já postas) da linha, vazia; as colunas
+// puladas desde a última posta ficam vazias.
+CelulaXlsx& celulaNova(LinhaXlsx& linha, int coluna);
+
+// Quem traz as linhas de uma planilha em ordem, uma a uma: o .xlsx pelo XML, o .xlsb pelos
+// registros binários.
+class LeitorLinhas {
+public:
+    virtual ~LeitorLinhas() = default;
+    // Lê a próxima linha com conteúdo em `destino`; false no fim da planilha (sem mexer em `destino`).
+    // Lança orbe::Erro (arquivo, planilha, célula e motivo) quando uma célula não pode ser lida.
+    virtual bool proximaLinha(LinhaXlsx& destino) = 0;
+};
+
 // O que a leitura de células precisa da pasta.
 struct ContextoXlsx {
     const TextosCompartilhados* textos = nullptr;
@@ -53,7 +67,7 @@ struct ContextoXlsx {
     std::string arquivoUtf8;
 };
 
-class LeitorPlanilhaXlsx {
+class LeitorPlanilhaXlsx final : public LeitorLinhas {
 public:
     LeitorPlanilhaXlsx(ArquivoZip& zip, const std::string& parte, std::string nomePlanilhaUtf8,
                        const ContextoXlsx& contexto);
@@ -61,9 +75,7 @@ public:
     LeitorPlanilhaXlsx(const LeitorPlanilhaXlsx&) = delete;
     LeitorPlanilhaXlsx& operator=(const LeitorPlanilhaXlsx&) = delete;
 
-    // Lê a próxima linha com conteúdo em `destino`; false no fim da planilha (sem mexer em `destino`).
-    // Lança orbe::Erro (arquivo, planilha, célula e motivo) quando uma célula não pode ser lida.
-    bool proximaLinha(LinhaXlsx& destino);
+    bool proximaLinha(LinhaXlsx& destino) override;
 
 private:
     void acharDadosPlanilha();

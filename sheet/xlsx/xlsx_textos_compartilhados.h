@@ -17,6 +17,14 @@ public:
     // Lê a parte aos pedaços; `parte` vazia: tabela vazia.
     TextosCompartilhados(ArquivoZip& zip, const std::string& parte);
 
+    // Montada texto a texto (a tabela do .xlsb): existe, ainda vazia.
+    struct Montagem {};
+    explicit TextosCompartilhados(Montagem) : inicios_{0}, existe_(true) {}
+    void acrescentar(std::string_view win1252) {
+        dados_ += win1252;
+        inicios_.push_back(static_cast<std::uint32_t>(dados_.size()));
+    }
+
     std::size_t quantidade() const { return inicios_.empty() ? 0 : inicios_.size() - 1; }
     // Sem verificação: o chamador confere `indice < quantidade()`.
     std::string_view texto(std::size_t indice) const {

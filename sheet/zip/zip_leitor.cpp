@@ -40,6 +40,60 @@ std::string mebibytes(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
+// O pacote lido pela camada do sistema (caminhos longos no Windows, o arquivo aberto uma vez e
+// partilhado com quem o salva), e não pelo nome dentro da libzip.
+struct FonteArquivo {
+    sistema::ArquivoLeitura arquivo;
+    std::uint64_t tamanho = 0;
+    std::uint64_t posicao = 0;
+    zip_error_t erro{};
+};
+
+zip_int64_t lerFonte(void* dados, void* saida, zip_uint64_t n, zip_source_cmd_t comando) {
+    auto* fonte = static_cast<FonteArquivo*>(dados);
+    switch (comando) {
+        case ZIP_SOURCE_OPEN: fonte->posicao = 0; return 0;
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_READ: {
+            std::error_code erro;
+            const std::size_t lidos =
+                fonte->arquivo.lerEm(fonte->posicao, static_cast<char*>(saida), static_cast<std::size_t>(n), erro);
+            if (erro) {
+                zip_error_set(&fonte->erro, ZIP_ER_READ, erro.value());
+                return -1;
+            }
+            fonte->posicao += lidos;
+            return static_cast<zip_int64_t>(lidos);
+        }
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t nova = zip_source_seek_compute_offset(
+                fonte->posicao, fonte->tamanho, saida, n, &fonte->erro);
+            if (nova < 0) return -1;
+            fonte->posicao = static_cast<std::uint64_t>(nova);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(fonte->posicao);
+        case ZIP_SOURCE_STAT: {
+            auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, saida, n, &fonte->erro);
+            if (!st) return -1;
+            zip_stat_init(st);
+            st->size = fonte->tamanho;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&fonte->erro, saida, n);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&fonte->erro);
+            delete fonte;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                  ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+        default: zip_error_set(&fonte->erro, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+}
+
 }  // namespace
 
 void ArquivoZip::Fechar::operator()(void* zip) const {
@@ -50,15 +104,29 @@ void ArquivoZip::Fechar::operator()(void* zip) const {
 ArquivoZip::ArquivoZip(const std::filesystem::path& caminho, LimitesZip limites)
     : caminho_(caminho), limites_(limites) {
     std::error_code ec;
-    if (std::filesystem::is_directory(caminho_, ec))
-        throw ErroZip("É uma pasta, não um arquivo.");
-    if (!std::filesystem::exists(caminho_, ec)) throw ErroZip(motivoZip(ZIP_ER_NOENT));
-    auto tamanho = std::filesystem::file_size(caminho_, ec);
-    if (!ec && tamanho == 0) throw ErroZip("O arquivo está vazio.");
+    auto fonte = std::make_unique<FonteArquivo>(FonteArquivo{sistema::ArquivoLeitura(caminho_, ec)});
+    if (ec == std::errc::is_a_directory) throw ErroZip("É uma pasta, não um arquivo.");
+    if (ec == std::errc::no_such_file_or_directory) throw ErroZip(motivoZip(ZIP_ER_NOENT));
+    if (ec || (ec = fonte->arquivo.tamanho(fonte->tamanho))) throw ErroZip(motivoZip(ZIP_ER_OPEN));
+    if (fonte->tamanho == 0) throw ErroZip("O arquivo está vazio.");
+    tamanhoArquivo_ = fonte->tamanho;
 
-    int codigo = 0;
-    zip_t* z = zip_open(sistema::utf8DoCaminho(caminho_).c_str(), ZIP_RDONLY, &codigo);
-    if (!z) throw ErroZip(motivoZip(codigo));
+    zip_error_t erro;
+    zip_error_init(&erro);
+    zip_source_t* origem = zip_source_function_create(lerFonte, fonte.get(), &erro);
+    if (!origem) {
+        zip_error_fini(&erro);
+        throw ErroZip(motivoZip(ZIP_ER_MEMORY));
+    }
+    static_cast<void>(fonte.release());  // daqui em diante a libzip a apaga (ZIP_SOURCE_FREE)
+    zip_t* z = zip_open_from_source(origem, ZIP_RDONLY, &erro);
+    if (!z) {
+        const int codigo = zip_error_code_zip(&erro);
+        zip_error_fini(&erro);
+        zip_source_free(origem);
+        throw ErroZip(motivoZip(codigo));
+    }
+    zip_error_fini(&erro);
     zip_.reset(z);
 
     zip_int64_t n = zip_get_num_entries(z, 0);
@@ -277,9 +345,7 @@ LeitorParte ArquivoZip::abrirParte(std::string_view nome, bool emFluxo) {
     estado->emFluxo = emFluxo;
     if (emFluxo) {
         // O tamanho compactado do diretório pode mentir; o do arquivo, não.
-        std::error_code ec;
-        const std::uint64_t tamanhoArquivo = std::filesystem::file_size(caminho_, ec);
-        std::uint64_t compactados = ec ? 0 : tamanhoArquivo;
+        std::uint64_t compactados = tamanhoArquivo_;
         if (temStat && (st.valid & ZIP_STAT_COMP_SIZE)) compactados = std::min<std::uint64_t>(compactados, st.comp_size);
         estado->compactados = compactados;
     }

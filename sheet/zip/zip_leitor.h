@@ -103,6 +103,7 @@ private:
         void operator()(void* zip) const;
     };
     std::filesystem::path caminho_;
+    std::uint64_t tamanhoArquivo_ = 0;
     LimitesZip limites_;
     LeitorParte abrirParte(std::string_view nome, bool emFluxo);
     void indexarNomes();

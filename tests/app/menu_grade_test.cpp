@@ -145,6 +145,7 @@ TEST_F(MenuGrade, AbridorQueFalhaMostraOErroComONomeDoArquivoECursorNormal) {
     t.falhaAbridor = "Nenhum programa do computador abriu o arquivo.";
     QTest::keyClick(ui::grid(*t.janela), Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(t.abertos.size(), 1u);
+    QApplication::processEvents();  // a caixa vem depois do comando
     ASSERT_EQ(t.dialogos.quantas(Tipo::Erro), 1);
     const QString texto = t.dialogos.textos(Tipo::Erro)[0];
     EXPECT_TRUE(texto.contains(QString::fromStdString(t.abertos[0].string()))) << texto.toStdString();

@@ -20,7 +20,7 @@ std::string mensagemAoAbrir(const fs::path& caminho) {
 
 std::string inicioEsperado(const fs::path& caminho) {
     return "O arquivo " + caminho.string() +
-           " não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).";
+           " não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xlsb, .xls ou .ods).";
 }
 
 struct ArquivoRuim {
@@ -127,9 +127,11 @@ TEST(AbrirPastaTrabalho, OdsReconhecidoPeloManifestoSemMimetype) {
                                 R"(<manifest:file-entry manifest:full-path="content.xml"><manifest:encryption-data/>)"
                                 R"(</manifest:file-entry></manifest:manifest>)"}});
     EXPECT_NE(mensagemAoAbrir(cifrada).find("protegida por senha"), std::string::npos) << mensagemAoAbrir(cifrada);
+    // Uma pasta binária (.xlsb) é lida como tal: registros sem nenhuma planilha.
     fs::path binaria = tmp / "binaria.xlsx";
     teste::gravarZip(binaria, {{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", std::string(64, '\0')}});
-    EXPECT_NE(mensagemAoAbrir(binaria).find(".xlsb"), std::string::npos) << mensagemAoAbrir(binaria);
+    EXPECT_NE(mensagemAoAbrir(binaria).find("A pasta não tem nenhuma planilha."), std::string::npos)
+        << mensagemAoAbrir(binaria);
 }
 
 }  // namespace
@@ -178,8 +180,8 @@ TEST(AbrirPastaTrabalho, PastaDeTrabalhoAchadaPelasRelacoesDoPacote) {
     }
 }
 
-// Outros documentos do mesmo formato de pacote (um texto, uma pasta binária) não passam por
-// pasta de trabalho legível, achados também pelas relações.
+// Outros documentos do mesmo formato de pacote (um texto) não passam por pasta de trabalho
+// legível, achados também pelas relações; a pasta binária achada assim é lida como .xlsb.
 TEST(AbrirPastaTrabalho, RelacaoPrincipalQueNaoEPastaDeTrabalhoLegivel) {
     teste::PastaTemporaria tmp;
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -192,7 +194,7 @@ TEST(AbrirPastaTrabalho, RelacaoPrincipalQueNaoEPastaDeTrabalhoLegivel) {
         {"documento de texto", "word/document.xml", "word/document.xml",
          "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>",
          "não contém uma pasta de trabalho"},
-        {"pasta binária", "xl/livro.bin", "xl/livro.bin", std::string(64, '\0'), ".xlsb"},
+        {"pasta binária", "xl/livro.bin", "xl/livro.bin", std::string(64, '\0'), "A pasta não tem nenhuma planilha."},
         {"relação para parte que falta", "xl/sumida.xml", "xl/outra.xml", "<workbook/>", "não contém uma pasta de trabalho"},
     };
     for (const Caso& c : casos) {

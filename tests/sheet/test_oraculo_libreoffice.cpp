@@ -9,6 +9,7 @@
 #ifndef _WIN32
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -58,7 +59,8 @@ TEST_P(OraculoLibreOffice, CadaPlanilhaDaAMesmaCopiaCsvQueALidaPeloLibreOffice) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Gerados, OraculoLibreOffice,
-                         ::testing::Values("pesquisa_v_excel95.xls", "xls95_valores_especiais.xls"),
+                         ::testing::Values("pesquisa_v_excel95.xls", "xls95_valores_especiais.xls",
+                                           "pesquisa_v_binaria.xlsb", "xlsb_valores_especiais.xlsb"),
                          [](const ::testing::TestParamInfo<const char*>& i) {
                              std::string nome;
                              for (const char* c = i.param; *c; ++c)

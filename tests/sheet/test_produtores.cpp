@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         Produtor{"pesquisa_v_libreoffice.xls", "textos_esperados_pesquisa_v.tsv", {"Pesquisa", "Dados e Notas", "a<b<c"}},
         Produtor{"pesquisa_v_libreoffice.ods", "textos_esperados_pesquisa_v.tsv", {"Pesquisa", "Dados e Notas", "a<b<c"}},
         Produtor{"pesquisa_v_excel95.xls", "textos_esperados_pesquisa_v.tsv", {"Pesquisa", "Dados e Notas", "a<b<c"}},
+        Produtor{"pesquisa_v_binaria.xlsb", "textos_esperados_pesquisa_v.tsv", {"Pesquisa", "Dados e Notas", "a<b<c"}},
         Produtor{"pesquisa_v_excel.xlsx", "textos_esperados_pesquisa_v_excel.tsv", {"Pesquisa", "Plan2"}},
         Produtor{"pesquisa_v_excel_erro.xlsx", "textos_esperados_pesquisa_v_excel_erro.tsv", {"Pesquisa", "Plan2"}}));
 

@@ -151,7 +151,7 @@ TEST_P(RecusasXlsx, DaUmErroClaroNomeandoOArquivo) {
 INSTANTIATE_TEST_SUITE_P(Casos, RecusasXlsx, ::testing::ValuesIn(recusas()),
                          [](const ::testing::TestParamInfo<Recusa>& i) { return std::string(i.param.nome); });
 
-const std::string kIlegivel = "não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).";
+const std::string kIlegivel = "não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xlsb, .xls ou .ods).";
 
 TEST(RecusasXlsx, EstruturaQuebradaDaArquivoIlegivelAoAbrir) {
     PastaTemporaria tmp;

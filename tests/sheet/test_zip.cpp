@@ -22,7 +22,7 @@ using ::testing::HasSubstr;
 using teste::PastaTemporaria;
 namespace fs = std::filesystem;
 
-const std::string kIlegivel = "não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xls ou .ods).";
+const std::string kIlegivel = "não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xlsb, .xls ou .ods).";
 
 // Zip escrito à mão com uma entrada deflate cujo cabeçalho declara `declarado` bytes
 // descompactados (pode mentir): `tamanho` bytes de `padrao` repetido.
