@@ -1,4 +1,4 @@
-// Os exemplos de cada produtor (.xlsx, .xls, .ods), abertos pelo conteúdo, contra a tabela
+// Os exemplos de cada produtor (.xlsx, .xlsb, .xls, .ods), abertos pelo conteúdo, contra a tabela
 // de textos esperados: a primeira planilha lida como a validação lê, e as cópias CSV.
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include "base/codigo_pagina.h"
 #include "base/texto_util.h"
 #include "sheet/pasta_trabalho.h"
+#include "sheet/planilha_marcada.h"
 #include "test_produtores_apoio.h"
 
 namespace orbe::planilha {
@@ -103,6 +104,28 @@ TEST_P(Produtores, CopiaCsvDeCadaPlanilha) {
     // Ler a primeira planilha depois das cópias ainda dá o mesmo.
     EXPECT_EQ(pasta->texto(1, 1), "item_8");
     EXPECT_EQ(pasta->texto(2, 32), "SBGR");
+}
+
+// A planilha marcada lê a pasta uma segunda vez, pela mesma face: lida de volta, a "Pesquisa"
+// dá os textos da primeira planilha, em todos os formatos.
+TEST_P(Produtores, PlanilhaMarcadaLidaDeVoltaDaOsMesmosTextos) {
+    auto pasta = abrir();
+    int linhas = 0;
+    for (const auto& e : tabela())
+        if (e.planilha == pasta->nomePlanilha(1)) linhas = std::max(linhas, e.linha);
+    ConteudoPlanilhaMarcada conteudo;
+    conteudo.origem = pasta.get();
+    conteudo.linhas = linhas;
+    conteudo.colunas = 49;
+    conteudo.proximaCritica = [](MarcaCritica&) { return false; };
+    teste::PastaTemporaria tmp;
+    gravarPlanilhaMarcada(conteudo, tmp / "marcada.xlsx");
+    auto marcada = abrirPastaTrabalho(tmp / "marcada.xlsx");
+    for (int l = 1; l <= linhas; ++l)
+        for (int c = 1; c <= 49; ++c) {
+            const std::string original(pasta->texto(l, c));
+            EXPECT_EQ(std::string(marcada->texto(l, c)), original) << referenciaCelula(l, c);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
