@@ -19,6 +19,9 @@ public:
             case FalhaArquivo::canal: return "o caminho é um canal (FIFO), não um arquivo";
             case FalhaArquivo::dispositivo: return "o caminho é um dispositivo, não um arquivo";
             case FalhaArquivo::travado: return "outro programa já tem a trava";
+            case FalhaArquivo::temporarioTrocado:
+                return "o arquivo temporário da gravação foi trocado por outro no meio dela (outro usuário ou "
+                       "programa grava nessa pasta)";
         }
         return "falha de arquivo número " + std::to_string(valor);
     }

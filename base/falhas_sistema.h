@@ -20,6 +20,7 @@ enum class FalhaArquivo {
     canal,               // o caminho é um canal com nome (FIFO)
     dispositivo,         // o caminho é um dispositivo ou outro objeto que não é arquivo comum
     travado,             // a trava exclusiva já é de outro
+    temporarioTrocado,   // o nome do temporário passou a levar a outro arquivo no meio da gravação
 };
 
 const std::error_category& categoriaFalhaArquivo();

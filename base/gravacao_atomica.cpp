@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "base/erro.h"
@@ -33,18 +34,44 @@ std::uint64_t sorteio(const void* quem, int tentativa) {
 
 }  // namespace
 
-int removerTemporariosAbandonados(const std::filesystem::path& pasta, sistema::Sonda* sonda) {
+namespace {
+
+int removerAbandonados(const std::filesystem::path& pasta, const std::function<bool(std::string_view)>& doPrograma,
+                       sistema::Sonda* sonda) {
     std::vector<std::filesystem::path> itens, candidatos;
     (void)sistema::listarPasta(pasta, itens, sonda);
     for (const auto& item : itens) {
         const std::u8string nome = item.filename().u8string();
-        if (nomes::ehTemporario(std::string_view(reinterpret_cast<const char*>(nome.data()), nome.size())))
+        if (doPrograma(std::string_view(reinterpret_cast<const char*>(nome.data()), nome.size())))
             candidatos.push_back(item);
     }
     int removidos = 0;
     for (const auto& caminho : candidatos)
         if (sistema::removerTemporarioAbandonado(caminho)) ++removidos;
     return removidos;
+}
+
+// ".NOME.xlsx.<16 hexadecimais>.orbe.tmp": o nome de agora, com o destino terminado em `terminacao`.
+bool ehTemporarioAtualDe(std::string_view nome, std::string_view terminacao) {
+    constexpr std::string_view kSufixo = ".orbe.tmp";
+    constexpr std::size_t kSorteio = 16;
+    if (!nome.ends_with(kSufixo) || !nomes::ehTemporario(nome) || nome.size() < kSufixo.size() + kSorteio + 2)
+        return false;
+    std::string destino(nome.substr(1, nome.size() - kSufixo.size() - kSorteio - 2));
+    std::transform(destino.begin(), destino.end(), destino.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return destino.ends_with(terminacao);
+}
+
+}  // namespace
+
+int removerTemporariosAbandonados(const std::filesystem::path& pasta, sistema::Sonda* sonda) {
+    return removerAbandonados(pasta, [](std::string_view nome) { return nomes::ehTemporario(nome); }, sonda);
+}
+
+int removerTemporariosAbandonados(const std::filesystem::path& pasta, std::string_view terminacao) {
+    return removerAbandonados(
+        pasta, [terminacao](std::string_view nome) { return ehTemporarioAtualDe(nome, terminacao); }, nullptr);
 }
 
 void conferirDestinoGravavel(const std::filesystem::path& destino, OpcoesGravacao opcoes) {

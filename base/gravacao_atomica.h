@@ -68,5 +68,8 @@ void conferirDestinoGravavel(const std::filesystem::path& destino, OpcoesGravaca
 // Apaga da pasta os temporários deixados por gravações que já não existem (um programa
 // morto no meio); os de gravações vivas, de qualquer processo, ficam. Devolve quantos apagou.
 int removerTemporariosAbandonados(const std::filesystem::path& pasta, sistema::Sonda* sonda = nullptr);
+// O mesmo numa pasta que não é do programa (a de uma planilha marcada): só os temporários do
+// nome de agora cujo destino termina em `terminacao` (".xlsx"), nenhum dos nomes antigos.
+int removerTemporariosAbandonados(const std::filesystem::path& pasta, std::string_view terminacao);
 
 }  // namespace orbe

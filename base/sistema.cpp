@@ -1,4 +1,6 @@
 #include "base/sistema.h"
+#include "base/saida_padrao_fechada.h"
+#include "base/temporario_anonimo.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -512,11 +514,15 @@ std::error_code ArquivoTemporario::substituir(const std::filesystem::path& desti
     if (const auto erro = pelaSonda(sonda_, Operacao::forcar, estado_->caminho,
                                     [&] { return ::fsync(fd) == 0 ? std::error_code{} : erroAtual(); }))
         return erro;
+    // O rename é pelo nome: se outro trocou o temporário (por uma ligação simbólica, digamos),
+    // levaria ao destino o que não foi gravado aqui.
+    if (!nomeLevaAoAberto(fd, estado_->caminho)) return FalhaArquivo::temporarioTrocado;
     if (const auto erro = pelaSonda(sonda_, Operacao::renomear, destino, [&] {
             return ::rename(estado_->caminho.c_str(), destino.c_str()) == 0 ? std::error_code{} : erroAtual();
         }))
         return erro;
     estado_->entregue = true;
+    if (!nomeLevaAoAberto(fd, destino)) return FalhaArquivo::temporarioTrocado;
     // O erro do close já não desfaz nada: os bytes foram forçados ao disco antes do rename.
     estado_->fd.fechar();
     // Sem isto uma queda de energia logo após o rename pode trazer de volta o arquivo antigo.
@@ -754,6 +760,51 @@ bool pastaPermiteGravar(const std::filesystem::path& pasta) {
 bool enderecosLimitados() {
     rlimit limite{};
     return ::getrlimit(RLIMIT_AS, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY;
+}
+
+// ---- Temporários sem nome e a saída padrão fechada ----
+
+std::filesystem::path pastaTemporariaDoUsuario() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    return tmpdir && *tmpdir ? std::filesystem::path(tmpdir) : std::filesystem::path("/tmp");
+}
+
+ArquivoC criarTemporarioAnonimo(std::error_code& erro) {
+    erro.clear();
+    const std::string pasta = pastaTemporariaDoUsuario().native();
+    int fd = -1;
+#ifdef O_TMPFILE
+    // Sem nome desde o começo: nem um programa morto no meio deixa o arquivo para trás.
+    fd = ::open(pasta.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    const bool semTmpfile = fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL);
+#else
+    const bool semTmpfile = true;
+#endif
+    if (fd < 0 && semTmpfile) {
+        std::string modelo = pasta + "/.orbe-XXXXXX";
+        fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(modelo.c_str());
+    }
+    if (fd < 0) {
+        erro = {errno, std::generic_category()};
+        return nullptr;
+    }
+    ArquivoC arquivo(::fdopen(fd, "w+b"));
+    if (!arquivo) {
+        erro = {errno, std::generic_category()};
+        ::close(fd);
+    }
+    return arquivo;
+}
+
+bool protegerSaidaPadrao() {
+    if (::fcntl(STDOUT_FILENO, F_GETFD) != -1) return true;
+    const int fd = ::open("/dev/null", O_WRONLY);
+    if (fd >= 0 && fd != STDOUT_FILENO) {
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
+    }
+    return false;
 }
 
 }  // namespace orbe::sistema

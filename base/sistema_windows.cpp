@@ -3,12 +3,16 @@
 // voltam como std::errc ou FalhaArquivo, e o texto deles sai de base/falhas_sistema.cpp.
 
 #include "base/sistema.h"
+#include "base/saida_padrao_fechada.h"
+#include "base/temporario_anonimo.h"
 
 #include <windows.h>
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
 #include <atomic>
@@ -946,6 +950,53 @@ bool pastaPermiteGravar(const std::filesystem::path& pasta) {
 
 // O Windows não limita o espaço de endereços de um processo assim.
 bool enderecosLimitados() { return false; }
+
+// ---- Temporários sem nome e a saída padrão fechada ----
+
+std::filesystem::path pastaTemporariaDoUsuario() {
+    wchar_t pasta[MAX_PATH + 2] = {};
+    const DWORD n = ::GetTempPathW(MAX_PATH + 1, pasta);
+    return n > 0 ? std::filesystem::path(std::wstring(pasta, n)) : std::filesystem::path(L".");
+}
+
+ArquivoC criarTemporarioAnonimo(std::error_code& erro) {
+    erro.clear();
+    const std::wstring pasta = pastaTemporariaDoUsuario().native();
+    const auto base = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      (static_cast<unsigned long long>(::GetCurrentProcessId()) << 40);
+    // Apagado pelo sistema quando o último descritor fecha, também se o processo morrer.
+    for (unsigned tentativa = 0; tentativa < 16; ++tentativa) {
+        const std::wstring nome = pasta + L".orbe-" + std::to_wstring(base + tentativa) + L".tmp";
+        HANDLE h = ::CreateFileW(nome.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD codigo = ::GetLastError();
+            if (codigo == ERROR_FILE_EXISTS || codigo == ERROR_ALREADY_EXISTS) continue;
+            erro = erroDoWindows(codigo);
+            return nullptr;
+        }
+        const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+        if (fd < 0) {
+            ::CloseHandle(h);
+            erro = std::make_error_code(std::errc::too_many_files_open);
+            return nullptr;
+        }
+        ArquivoC arquivo(::_fdopen(fd, "w+b"));
+        if (!arquivo) {
+            ::_close(fd);
+            erro = std::make_error_code(std::errc::too_many_files_open);
+        }
+        return arquivo;
+    }
+    erro = std::make_error_code(std::errc::file_exists);
+    return nullptr;
+}
+
+// No Windows os descritores da biblioteca C não são reaproveitados assim: basta dizer se há saída.
+bool protegerSaidaPadrao() {
+    const HANDLE h = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
 
 }  // namespace orbe::sistema
 

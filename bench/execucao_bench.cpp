@@ -2,8 +2,8 @@
 // pesquisas classe V de 1 000, 100 000 e 1 000 000 de linhas, sem falhas e com 1% das células
 // recusadas, ao lado de dois processos de referência medidos na mesma iteração sobre a mesma
 // pasta: o piso (inflate + expat vazio das partes lidas) e a camada de planilhas sozinha.
-// E o que a planilha marcada (--marcar) e o JSON (--json) somam à execução, com 10% das
-// entrevistas com falha.
+// E o que a planilha marcada (--marcar) e o JSON (--json) somam à execução, com 1%, 10% e 100%
+// das células recusáveis com falha (100%: 47 críticas por linha, 4,7 milhões em 100 000 linhas).
 // Cada figura sai como razão sobre o piso (tempo de CPU do processo filho, usuário + sistema),
 // com o pico de memória de cada processo (ru_maxrss do wait4).
 
@@ -199,10 +199,11 @@ void grandes(benchmark::internal::Benchmark* b) {
 }
 
 // O que --marcar e --json custam sobre a mesma execução: os três processos na mesma iteração,
-// sobre a mesma pasta. range(0): linhas; range(1): entrevistas com falha por mil.
+// sobre a mesma pasta. range(0): linhas; range(1): células com falha por mil. As metas são
+// razões de tempo de relógio (a cópia usa outros núcleos para comprimir); as de CPU vão ao lado.
 void BM_PlanilhaMarcadaEJson(benchmark::State& estado) {
     const int linhas = static_cast<int>(estado.range(0));
-    const Pesquisa p = pesquisa(linhas, static_cast<int>(estado.range(1)), true);
+    const Pesquisa p = pesquisa(linhas, static_cast<int>(estado.range(1)), false);
     if (p.falhas < 0) {
         estado.SkipWithError("o gerador da pesquisa falhou");
         return;
@@ -218,7 +219,7 @@ void BM_PlanilhaMarcadaEJson(benchmark::State& estado) {
         return a;
     };
     Processo simples, marcar, comJson;
-    double somaSimples = 0, somaMarcar = 0, somaJson = 0, somaSimplesReal = 0, somaMarcarReal = 0;
+    double somaSimples = 0, somaMarcar = 0, somaJson = 0, somaSimplesReal = 0, somaMarcarReal = 0, somaJsonReal = 0;
     for (auto _ : estado) {
         simples = rodar(validar);
         marcar = rodar(com({"--marcar", marcada.string()}));
@@ -233,7 +234,8 @@ void BM_PlanilhaMarcadaEJson(benchmark::State& estado) {
         somaJson += comJson.cpu;
         somaSimplesReal += simples.real;
         somaMarcarReal += marcar.real;
-        estado.SetIterationTime(marcar.cpu);
+        somaJsonReal += comJson.real;
+        estado.SetIterationTime(marcar.real);
     }
     const auto n = static_cast<double>(estado.iterations());
     auto& c = estado.counters;
@@ -243,6 +245,9 @@ void BM_PlanilhaMarcadaEJson(benchmark::State& estado) {
     c["marcar_sobre_validar"] = somaMarcar / somaSimples;
     c["marcar_real_sobre_validar"] = somaMarcarReal / somaSimplesReal;
     c["json_sobre_validar"] = somaJson / somaSimples;
+    c["json_real_sobre_validar"] = somaJsonReal / somaSimplesReal;
+    c["validar_real_s"] = somaSimplesReal / n;
+    c["pico_marcar_a_mais_MiB"] = marcar.picoMiB - simples.picoMiB;
     c["pico_validar_MiB"] = simples.picoMiB;
     c["pico_marcar_MiB"] = marcar.picoMiB;
     c["pico_json_MiB"] = comJson.picoMiB;
@@ -252,9 +257,9 @@ void BM_PlanilhaMarcadaEJson(benchmark::State& estado) {
 }
 
 void marcadas(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"linhas", "linhas_com_falha_por_mil"});
+    b->ArgNames({"linhas", "celulas_com_falha_por_mil"});
     b->Args({1000, 100});
-    b->Args({100000, 100});
+    for (int falhas : {0, 10, 100, 1000}) b->Args({100000, falhas});
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 }
 

@@ -10,6 +10,7 @@
 #include "base/erro.h"
 #include "base/nomes_arquivos.h"
 #include "base/pasta_programa.h"
+#include "base/saida_padrao_fechada.h"
 #include "base/sistema.h"
 #include "cli/conferencia.h"
 #include "cli/janela_terminal.h"
@@ -78,8 +79,7 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
         orbe::conferirPastaDoPrograma(pasta);
     } catch (const orbe::Erro& e) {
         // Uma --pasta que não serve é erro da linha de comando, como um vrt.dll sem --aeroporto.
-        std::cerr << "orbe-validar: " << e.what() << '\n';
-        return kSaidaUso;
+        return falha.falhar("uso", e.what(), std::string("orbe-validar: ") + e.what(), kSaidaUso);
     }
     std::optional<std::string> codigo;
     try {
@@ -110,25 +110,30 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
 
     // Cada crítica só é guardada quando alguém vai percorrê-las; a contagem por campo, sempre.
     orbe::CriticasDaExecucao criticas(opcoes.json || opcoes.marcar.has_value());
+    // A planilha marcada é da execução: destino conferido antes do primeiro arquivo, cópia
+    // gravada sob a trava do mês.
+    std::optional<orbe::PlanilhaMarcadaNaExecucao> marcada;
+    if (opcoes.marcar) marcada.emplace(criticas, orbe::sistema::caminhoAbsoluto(*opcoes.marcar));
     orbe::RelogioDoSistema relogio;
     orbe::ExecucaoValidacao execucao(janela, pasta, relogio);
-    execucao.observar(&criticas);
     if (opcoes.nucleos) execucao.usarNucleos(*opcoes.nucleos);
+    execucao.observar(marcada ? static_cast<orbe::ObservadorExecucao*>(&*marcada) : &criticas);
     orbe::ResultadoExecucao resultado = execucao.executar();
 
     const bool concluida = resultado != orbe::ResultadoExecucao::Encerrada;
-    if (concluida && opcoes.marcar) {
-        try {
-            orbe::gravarPlanilhaMarcada(criticas, *opcoes.marcar);
-        } catch (const std::exception& e) {
-            janela.mensagemErro(orbe::mensagemDaExcecao(e));
-            resultado = orbe::ResultadoExecucao::Encerrada;
-        }
-    }
 
     if (opcoes.json) {
         if (resultado != orbe::ResultadoExecucao::Encerrada) {
-            orbe::escreverJsonConcluida(std::cout, {*codigo, janela.entradas().mes.texto(), janela.relatorio()}, criticas);
+            try {
+                orbe::escreverJsonConcluida(std::cout, {*codigo, janela.entradas().mes.texto(), janela.relatorio()},
+                                            criticas);
+            } catch (const orbe::JsonIncompleto& e) {
+                // O documento já começou: só a saída de erro e o código dizem que ficou pela metade.
+                std::cerr << "erro: o documento JSON ficou incompleto: " << e.what() << '\n';
+                return kSaidaEncerrada;
+            } catch (const orbe::Erro& e) {
+                return falha.falhar("erro", e.what(), std::string("erro: ") + e.what(), kSaidaEncerrada);
+            }
         } else if (const auto& ultima = janela.ultimaMensagem()) {
             orbe::escreverJsonErro(std::cout, ultima->tipo, ultima->textoUtf8);
         } else {
@@ -151,9 +156,20 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
 
 }  // namespace
 
+// O que foi para a saída padrão chegou lá? Uma saída fechada ou cheia (> /dev/full) não
+// passa em silêncio: quem lê o resultado dela saberia só pelo código de saída.
+int conferirSaidaPadrao(int codigo, bool saidaAberta) {
+    std::cout.flush();
+    if (saidaAberta && std::cout.good()) return codigo;
+    std::cerr << "orbe-validar: não foi possível escrever na saída padrão ("
+              << (saidaAberta ? "disco cheio ou falha de gravação" : "ela está fechada") << ").\n";
+    return codigo == kSaidaUso ? kSaidaUso : kSaidaEncerrada;
+}
+
 int main(int argc, char** argv) {
     // As mensagens são UTF-8: o console do Windows precisa saber disso para mostrar os acentos;
     // e lá os argumentos vêm da linha de comando em UTF-16, não do argv na página ANSI.
+    const bool saidaAberta = orbe::sistema::protegerSaidaPadrao();
     const orbe::sistema::ConsoleUtf8 console;
     const std::vector<std::string> argumentos = orbe::sistema::argumentosDoPrograma(argc, argv);
     orbe::OpcoesLinhaComando opcoes;
@@ -162,16 +178,19 @@ int main(int argc, char** argv) {
     } catch (const orbe::Erro& e) {
         std::cerr << "orbe-validar: " << e.what() << "\n\n" << orbe::textoUso();
         if (orbe::pedeJson(argumentos)) orbe::escreverJsonErro(std::cout, "uso", e.what());
-        return kSaidaUso;
+        return conferirSaidaPadrao(kSaidaUso, saidaAberta);
     }
     if (opcoes.ajuda) {
         std::cout << orbe::textoUso();
-        return kSaidaSemCriticas;
+        return conferirSaidaPadrao(kSaidaSemCriticas, saidaAberta);
     }
-    if (opcoes.conferir) return orbe::conferirCodigos(opcoes.arquivosConferir, std::cout, std::cerr);
+    if (opcoes.conferir)
+        return conferirSaidaPadrao(orbe::conferirCodigos(opcoes.arquivosConferir, std::cout, std::cerr), saidaAberta);
+    int codigo = kSaidaEncerrada;
     try {
-        return validar(opcoes);
+        codigo = validar(opcoes);
     } catch (const std::exception& e) {
-        return SaidaDeErro(opcoes.json).falhar("erro", orbe::mensagemDaExcecao(e), std::string("erro: ") + orbe::mensagemDaExcecao(e), kSaidaEncerrada);
+        codigo = SaidaDeErro(opcoes.json).falhar("erro", orbe::mensagemDaExcecao(e), std::string("erro: ") + orbe::mensagemDaExcecao(e), kSaidaEncerrada);
     }
+    return conferirSaidaPadrao(codigo, saidaAberta);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/erro.h"
 #include "run/criticas_execucao.h"
 
 namespace orbe {
@@ -27,8 +28,14 @@ struct DadosJson {
     std::filesystem::path relatorio;
 };
 
+// Uma falha depois que o documento começou a sair: ele ficou incompleto na saída.
+struct JsonIncompleto : Erro {
+    using Erro::Erro;
+};
+
 // O documento de uma execução concluída; as críticas vêm do temporário, uma por linha do
-// documento, sem montá-lo inteiro na memória.
+// documento, sem montá-lo inteiro na memória. Lança orbe::Erro antes do primeiro byte quando
+// as críticas não puderam ser guardadas, e JsonIncompleto quando a leitura delas falha depois.
 void escreverJsonConcluida(std::ostream& saida, const DadosJson& dados, CriticasDaExecucao& criticas);
 
 // {"erro": {"tipo": ..., "mensagem": ...}} para uma execução que parou antes do fim.

@@ -16,6 +16,13 @@
 
 namespace orbe {
 
+std::string textoDeRegistro(std::string_view campo) {
+    std::string texto(campo);
+    std::replace(texto.begin(), texto.end(), '\r', ' ');
+    std::replace(texto.begin(), texto.end(), '\n', ' ');
+    return texto;
+}
+
 void acrescentarLinhaCritica(std::string& linha, const RegistroCritica& registro) {
     auto campo = [&linha](const std::string& texto, bool ultimo) {
         const std::size_t inicio = linha.size();

@@ -25,6 +25,8 @@ struct RegistroCritica {
     std::string analise;
 };
 std::string linhaCritica(const RegistroCritica& registro);
+// Um campo do registro como o arquivo o guarda: CR e LF viram branco.
+std::string textoDeRegistro(std::string_view campo);
 // O mesmo registro acrescentado ao fim de `saida`, sem um texto à parte.
 void acrescentarLinhaCritica(std::string& saida, const RegistroCritica& registro);
 

@@ -8,14 +8,20 @@
 
 #include "base/codigo_pagina.h"
 #include "base/erro.h"
+#include "base/temporario_anonimo.h"
 
 namespace orbe {
 
 namespace {
 
+[[noreturn]] void falhaTemporario(const char* acao, std::error_code erro) {
+    throw Erro(std::string("Não foi possível ") + acao + " o arquivo temporário das críticas na pasta \"" +
+               sistema::caminhoParaMensagem(sistema::pastaTemporariaDoUsuario()) +
+               "\": " + sistema::motivoEmPortugues(erro) + ".");
+}
+
 [[noreturn]] void falhaTemporario(const char* acao, int numero) {
-    throw Erro(std::string("Não foi possível ") + acao + " o arquivo temporário das críticas: " +
-               sistema::motivoEmPortugues(std::error_code(numero, std::generic_category())) + ".");
+    falhaTemporario(acao, std::error_code(numero ? numero : EIO, std::generic_category()));
 }
 
 // Registro no temporário: linha e coluna (32 bits cada) e os seis textos, cada um com o seu
@@ -83,8 +89,10 @@ std::string tipoDeMensagem(std::string_view analise) {
 
 CriticasDaExecucao::CriticasDaExecucao(bool guardarCriticas) {
     if (!guardarCriticas) return;
-    temporario_.reset(std::tmpfile());
-    if (!temporario_) falhaTemporario("criar", errno);
+    // Na pasta temporária do usuário (TMPDIR), sem nome: some com o processo, mesmo morto.
+    std::error_code erro;
+    temporario_ = sistema::criarTemporarioAnonimo(erro);
+    if (!temporario_) falhaTemporario("criar", erro);
 }
 
 CriticasDaExecucao::~CriticasDaExecucao() = default;

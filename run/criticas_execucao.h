@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/sistema.h"
+#include "base/temporario_anonimo.h"
 #include "run/observador_execucao.h"
 
 namespace orbe {
@@ -75,12 +76,9 @@ public:
     Leitor percorrer();
 
 private:
-    struct FecharArquivo {
-        void operator()(std::FILE* arquivo) const { std::fclose(arquivo); }
-    };
     void guardar(const CriticaObservada& critica);
 
-    std::unique_ptr<std::FILE, FecharArquivo> temporario_;
+    sistema::ArquivoC temporario_;
     std::string falhaGuardar_;  // UTF-8; não vazia: o temporário falhou e foi largado
     std::string registro_;      // o registro sendo montado, reaproveitado
     std::vector<CriticaGuardada> cabecalho_;

@@ -128,6 +128,7 @@ private:
     // Do começo ao fim: outra execução do mesmo aeroporto e mês espera a vez.
     std::optional<sistema::TravaExclusiva> trava_;
     int quantidadeLinhas_ = 0;
+    DataHora momento_;  // o do arquivo de críticas
 };
 
 void Execucao::esvaziarGrade() {
@@ -251,7 +252,8 @@ ResultadoExecucao Execucao::executar() {
     // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
     quantidadeLinhas_ = passadaPlanilha(*pasta, janela_, *regras_, verificacao, nucleos_);
 
-    cabecalho_ = {"", regional::formatarDataHora(relogio_.agora()), regional::formatarMilhar(quantidadeLinhas_),
+    momento_ = relogio_.agora();
+    cabecalho_ = {"", regional::formatarDataHora(momento_), regional::formatarMilhar(quantidadeLinhas_),
                   mes_.texto(), ""};
     // O contador da janela passa a ser o desta execução, que ainda está em zero.
     janela_.definirIerros(0);
@@ -290,6 +292,7 @@ void Execucao::conferirDestinos(const std::vector<std::filesystem::path>& copias
     for (const auto& copia : copias) conferir(copia, {.recusarEmUso = true});
     conferir(arquivoCriticas_, {});
     conferir(relatorio, {});
+    if (observador_) observador_->antesDeGravar();
 }
 
 ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta,
@@ -338,7 +341,8 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     relatorioExecucao(pasta_, dados, criticasDoArquivo(arquivoCriticas_), janela_.bytesLogo(),
                       [this](const std::filesystem::path& caminho) { janela_.abrirArquivo(caminho); }, sonda_);
     if (observador_)
-        observador_->concluida({caminhoPlanilha_, quantidadeLinhas_, colunas_, ierros, codigoValidacao});
+        observador_->concluida({caminhoPlanilha_, quantidadeLinhas_, colunas_, ierros, codigoValidacao, codigo_,
+                                mes_.texto(), momento_});
     return ierros == 0 ? ResultadoExecucao::ConcluidaSemCriticas : ResultadoExecucao::ConcluidaComCriticas;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/data_hora.h"
+
 namespace orbe {
 
 // Uma crítica, com os textos como a execução os montou (windows-1252, antes de CR e LF virarem
@@ -26,6 +28,9 @@ struct ConclusaoExecucao {
     int quantidadeColunas = 0;   // do leiaute da classe
     int ierros = 0;
     std::string codigoValidacao; // só sem críticas
+    std::string codigoAeroporto; // windows-1252
+    std::string textoMes;        // o do MaskEdit1 ("03/2020")
+    DataHora momento;            // o do arquivo de críticas
 };
 
 class ObservadorExecucao {
@@ -38,6 +43,13 @@ public:
     // chegaram. Só valem se concluida() for chamada.
     virtual void critica(const CriticaObservada& critica) = 0;
 
+    // Antes do primeiro arquivo que a execução grava, com a trava do aeroporto e mês tomada:
+    // quem também vai gravar confere aqui o seu destino; um orbe::Erro encerra a execução com
+    // a mensagem e nada gravado.
+    virtual void antesDeGravar() {}
+
+    // Ainda com a trava tomada: o que o observador grava aqui é da mesma execução que o arquivo
+    // de críticas e o relatório. Um orbe::Erro encerra a execução com a mensagem.
     virtual void concluida(const ConclusaoExecucao& conclusao) = 0;
 };
 

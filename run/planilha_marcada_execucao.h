@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "run/criticas_execucao.h"
+#include "run/observador_execucao.h"
 
 namespace orbe {
 
@@ -15,5 +16,23 @@ namespace orbe {
 // com a nota à vista.
 void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::path& destino, int linhaEmFoco = 0,
                            int colunaEmFoco = 0);
+
+// A planilha marcada dentro da execução (orbe-validar --marcar), sob a mesma trava do
+// aeroporto e mês: o destino conferido antes do primeiro arquivo da execução (e os
+// temporários abandonados de cópias anteriores nessa pasta apagados), a cópia gravada ao
+// concluir, antes de a trava sair. As críticas seguem também para `criticas`.
+class PlanilhaMarcadaNaExecucao : public ObservadorExecucao {
+public:
+    PlanilhaMarcadaNaExecucao(CriticasDaExecucao& criticas, std::filesystem::path destino)
+        : criticas_(criticas), destino_(std::move(destino)) {}
+
+    void critica(const CriticaObservada& critica) override { criticas_.critica(critica); }
+    void antesDeGravar() override;
+    void concluida(const ConclusaoExecucao& conclusao) override;
+
+private:
+    CriticasDaExecucao& criticas_;
+    std::filesystem::path destino_;
+};
 
 }  // namespace orbe

@@ -37,6 +37,7 @@ pacotes=(
     tzdata
     # o teste que abre a planilha marcada num programa de planilhas
     libreoffice-calc-nogui
+    python3-openpyxl
 )
 
 faltando=()

@@ -1,6 +1,7 @@
 #pragma once
-// A pasta de trabalho da exportação dos resultados: uma planilha "Relatorio" em que cada
-// célula recebe um texto; gravada como .xlsx e entregue a quem vai abri-la.
+// A pasta de trabalho da exportação dos resultados: uma planilha "Relatório" com a linha 1 de
+// títulos (negrito, congelada, com filtro, repetida na impressão) e as colunas na largura do
+// que têm; gravada como .xlsx e entregue a quem vai abri-la.
 
 #include <filesystem>
 #include <functional>
@@ -14,20 +15,27 @@ namespace orbe::planilha {
 class PastaExportacao {
 public:
     // Linha e coluna a partir de 1 (a célula A1 é (1, 1)); texto em windows-1252, gravado
-    // sempre como texto, mesmo que pareça número ou data. Escrever de novo na mesma
-    // célula troca o texto. Lança orbe::Erro fora de A1:XFD1048576.
+    // como texto, mesmo que pareça número ou data. Escrever de novo na mesma célula troca o
+    // valor. Lança orbe::Erro fora de A1:XFD1048576.
     void escrever(int linha, int coluna, std::string_view textoWin1252);
+    // Um número, que o programa de planilhas ordena como número.
+    void escreverNumero(int linha, int coluna, double numero);
 
-    // Grava o .xlsx (temporário na mesma pasta, renomeado sobre o destino); lança
-    // orbe::Erro nomeando o arquivo e o motivo, deixando intacto um destino anterior.
+    // Grava o .xlsx pelo descritor de um temporário na mesma pasta, renomeado sobre o destino;
+    // lança orbe::Erro nomeando o arquivo e o motivo, deixando intacto um destino anterior.
     void salvar(const std::filesystem::path& destino) const;
+
+    static constexpr const char* kNomePlanilha = "Relatório";  // UTF-8
 
 private:
     struct Celula {
         int linha;
         int coluna;
         std::string texto;
+        bool numero = false;
+        double valor = 0;
     };
+    void guardar(Celula celula);
     std::vector<Celula> celulas_;
 };
 

@@ -15,6 +15,9 @@
 #include "tests/app/controles.h"
 #include "app/edicao_mes.h"
 #include "apoio_janela.h"
+#include "base/codigo_pagina.h"
+#include "base/regional.h"
+#include "results/exportacao_resultados.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace {
@@ -322,7 +325,7 @@ struct CasoExportacao {
     const char* nome;
     bool comArquivo;
     std::vector<std::string> criticas;
-    int linhas;  // linhas da planilha Relatorio: as da grade
+    int linhas;  // linhas da planilha Relatório: as da grade
 };
 
 class Exportacao : public ::testing::TestWithParam<CasoExportacao> {};
@@ -346,14 +349,20 @@ TEST_P(Exportacao, CopiaLinhasEColunasVisiveisDaGradeParaUmaPastaNova) {
 
     auto pasta = orbe::planilha::abrirPastaTrabalho(t.abertos[0]);
     ASSERT_EQ(pasta->quantidadePlanilhas(), 1);
-    EXPECT_EQ(pasta->nomePlanilha(1), "Relatorio");
+    EXPECT_EQ(orbe::utf8DeWin1252(pasta->nomePlanilha(1)), "Relatório");
     const orbe::GradeResultados& grade = t.janela->grade();
     ASSERT_EQ(grade.quantidadeLinhas(), caso.linhas);
     for (int r = 0; r < caso.linhas + 1; ++r)
         for (int c = 0; c < 8; ++c) {
             // A coluna 7 (o cabeçalho do arquivo) e as linhas além da grade ficam vazias.
-            const std::string esperado = c < 7 ? std::string(grade.celula(r, c)) : std::string();
+            std::string esperado = c < 7 ? std::string(grade.celula(r, c)) : std::string();
+            // A ordem e a linha vão como números: sem o ponto de milhar da grade.
+            const auto numero = orbe::regional::lerInteiroComMilhar(esperado);
+            const bool deNumero = r > 0 && (c == orbe::kColunaOrdem || c == orbe::kColunaLinha) && numero;
+            if (deNumero) esperado = std::to_string(*numero);
             EXPECT_EQ(std::string(pasta->texto(r + 1, c + 1)), esperado) << r << "," << c;
+            EXPECT_EQ(pasta->valor(r + 1, c + 1).tipo == orbe::planilha::ValorCelula::Tipo::Numero, deNumero)
+                << r << "," << c;
         }
 }
 

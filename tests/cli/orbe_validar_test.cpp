@@ -1,6 +1,7 @@
 // orbe-validar de ponta a ponta: o executável construído, sobre .xlsx montados no teste.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
@@ -21,6 +22,7 @@
 #include "base/codigo_pagina.h"
 #include "base/regional.h"
 #include "results/arquivo_criticas.h"
+#include "base/sistema.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe::teste {
@@ -58,29 +60,32 @@ public:
         planilha = pasta / "pesquisa.xlsx";
     }
 
-    // `ambiente`: atribuições de variáveis postas antes do comando ("HOME=...").
-    Saida rodar(const std::vector<std::string>& argumentos, const std::string& ambiente = {}) {
+    // `ambiente`: variáveis antes do comando ("TMPDIR=..."); `saida`: para onde vai a saída
+    // padrão (por omissão o arquivo lido em Saida::padrao).
+    Saida rodar(const std::vector<std::string>& argumentos, const std::string& ambiente = {},
+                std::string saida = {}) {
         std::string comando = ambiente + " " + entreAspas(ORBE_VALIDAR);
         for (const std::string& a : argumentos) {
             comando += ' ';
             comando += entreAspas(a);
         }
-        comando += " >" + entreAspas((saidas / "out").string()) + " 2>" + entreAspas((saidas / "err").string()) +
-                   " </dev/null";
+        if (saida.empty()) saida = ">" + entreAspas((saidas / "out").string());
+        std::filesystem::remove(saidas / "out");
+        comando += " " + saida + " 2>" + entreAspas((saidas / "err").string()) + " </dev/null";
         int estado = std::system(comando.c_str());
         Saida s;
         s.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-        s.padrao = lerBytes(saidas / "out");
+        if (std::filesystem::exists(saidas / "out")) s.padrao = lerBytes(saidas / "out");
         s.erros = lerBytes(saidas / "err");
         return s;
     }
 
     // A forma usual: pasta, mês 03/2020 e a planilha.
-    Saida validar(std::vector<std::string> extras = {}) {
+    Saida validar(std::vector<std::string> extras = {}, const std::string& ambiente = {}, const std::string& saida = {}) {
         std::vector<std::string> a = {"--pasta", pasta.caminho().string(), "--mes", "03/2020"};
         a.insert(a.end(), extras.begin(), extras.end());
         a.push_back(planilha.string());
-        return rodar(a);
+        return rodar(a, ambiente, saida);
     }
 
     void semCodigo() { std::filesystem::remove(pasta / "vrt.dll"); }
@@ -463,14 +468,93 @@ TEST_F(OrbeValidarTeste, MarcarGravaACopiaERecusaDestinosQueNaoServem) {
     }
     EXPECT_EQ(lerBytes(planilha), original);
 
-    // A validação conclui e grava o que sempre grava; a cópia que não pôde ser gravada é um erro.
-    Saida semPasta = validar({"--sobrescrever", "--marcar", (saidas / "nao" / "m.xlsx").string()});
-    EXPECT_EQ(semPasta.codigo, 2);
-    EXPECT_NE(semPasta.erros.find("erro: Não foi possível gravar o arquivo \"" + (saidas / "nao" / "m.xlsx").string()),
-              std::string::npos)
-        << semPasta.erros;
-    EXPECT_EQ(semPasta.padrao.substr(semPasta.padrao.rfind("Erros:")), resumo(1));
-    EXPECT_TRUE(std::filesystem::exists(pasta / "SBGR202003.vrt"));
+    EXPECT_EQ(lerBytes(planilha), original);
+}
+
+// Um destino que não aceita a cópia é achado antes do primeiro arquivo da execução: nem o
+// arquivo de críticas nem o relatório mudam.
+TEST_F(OrbeValidarTeste, MarcarComDestinoImpossivelNaoGravaNada) {
+    comCodigo("SBGR\r\n");
+    std::vector<std::string> ruim = linhaValida(5);
+    em(ruim, "genero") = "Z";
+    planilhaV({linhaValida(5), ruim});
+    std::filesystem::create_directories(saidas / "pasta.xlsx");
+    ASSERT_EQ(::mkfifo((saidas / "canal.xlsx").c_str(), 0600), 0);
+    escreverBytes(saidas / "so_leitura.xlsx", "antes");
+    std::filesystem::permissions(saidas / "so_leitura.xlsx", std::filesystem::perms::owner_read);
+    const struct {
+        const char* nome;
+        std::filesystem::path destino;
+        const char* motivo;
+    } casos[] = {
+        {"pasta inexistente", saidas / "nao" / "m.xlsx", "não encontrad"},
+        {"uma pasta no lugar", saidas / "pasta.xlsx", "é uma pasta"},
+        {"um canal (FIFO)", saidas / "canal.xlsx", "canal"},
+        {"somente leitura", saidas / "so_leitura.xlsx", "somente leitura"},
+        {"nome longo demais", saidas / (std::string(300, 'n') + ".xlsx"), "longo"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        escreverBytes(pasta / "SBGR202003.vrt", "anterior\r\n");
+        Saida s = validar({"--sobrescrever", "--marcar", caso.destino.string()});
+        EXPECT_EQ(s.codigo, 2);
+        EXPECT_NE(s.erros.find("Não foi possível gravar o arquivo"), std::string::npos) << s.erros;
+        EXPECT_NE(s.erros.find(caso.motivo), std::string::npos) << s.erros;
+        EXPECT_EQ(lerBytes(pasta / "SBGR202003.vrt"), "anterior\r\n");
+        EXPECT_FALSE(std::filesystem::exists(pasta / "SBGRhvl032020.html"));
+    }
+    EXPECT_EQ(lerBytes(saidas / "so_leitura.xlsx"), "antes");
+}
+
+// Uma cópia morta no meio deixou o temporário ao lado do destino: a próxima execução que grava
+// ali o apaga; o de uma gravação viva e os arquivos de outros programas ficam.
+TEST_F(OrbeValidarTeste, MarcarApagaOsTemporariosAbandonadosDaPastaDoDestino) {
+    comCodigo("SBGR\r\n");
+    planilhaV({linhaValida(5)});
+    const auto abandonado = saidas / ".velha.xlsx.0123456789abcdef.orbe.tmp";
+    const auto deOutroTipo = saidas / ".relatorio.html.0123456789abcdef.orbe.tmp";
+    const auto nomeAntigo = saidas / ".velha.xlsx.tmp0123abcd";
+    for (const auto& p : {abandonado, deOutroTipo, nomeAntigo}) escreverBytes(p, "x");
+    std::error_code erro;
+    sistema::ArquivoTemporario vivo(saidas / ".viva.xlsx.fedcba9876543210.orbe.tmp", erro);
+    ASSERT_FALSE(erro);
+
+    Saida s = validar({"--marcar", (saidas / "m.xlsx").string()});
+    EXPECT_EQ(s.codigo, 0) << s.erros;
+    EXPECT_FALSE(std::filesystem::exists(abandonado));
+    EXPECT_TRUE(std::filesystem::exists(vivo.caminho()));
+    EXPECT_TRUE(std::filesystem::exists(deOutroTipo));
+    EXPECT_TRUE(std::filesystem::exists(nomeAntigo));
+    EXPECT_TRUE(std::filesystem::exists(saidas / "m.xlsx"));
+}
+
+// A saída padrão com --json é sempre um documento inteiro, ou o código e a saída de erro dizem
+// que ela não pôde ser escrita.
+TEST_F(OrbeValidarTeste, JsonInteiroOuSaidaQueDizQueNaoEscreveu) {
+    comCodigo("SBGR\r\n");
+    std::vector<std::string> ruim = linhaValida(5);
+    em(ruim, "genero") = "Z";
+    planilhaV({ruim});
+
+    Saida semPasta = rodar({"--pasta", (saidas / "nao").string(), "--mes", "03/2020", "--json", planilha.string()});
+    EXPECT_EQ(semPasta.codigo, 64);
+    EXPECT_EQ(Json::parse(semPasta.padrao).at("erro").at("tipo"), "uso") << semPasta.padrao;
+
+    // O temporário das críticas vai para TMPDIR; sem ele, um documento de erro só.
+    Saida semTemporario = validar({"--json"}, "TMPDIR=" + entreAspas((saidas / "nao").string()));
+    EXPECT_EQ(semTemporario.codigo, 2);
+    const Json erro = Json::parse(semTemporario.padrao);
+    EXPECT_NE(erro.at("erro").at("mensagem").get<std::string>().find((saidas / "nao").string()), std::string::npos)
+        << semTemporario.padrao;
+
+    for (const char* saida : {">/dev/full", ">&-"}) {
+        SCOPED_TRACE(saida);
+        Saida perdida = validar({"--json", "--sobrescrever"}, {}, saida);
+        EXPECT_EQ(perdida.codigo, 2);
+        EXPECT_NE(perdida.erros.find("não foi possível escrever na saída padrão"), std::string::npos) << perdida.erros;
+    }
+    Saida humana = validar({"--sobrescrever"}, {}, ">/dev/full");
+    EXPECT_EQ(humana.codigo, 2);
 }
 
 // ---- --conferir ----

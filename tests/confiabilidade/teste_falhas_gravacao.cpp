@@ -28,7 +28,9 @@
 #include "base/arquivo_texto.h"
 #include "montagens_proprias.h"
 #include "processo_filho.h"
+#include "run/criticas_execucao.h"
 #include "run/execucao_validacao.h"
+#include "run/planilha_marcada_execucao.h"
 
 namespace orbe::teste {
 namespace {
@@ -413,6 +415,45 @@ TEST_F(FalhaDeGravacaoMontada, DiscoCheioNaoDeixaArquivoPelaMetade) {
         conferirEncerradaComErro(r, caso.primeiraGravacao);
         EXPECT_EQ(r.arquivos, antes) << "sobrou arquivo pela metade ou o anterior mudou";
     }
+}
+
+// A planilha marcada num disco que enche no meio dela: a mensagem diz do disco em português,
+// nada em inglês na saída de erro, e no destino não fica nem a cópia pela metade nem
+// temporário algum (os das partes à espera vão para TMPDIR, que aqui tem espaço).
+TEST_F(FalhaDeGravacaoMontada, PlanilhaMarcadaComDiscoCheioDizOMotivoENaoDeixaNadaNoDestino) {
+    gravarPlanilha(planilha, 20, 200);
+    PastaTemporaria saidas;
+    LimitesFilho limites;
+    limites.segundosCpu = comSanitizadores() ? 120 : 30;
+    ResultadoFilho r = rodarTarefa(
+        [&] {
+            criarMontagensProprias();
+            montarTmpfs(saidas.caminho(), 256 * 1024);
+            encherDisco(saidas.caminho(), 8 * 1024);
+            JanelaGravadora janela;
+            janela.planilha = planilha;
+            CriticasDaExecucao criticas(true);
+            PlanilhaMarcadaNaExecucao marcada(criticas, saidas / "m.xlsx");
+            RelogioParado relogio{momentoDosTestes()};
+            ExecucaoValidacao execucao(janela, programa.caminho(), relogio);
+            execucao.observar(&marcada);
+            std::string relato = std::to_string(static_cast<int>(execucao.executar())) + "\n";
+            for (const Evento& e : janela.eventos)
+                if (e.tipo == "erro") relato += e.texto + "\n";
+            relato += "--\n";
+            for (const auto& e : std::filesystem::directory_iterator(saidas.caminho()))
+                if (e.path().filename() != "enchimento") relato += e.path().filename().string() + "\n";
+            return relato;
+        },
+        limites);
+    ASSERT_TRUE(r.saiuNormalmente && r.codigoSaida == 0) << r.descricao();
+    const std::string& relato = r.relato;
+    EXPECT_EQ(relato.substr(0, 2), std::to_string(static_cast<int>(ResultadoExecucao::Encerrada)) + "\n") << relato;
+    EXPECT_NE(relato.find("Não foi possível gravar o arquivo \"" + (saidas / "m.xlsx").string() + "\": não há espaço no disco"),
+              std::string::npos)
+        << relato;
+    EXPECT_EQ(relato.substr(relato.find("--\n")), "--\n") << "sobrou no destino: " << relato;
+    EXPECT_EQ(r.erros.find("Error"), std::string::npos) << r.erros;
 }
 
 // Uma pasta sem falha com uma célula solta em XFD1048576: a cópia CSV iria a 17 GB. Num

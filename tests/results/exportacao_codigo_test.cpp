@@ -10,6 +10,7 @@
 #include "tests/apoio/pasta_temporaria.h"
 #include "results/arquivo_criticas.h"
 #include "results/codigo_validacao.h"
+#include "base/codigo_pagina.h"
 #include "base/erro.h"
 #include "results/exportacao_resultados.h"
 
@@ -19,19 +20,27 @@ namespace {
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 
+// Números anotados como "#valor", para distinguir de um texto.
 struct PlanilhaGravada {
     std::map<std::pair<int, int>, std::string> celulas;
     void escrever(int linha, int coluna, std::string_view texto) { celulas[{linha, coluna}] = std::string(texto); }
+    void escreverNumero(int linha, int coluna, double n) { celulas[{linha, coluna}] = "#" + std::to_string(static_cast<long long>(n)); }
 };
 
-TEST(ExportacaoResultados, CopiaAsSeteColunasVisiveisDeTodasAsLinhas) {
+TEST(ExportacaoResultados, CopiaAsSeteColunasVisiveisComOrdemELinhaComoNumeros) {
     GradeResultados g;
-    preencherGradeDeLinhas(g, {"C", "M", "3", "03/2020", "3", "a;b;c;1;d;e", "f;g;h;2;i;j", "k;l;m;3;n;o"}, "x");
+    preencherGradeDeLinhas(g, {"C", "M", "3", "03/2020", "3", "a;b;c;1.234;d;e", "f;g;h;2;i;j", "k;l;m;x;n;o"}, "x");
     PlanilhaGravada p;
     copiarGradeParaPlanilha(g, p);
     EXPECT_EQ(p.celulas.size(), 4u * 7u);
-    EXPECT_EQ(p.celulas.at({1, 1}), "Ordem");
-    EXPECT_EQ(p.celulas.at({4, 1}), "3");
+    EXPECT_EQ(p.celulas.at({1, 1}), "Ordem");  // o título fica texto
+    EXPECT_EQ(p.celulas.at({1, 5}), win1252DeUtf8("Número da Linha"));
+    EXPECT_EQ(p.celulas.at({2, 1}), "#1");
+    EXPECT_EQ(p.celulas.at({4, 1}), "#3");
+    EXPECT_EQ(p.celulas.at({2, 5}), "#1234");  // o milhar da grade não vira texto
+    EXPECT_EQ(p.celulas.at({3, 5}), "#2");
+    EXPECT_EQ(p.celulas.at({4, 5}), "x");      // o que não é número fica como está
+    EXPECT_EQ(p.celulas.at({2, 2}), "a");      // as outras colunas são sempre texto
     EXPECT_EQ(p.celulas.at({4, 7}), "o");
     EXPECT_EQ(p.celulas.count({1, 8}), 0u);  // a coluna oculta fica de fora
 }

@@ -91,6 +91,7 @@ TEST_F(GradeArquivoRegravado, RelatorioEExportacaoRecusamSemGravarNada) {
     struct Destino {
         int escritas = 0;
         void escrever(int, int, std::string_view) { ++escritas; }
+        void escreverNumero(int, int, double) { ++escritas; }
     } destino;
     EXPECT_THROW_MSG(copiarGradeParaPlanilha(grade, destino), HasSubstr("repita o comando"));
 }

@@ -24,6 +24,8 @@
 #include "run/criticas_execucao.h"
 #include "run/execucao_validacao.h"
 #include "run/planilha_marcada_execucao.h"
+#include "run/trava_execucao.h"
+#include "sheet/planilha_marcada.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe::teste {
@@ -284,6 +286,32 @@ private:
     bool emTexto_ = false;
 };
 
+// A configuração de página de cada planilha e os títulos de impressão da pasta.
+class LeitorImpressao : public planilha::ManipuladorXml {
+public:
+    void inicio(std::string_view nome, const char** a) override {
+        auto at = [&](const char* n) { const char* v = planilha::atributoXml(a, n); return std::string(v ? v : ""); };
+        if (nome == "pageSetup") {
+            orientacoes.push_back(at("orientation"));
+            larguraEmPaginas.push_back(at("fitToWidth"));
+            notas.push_back(at("cellComments"));
+        } else if (nome == "definedName") {
+            titulo_ = at("name") == "_xlnm.Print_Titles";
+            if (titulo_) titulos.emplace_back();
+        }
+    }
+    void fim(std::string_view nome) override {
+        if (nome == "definedName") titulo_ = false;
+    }
+    void texto(std::string_view t) override {
+        if (titulo_) titulos.back() += t;
+    }
+    std::vector<std::string> orientacoes, larguraEmPaginas, notas, titulos;
+
+private:
+    bool titulo_ = false;
+};
+
 struct MarcadaLida {
     FolhaLida pesquisa, criticas, resumo;
     LeitorEstilos estilos;
@@ -340,8 +368,10 @@ TEST_F(MarcadaTeste, PlanilhaMarcadaLidaDeVolta) {
     EXPECT_EQ(estiloDe("A2").formatoNumero, "");
 
     // Pintadas e com nota exatamente as células criticadas; a nota é a crítica.
+    // As críticas com o texto do arquivo de críticas: a quebra de linha do valor citado vira branco.
     std::map<std::string, std::string> esperadas;
-    for (const CriticaGuardada& c : todas) esperadas[planilha::referenciaCelula(c.linha, c.coluna)] = utf8DeWin1252(c.analise);
+    for (const CriticaGuardada& c : todas)
+        esperadas[planilha::referenciaCelula(c.linha, c.coluna)] = utf8DeWin1252(textoDeRegistro(c.analise));
     std::set<std::string> pintadas;
     for (const auto& [ref, celula] : m.pesquisa.celulas)
         if (m.estilos.estilo(celula.estilo).fundo == kVermelhoClaro) pintadas.insert(ref);
@@ -363,21 +393,213 @@ TEST_F(MarcadaTeste, PlanilhaMarcadaLidaDeVolta) {
         EXPECT_EQ(m.criticas.ligacoes.at("B" + n), "'Pesquisa'!" + ref);
         EXPECT_EQ(m.criticas.valor("C" + n), utf8DeWin1252(todas[i].campo));
         EXPECT_EQ(m.criticas.valor("D" + n), utf8DeWin1252(todas[i].valor));
-        EXPECT_EQ(m.criticas.valor("E" + n), utf8DeWin1252(todas[i].analise));
+        EXPECT_EQ(m.criticas.valor("E" + n), utf8DeWin1252(textoDeRegistro(todas[i].analise)));
+        EXPECT_EQ(m.criticas.valor("E" + n).find('\n'), std::string::npos);
     }
     EXPECT_EQ(m.criticas.ligacoes.size(), todas.size());
     EXPECT_EQ(m.criticas.celulas.count("A" + std::to_string(todas.size() + 2)), 0u);
 
-    // "Resumo": o total e uma linha por campo, como as contagens.
-    EXPECT_EQ(m.resumo.valor("A1"), "Total de críticas");
-    EXPECT_EQ(m.resumo.valor("B1"), std::to_string(todas.size()));
+    // "Resumo": do que a cópia trata, o total e uma linha por campo, maior primeiro.
+    EXPECT_NE(m.resumo.valor("A1").find("cópia para revisão"), std::string::npos);
+    EXPECT_EQ(m.resumo.valor("B2"), "pesquisa.xlsx");
+    EXPECT_EQ(m.resumo.valor("B3"), janela.planilha.string());
+    EXPECT_EQ(m.resumo.valor("B4"), "SBGR");
+    EXPECT_EQ(m.resumo.valor("B5"), "03/2020");
+    EXPECT_EQ(m.resumo.valor("B6"), regional::formatarDataHora(momentoDosTestes()));
+    EXPECT_EQ(m.resumo.valor("B7"), "5");
+    EXPECT_EQ(m.resumo.valor("A8"), "Total de críticas");
+    EXPECT_EQ(m.resumo.valor("B8"), std::to_string(todas.size()));
+    EXPECT_NE(m.resumo.valor("A9").find("pasta de trabalho original"), std::string::npos);
     const std::vector<Contagem> porCampo = criticas.porCampo();
-    ASSERT_EQ(m.resumo.valor("A4"), "Campo");
+    ASSERT_EQ(m.resumo.valor("A12"), "Campo");
     for (std::size_t i = 0; i < porCampo.size(); ++i) {
-        const std::string n = std::to_string(i + 5);
+        const std::string n = std::to_string(i + 13);
         EXPECT_EQ(m.resumo.valor("A" + n), utf8DeWin1252(porCampo[i].nome));
         EXPECT_EQ(m.resumo.valor("B" + n), std::to_string(porCampo[i].quantidade));
+        if (i > 0) {
+            EXPECT_GE(porCampo[i - 1].quantidade, porCampo[i].quantidade);
+        }
     }
+
+    // Para o papel: deitada, a linha de título em cada página, "Críticas" e "Resumo" numa
+    // página de largura, as notas no fim.
+    planilha::ArquivoZip zip(destino);
+    LeitorImpressao impressao;
+    for (int f = 1; f <= 3; ++f) planilha::lerParteXml(zip, "xl/worksheets/sheet" + std::to_string(f) + ".xml", impressao);
+    planilha::lerParteXml(zip, "xl/workbook.xml", impressao);
+    EXPECT_EQ(impressao.orientacoes, (std::vector<std::string>{"landscape", "landscape", "landscape"}));
+    EXPECT_EQ(impressao.larguraEmPaginas, (std::vector<std::string>{"", "1", "1"}));
+    EXPECT_EQ(impressao.notas, (std::vector<std::string>{"atEnd", "", ""}));
+    EXPECT_EQ(impressao.titulos, (std::vector<std::string>{"'Pesquisa'!$1:$1", "'Críticas'!$1:$1", "'Resumo'!$1:$1"}));
+}
+
+
+// ---- A gravação sozinha, sobre uma pasta pequena ----
+
+// Conta linhas, ligações e fórmulas de uma planilha grande sem guardar as células.
+class ContadorFolha : public planilha::ManipuladorXml {
+public:
+    void inicio(std::string_view nome, const char** a) override {
+        if (nome == "row") {
+            ++linhas;
+            ultimaLinha = planilha::atributoXml(a, "r");
+        } else if (nome == "hyperlink") {
+            ++ligacoes;
+        } else if (nome == "f") {
+            ++formulas;
+            emFormula_ = true;
+        }
+    }
+    void fim(std::string_view nome) override {
+        if (nome == "f") emFormula_ = false;
+    }
+    void texto(std::string_view t) override {
+        if (emFormula_ && formulas == 1) primeiraFormula += t;
+    }
+    int linhas = 0, ligacoes = 0, formulas = 0;
+    std::string ultimaLinha, primeiraFormula;
+
+private:
+    bool emFormula_ = false;
+};
+
+class NomesDasFolhas : public planilha::ManipuladorXml {
+public:
+    void inicio(std::string_view nome, const char** a) override {
+        if (nome == "sheet") nomes.emplace_back(planilha::atributoXml(a, "name"));
+    }
+    void fim(std::string_view) override {}
+    void texto(std::string_view) override {}
+    std::vector<std::string> nomes;
+};
+
+class GravacaoSozinha : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gravarXlsx(origem, {{"Pesquisa", {{"a", "b", "c"}, {"1", "2", "3"}}}});
+        pasta_ = planilha::abrirPastaTrabalho(origem);
+        conteudo.origem = pasta_.get();
+        conteudo.linhas = 2;
+        conteudo.colunas = 3;
+    }
+    PastaTemporaria pasta;
+    fs::path origem = pasta / "origem.xlsx";
+    planilha::ConteudoPlanilhaMarcada conteudo;
+
+private:
+    std::unique_ptr<planilha::PastaTrabalho> pasta_;
+};
+
+// Mais críticas que linhas numa planilha: a lista segue em "Críticas 2"; em cada folha, as
+// primeiras 65 530 levam a ligação de verdade e as outras a fórmula HYPERLINK.
+TEST_F(GravacaoSozinha, CriticasAlemDoLimiteDeLinhasSeguemNaPlanilhaSeguinte) {
+    const std::int64_t total = planilha::kCriticasPorPlanilha + 2;
+    std::int64_t dadas = 0;
+    conteudo.quantidadeCriticas = total;
+    conteudo.proximaCritica = [&](planilha::MarcaCritica& m) {
+        if (dadas == total) return false;
+        m.linha = dadas == 0 ? 2 : 3;  // só a primeira cai numa célula copiada
+        m.coluna = 1;
+        m.critica = "x";
+        ++dadas;
+        return true;
+    };
+    const fs::path destino = pasta / "muitas.xlsx";
+    planilha::gravarPlanilhaMarcada(conteudo, destino);
+
+    planilha::LimitesZip semLimite;  // as linhas repetidas comprimem muito além do que uma planilha real
+    semLimite.bytesPorParte = semLimite.bytesTotal = 8ull << 30;
+    planilha::ArquivoZip zip(destino, semLimite);
+    NomesDasFolhas nomes;
+    planilha::lerParteXml(zip, "xl/workbook.xml", nomes);
+    EXPECT_EQ(nomes.nomes, (std::vector<std::string>{"Pesquisa", "Críticas", "Críticas 2", "Resumo"}));
+    ContadorFolha primeira, segunda;
+    planilha::lerParteXml(zip, "xl/worksheets/sheet2.xml", primeira);
+    planilha::lerParteXml(zip, "xl/worksheets/sheet3.xml", segunda);
+    EXPECT_EQ(primeira.linhas, planilha::kMaiorLinha);
+    EXPECT_EQ(primeira.ultimaLinha, std::to_string(planilha::kMaiorLinha));
+    EXPECT_EQ(primeira.ligacoes, planilha::kLigacoesPorPlanilha);
+    EXPECT_EQ(primeira.formulas, planilha::kCriticasPorPlanilha - planilha::kLigacoesPorPlanilha);
+    EXPECT_EQ(primeira.primeiraFormula, "HYPERLINK(\"#'Pesquisa'!A3\",\"A3\")");
+    EXPECT_EQ(segunda.linhas, 3);  // o título e as duas que sobraram
+    EXPECT_EQ(segunda.ligacoes, 2);
+
+    auto copia = planilha::abrirPastaTrabalho(destino);
+    EXPECT_EQ(copia->quantidadePlanilhas(), 4);
+    EXPECT_EQ(std::string(copia->texto(2, 1)), "1");
+}
+
+#ifndef _WIN32  // ligações simbólicas e renomear um arquivo aberto: POSIX
+// Quem pode gravar na pasta do destino troca o temporário por uma ligação simbólica no meio da
+// gravação: os bytes seguem pelo descritor para o temporário de verdade, o arquivo apontado não
+// muda, e a troca é recusada em vez de ir parar no destino.
+TEST_F(GravacaoSozinha, TemporarioTrocadoPorLigacaoSimbolicaNaoLevaABytesAOutroArquivo) {
+    const fs::path vitima = pasta / "vitima.txt";
+    escreverBytes(vitima, "intacta");
+    const fs::path destino = pasta / "m.xlsx";
+    bool trocado = false;
+    int dadas = 0;
+    conteudo.quantidadeCriticas = 1;
+    conteudo.proximaCritica = [&](planilha::MarcaCritica& m) {
+        if (!trocado) {
+            for (const auto& e : fs::directory_iterator(pasta.caminho())) {
+                const std::string nome = e.path().filename().string();
+                if (nome.starts_with(".m.xlsx.") && nome.ends_with(".orbe.tmp")) {
+                    fs::rename(e.path(), pasta / "levado");
+                    fs::create_symlink(vitima, e.path());
+                    trocado = true;
+                }
+            }
+        }
+        if (dadas++ > 0) return false;
+        m.linha = 2;
+        m.coluna = 1;
+        m.critica = "Valor [1] fora da faixa.";
+        return true;
+    };
+    try {
+        planilha::gravarPlanilhaMarcada(conteudo, destino);
+        ADD_FAILURE() << "a troca do temporário passou";
+    } catch (const Erro& e) {
+        EXPECT_NE(std::string(e.what()).find("foi trocado por outro"), std::string::npos) << e.what();
+    }
+    ASSERT_TRUE(trocado);
+    EXPECT_EQ(lerBytes(vitima), "intacta");
+    EXPECT_FALSE(fs::exists(destino));
+    EXPECT_FALSE(fs::is_symlink(destino));
+    // O que foi gravado está no arquivo que o temporário era.
+    EXPECT_EQ(planilha::abrirPastaTrabalho(pasta / "levado")->quantidadePlanilhas(), 3);
+}
+#endif
+
+// --marcar grava a cópia dentro da execução: com a trava do aeroporto e mês ainda tomada, e
+// com o destino conferido antes do primeiro arquivo.
+TEST_F(MarcadaTeste, CopiaDaExecucaoGravadaComATravaDoMesTomada) {
+    gravarXlsx(janela.planilha, {{"Pesquisa", pesquisaVariada()}});
+    struct Espia : PlanilhaMarcadaNaExecucao {
+        using PlanilhaMarcadaNaExecucao::PlanilhaMarcadaNaExecucao;
+        void concluida(const ConclusaoExecucao& c) override {
+            try {
+                auto outra = travarAeroportoEMes(arquivo, "SBGR", MesReferencia("03/2020"));
+                travaLivre = true;
+            } catch (const Erro&) {
+                travaLivre = false;
+            }
+            PlanilhaMarcadaNaExecucao::concluida(c);
+        }
+        fs::path arquivo;
+        bool travaLivre = true;
+    };
+    CriticasDaExecucao criticas(true);
+    const fs::path destino = pasta / "marcada.xlsx";
+    Espia espia(criticas, destino);
+    espia.arquivo = pasta / "SBGR202003.vrt";
+    ExecucaoValidacao execucao(janela, pasta.caminho(), relogio);
+    execucao.observar(&espia);
+    ASSERT_EQ(execucao.executar(), ResultadoExecucao::ConcluidaComCriticas);
+    EXPECT_FALSE(espia.travaLivre);
+    EXPECT_EQ(planilha::abrirPastaTrabalho(destino)->quantidadePlanilhas(), 3);
+    EXPECT_EQ(criticas.quantidade(), static_cast<std::int64_t>(guardadas(criticas).size()));
 }
 
 // Uma planilha guarda no máximo 65 530 ligações: da crítica seguinte em diante, a célula da
@@ -486,12 +708,51 @@ TEST_F(MarcadaTeste, LibreOfficeAbreAsTresPlanilhas) {
     CriticasDaExecucao::Leitor leitor = criticas.percorrer();
     while (const CriticaGuardada* c = leitor.proxima())
         esperadas.push_back({std::to_string(c->linha), planilha::referenciaCelula(c->linha, c->coluna),
-                             utf8DeWin1252(c->campo), utf8DeWin1252(c->valor), utf8DeWin1252(c->analise)});
+                             utf8DeWin1252(c->campo), utf8DeWin1252(c->valor), utf8DeWin1252(textoDeRegistro(c->analise))});
     EXPECT_EQ(lidas, esperadas);
 
     const auto resumo = lerCsv(lerBytes(saida / "marcada-Resumo.csv"));
-    ASSERT_FALSE(resumo.empty());
-    EXPECT_EQ(resumo[0], (std::vector<std::string>{"Total de críticas", std::to_string(esperadas.size() - 1)}));
+    ASSERT_GE(resumo.size(), 8u);
+    EXPECT_EQ(resumo[7], (std::vector<std::string>{"Total de críticas", std::to_string(esperadas.size() - 1)}));
+}
+bool temOpenpyxl() { return std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") == 0; }
+
+// O openpyxl (python3-openpyxl) lê a cópia com os avisos tratados como erros: nada que ele
+// precise consertar, e as ligações, o filtro, as notas e o "Resumo" no lugar.
+TEST_F(MarcadaTeste, OpenpyxlLeACopiaSemAvisos) {
+    if (!temOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl não está instalado: não há como mostrar que o openpyxl lê a cópia";
+    gravarXlsx(janela.planilha, {{"Pesquisa", pesquisaVariada()}});
+    CriticasDaExecucao criticas(true);
+    ASSERT_EQ(executar(criticas), ResultadoExecucao::ConcluidaComCriticas);
+    const fs::path destino = pasta / "marcada.xlsx";
+    gravarPlanilhaMarcada(criticas, destino);
+    const std::vector<CriticaGuardada> todas = guardadas(criticas);
+    std::set<std::string> celulas;
+    for (const CriticaGuardada& c : todas) celulas.insert(planilha::referenciaCelula(c.linha, c.coluna));
+
+    escreverBytes(pasta / "ler.py", R"(import sys, warnings
+warnings.simplefilter("error")
+import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print("|".join(wb.sheetnames))
+c = wb["Críticas"]
+print(c.max_row, c["B2"].hyperlink.location, c.freeze_panes, c.auto_filter.ref, c.print_title_rows)
+p = wb["Pesquisa"]
+print(sum(1 for linha in p.iter_rows() for x in linha if x.comment), p.page_setup.orientation, p["AG2"].number_format)
+r = wb["Resumo"]
+print(r["A8"].value, r["B8"].value)
+)");
+    const std::string comando = "/usr/bin/python3 " + entreAspas((pasta / "ler.py").string()) + " " +
+                                entreAspas(destino.string()) + " >" + entreAspas((pasta / "lido.txt").string()) +
+                                " 2>" + entreAspas((pasta / "erros.txt").string());
+    const int estado = std::system(comando.c_str());
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << lerBytes(pasta / "erros.txt");
+    const std::string n = std::to_string(todas.size());
+    EXPECT_EQ(lerBytes(pasta / "lido.txt"),
+              "Pesquisa|Críticas|Resumo\n" + std::to_string(todas.size() + 1) + " 'Pesquisa'!C1 A2 A1:E" +
+                  std::to_string(todas.size() + 1) + " $1:$1\n" + std::to_string(celulas.size()) +
+                  " landscape dd/mm/yyyy\nTotal de críticas " + n + "\n");
 }
 #endif  // _WIN32
 
