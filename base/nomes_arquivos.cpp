@@ -151,7 +151,11 @@ std::filesystem::path copiaCsv(const std::filesystem::path& pastaPrograma, std::
 }
 
 std::filesystem::path travaExecucao(const std::filesystem::path& arquivoCriticas) {
-    return arquivoCriticas.parent_path() / deUtf8("." + utf8DoNome(arquivoCriticas) + std::string(kSufixoTrava));
+    // Por partes: "literal" + std::string dá um -Wrestrict falso no GCC 12 com -O3.
+    std::string nome(1, '.');
+    nome += utf8DoNome(arquivoCriticas);
+    nome += kSufixoTrava;
+    return arquivoCriticas.parent_path() / deUtf8(nome);
 }
 
 bool ehTravaExecucao(std::string_view nome) {

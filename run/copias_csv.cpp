@@ -67,7 +67,7 @@ bool dispositivoDoWindows(std::string_view radical) {
 std::string evitarNomeDeDispositivo(std::string nome) {
     std::size_t fim = std::min(nome.find('.'), nome.size());
     while (fim > 0 && nome[fim - 1] == ' ') --fim;
-    if (dispositivoDoWindows(std::string_view(nome).substr(0, fim))) nome.insert(fim, "_");
+    if (dispositivoDoWindows(std::string_view(nome).substr(0, fim))) nome.insert(fim, 1, '_');
     return nome;
 }
 

@@ -25,8 +25,11 @@ ValorCelula valorDeData(double serial, bool sistema1904) {
     } else if (dh.data == kDiaDaSerie60) {
         v.tipo = ValorCelula::Tipo::Texto;
         v.texto = "29/02/1900";
-        if (dh.hora != 0 || dh.minuto != 0 || dh.segundo != 0 || dh.milissegundo != 0)
-            v.texto += " " + regional::formatarHoraLonga({dh.hora, dh.minuto, dh.segundo});
+        if (dh.hora != 0 || dh.minuto != 0 || dh.segundo != 0 || dh.milissegundo != 0) {
+            // Em duas partes: "literal" + std::string dá um -Wrestrict falso no GCC 12 com -O3.
+            v.texto += ' ';
+            v.texto += regional::formatarHoraLonga({dh.hora, dh.minuto, dh.segundo});
+        }
     }
     return v;
 }

@@ -171,7 +171,7 @@ std::string inicioFolha(const LeiauteFolha& f) {
         foco = letrasDaColuna(f.colunaEmFoco);
         acrescentarInteiro(foco, f.linhaEmFoco);
         // A parte de baixo dos títulos começa umas linhas acima da célula em foco.
-        topo = "A";
+        topo.assign(1, 'A');
         acrescentarInteiro(topo, std::max(2, f.linhaEmFoco - 5));
     }
     if (f.congelarTitulo)

@@ -24,7 +24,11 @@ using ::testing::HasSubstr;
 struct PlanilhaGravada {
     std::map<std::pair<int, int>, std::string> celulas;
     void escrever(int linha, int coluna, std::string_view texto) { celulas[{linha, coluna}] = std::string(texto); }
-    void escreverNumero(int linha, int coluna, double n) { celulas[{linha, coluna}] = "#" + std::to_string(static_cast<long long>(n)); }
+    void escreverNumero(int linha, int coluna, double n) {
+        std::string anotado(1, '#');  // por partes: "literal" + std::string dá -Wrestrict falso no GCC 12
+        anotado += std::to_string(static_cast<long long>(n));
+        celulas[{linha, coluna}] = anotado;
+    }
 };
 
 TEST(ExportacaoResultados, CopiaAsSeteColunasVisiveisComOrdemELinhaComoNumeros) {

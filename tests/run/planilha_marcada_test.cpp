@@ -73,6 +73,13 @@ protected:
         execucao.observar(&criticas);
         return execucao.executar();
     }
+    // A pesquisa variada validada e, concluída com críticas, a cópia dela gravada em `destino`.
+    ResultadoExecucao validarEMarcar(CriticasDaExecucao& criticas, const fs::path& destino) {
+        gravarXlsx(janela.planilha, {{"Pesquisa", pesquisaVariada()}});
+        const ResultadoExecucao resultado = executar(criticas);
+        if (resultado == ResultadoExecucao::ConcluidaComCriticas) gravarPlanilhaMarcada(criticas, destino);
+        return resultado;
+    }
     std::vector<CriticaGuardada> guardadas(CriticasDaExecucao& criticas) {
         std::vector<CriticaGuardada> todas;
         CriticasDaExecucao::Leitor leitor = criticas.percorrer();
@@ -335,11 +342,9 @@ MarcadaLida lerMarcada(const fs::path& caminho) {
 constexpr const char* kVermelhoClaro = "FFFFC7CE";
 
 TEST_F(MarcadaTeste, PlanilhaMarcadaLidaDeVolta) {
-    gravarXlsx(janela.planilha, {{"Pesquisa", pesquisaVariada()}});
     CriticasDaExecucao criticas(true);
-    ASSERT_EQ(executar(criticas), ResultadoExecucao::ConcluidaComCriticas);
     const fs::path destino = pasta / "marcada.xlsx";
-    gravarPlanilhaMarcada(criticas, destino);
+    ASSERT_EQ(validarEMarcar(criticas, destino), ResultadoExecucao::ConcluidaComCriticas);
     const std::vector<CriticaGuardada> todas = guardadas(criticas);
 
     // As células como lidas: o mesmo texto e o mesmo tipo de valor, planilha por planilha.
@@ -677,11 +682,9 @@ TEST_F(MarcadaTeste, LibreOfficeAbreAsTresPlanilhas) {
     if (!temSoffice())
         GTEST_SKIP() << "soffice não está instalado (pacote libreoffice-calc-nogui): "
                         "não há como mostrar que um programa de planilhas abre a cópia marcada";
-    gravarXlsx(janela.planilha, {{"Pesquisa", pesquisaVariada()}});
     CriticasDaExecucao criticas(true);
-    ASSERT_EQ(executar(criticas), ResultadoExecucao::ConcluidaComCriticas);
     const fs::path destino = pasta / "marcada.xlsx";
-    gravarPlanilhaMarcada(criticas, destino);
+    ASSERT_EQ(validarEMarcar(criticas, destino), ResultadoExecucao::ConcluidaComCriticas);
 
     // Um perfil próprio: outras instâncias em paralelo não atrapalham. No idioma dos usuários,
     // que mostra dd/mm/yyyy como está (em inglês o LibreOffice o troca pela data do idioma).
@@ -722,11 +725,9 @@ bool temOpenpyxl() { return std::system("/usr/bin/python3 -c 'import openpyxl' >
 TEST_F(MarcadaTeste, OpenpyxlLeACopiaSemAvisos) {
     if (!temOpenpyxl())
         GTEST_SKIP() << "python3-openpyxl não está instalado: não há como mostrar que o openpyxl lê a cópia";
-    gravarXlsx(janela.planilha, {{"Pesquisa", pesquisaVariada()}});
     CriticasDaExecucao criticas(true);
-    ASSERT_EQ(executar(criticas), ResultadoExecucao::ConcluidaComCriticas);
     const fs::path destino = pasta / "marcada.xlsx";
-    gravarPlanilhaMarcada(criticas, destino);
+    ASSERT_EQ(validarEMarcar(criticas, destino), ResultadoExecucao::ConcluidaComCriticas);
     const std::vector<CriticaGuardada> todas = guardadas(criticas);
     std::set<std::string> celulas;
     for (const CriticaGuardada& c : todas) celulas.insert(planilha::referenciaCelula(c.linha, c.coluna));
