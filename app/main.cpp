@@ -21,6 +21,7 @@
 #include "app/uValidacaoHVL.h"
 #include "base/data_hora.h"
 #include "base/erro.h"
+#include "base/marca_programa.h"
 #include "base/pasta_programa.h"
 #include "base/sistema.h"
 
@@ -63,6 +64,8 @@ std::shared_ptr<std::optional<int>> agendarCaptura(TfrmValidacao& janela, const 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Enquanto a janela vive, o instalador sabe que ela está aberta e não instala por cima.
+    const orbe::sistema::MarcaProgramaAberto marcaAberta;
     QApplication aplicacao(argc, argv);
     numerosComPontoNoPrograma();
     // Antes de qualquer caixa: os textos prontos do Qt em português durante todo o programa.

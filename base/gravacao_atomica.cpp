@@ -103,7 +103,10 @@ GravacaoAtomica::~GravacaoAtomica() = default;
 
 void GravacaoAtomica::falhar(std::error_code erro) const { throw Erro(sistema::mensagemFalhaGravacao(destino_, erro)); }
 
-const std::filesystem::path& GravacaoAtomica::caminhoTemporario() const { return temporario_->caminho(); }
+const std::filesystem::path& GravacaoAtomica::caminhoTemporario() {
+    if (const auto erro = temporario_->mostrar()) falhar(erro);
+    return temporario_->caminho();
+}
 
 void GravacaoAtomica::descarregar() {
     if (pendente_.empty()) return;

@@ -42,8 +42,9 @@ public:
     // Quantos bytes já foram escritos.
     std::uint64_t tamanho() const { return tamanho_; }
 
-    // O temporário, para uma biblioteca que grava pelo nome: ela pode reescrevê-lo inteiro.
-    const std::filesystem::path& caminhoTemporario() const;
+    // O temporário, para uma biblioteca que grava pelo nome: ela pode reescrevê-lo inteiro (no
+    // Windows ele deixa de ser oculto para isso); lança orbe::Erro.
+    const std::filesystem::path& caminhoTemporario();
     const std::filesystem::path& destino() const { return destino_; }
 
     // Confere o destino de novo (pode ter mudado durante a gravação) e o substitui; lança

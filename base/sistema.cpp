@@ -505,6 +505,8 @@ std::error_code ArquivoTemporario::ler(std::uint64_t posicao, char* destino, std
     return {};
 }
 
+std::error_code ArquivoTemporario::mostrar() { return {}; }
+
 std::error_code ArquivoTemporario::substituir(const std::filesystem::path& destino) {
     if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
     const int fd = estado_->fd.get();

@@ -155,6 +155,10 @@ public:
     std::error_code escrever(std::string_view bytes);
     // Lê de volta o que já foi escrito, a partir de `posicao`; `lidos` < tamanho só no fim.
     std::error_code ler(std::uint64_t posicao, char* destino, std::size_t tamanho, std::size_t& lidos);
+    // No Windows o temporário nasce oculto (não aparece no Explorer durante a execução); tira o
+    // atributo, para quem o abre pelo nome e o recria (o Windows o recusaria num oculto).
+    // substituir() também o tira. Nos outros sistemas, nada.
+    std::error_code mostrar();
     // Força os bytes ao disco, põe o temporário no lugar de `destino` (mesma pasta; um destino
     // existente dá as suas permissões ao novo) e força ao disco a entrada da pasta, nesta ordem:
     // uma queda de energia no meio deixa o destino antigo ou o novo inteiro, nunca um vazio.

@@ -520,8 +520,9 @@ namespace {
 // Cria o arquivo novo com a marca de vida; em erro nada fica no disco. Sem pedir o acesso de
 // remoção: o C runtime (a biblioteca que grava a exportação pelo nome) abre sem partilhá-lo,
 // e o recusaria; o temporário sai pelo nome.
+// Oculto enquanto é temporário: não aparece no Explorer durante a execução.
 std::error_code criarComMarca(const std::filesystem::path& caminho, Alca& h) {
-    h = abrir(caminho, GENERIC_READ | GENERIC_WRITE, kPartilhaTotal, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+    h = abrir(caminho, GENERIC_READ | GENERIC_WRITE, kPartilhaTotal, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
     if (!h.valida()) {
         std::error_code erro = erroAoAbrir(caminho);
         // Criar na pasta negado: é a pasta que não aceita arquivos.
@@ -535,6 +536,14 @@ std::error_code criarComMarca(const std::filesystem::path& caminho, Alca& h) {
         return erro;
     }
     return {};
+}
+
+// Tira o atributo oculto pela alça: antes da troca (o destino o herdaria) e antes de uma
+// biblioteca abrir o temporário pelo nome (o Windows recusa recriar um arquivo oculto).
+bool tirarOculto(HANDLE h) {
+    FILE_BASIC_INFO basico{};  // datas em zero: ficam como estão
+    basico.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileInformationByHandle(h, FileBasicInfo, &basico, sizeof basico) != 0;
 }
 
 // O temporário não entregue sai: fecha (a marca vai junto) e apaga pelo nome, que só ele usa.
@@ -661,8 +670,13 @@ std::error_code ArquivoTemporario::ler(std::uint64_t posicao, char* destino, std
     return lerNaPosicao(estado_->h.get(), posicao, destino, tamanho, lidos);
 }
 
-std::error_code ArquivoTemporario::substituir(const std::filesystem::path& destino) {
+std::error_code ArquivoTemporario::mostrar() {
     if (!estado_ || estado_->entregue) return std::make_error_code(std::errc::bad_file_descriptor);
+    return tirarOculto(estado_->h.get()) ? std::error_code{} : erroAtual();
+}
+
+std::error_code ArquivoTemporario::substituir(const std::filesystem::path& destino) {
+    if (const auto erro = mostrar()) return erro;
     if (const auto erro = pelaSonda(sonda_, Operacao::forcar, estado_->caminho, [&] {
             return ::FlushFileBuffers(estado_->h.get()) ? std::error_code{} : erroAtual();
         }))
@@ -698,8 +712,9 @@ TravaExclusiva::TravaExclusiva(const std::filesystem::path& arquivo, std::error_
     // Quem solta apaga o arquivo: um arquivo pendente de remoção não serve, e a tentativa
     // recomeça com o que estiver no nome.
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
+        // Oculta quando criada aqui (uma trava que já existe fica como está).
         Alca h = abrir(arquivo, GENERIC_READ | GENERIC_WRITE | DELETE, kPartilhaTotal, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL);
+                       FILE_ATTRIBUTE_HIDDEN);
         if (!h.valida()) {
             // Acesso negado enquanto o arquivo anterior ainda está pendente de remoção.
             if (::GetLastError() == ERROR_ACCESS_DENIED && tentativa < 15 && !ehPasta(arquivo)) {
@@ -944,7 +959,7 @@ std::filesystem::path pastaDoUsuario() {
 bool pastaPermiteGravar(const std::filesystem::path& pasta) {
     const auto prova = pasta / (L".orbe-prova-gravacao." + std::to_wstring(::GetCurrentProcessId()) + L".tmp");
     // Apagado ao fechar: nada fica para trás nem se o programa cair no meio.
-    Alca h = abrir(prova, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
+    Alca h = abrir(prova, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE);
     return h.valida() || ::GetLastError() == ERROR_FILE_EXISTS;
 }
 

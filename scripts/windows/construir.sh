@@ -17,13 +17,14 @@ prefixo="${prefixos[0]}"
 qt="${prefixos[1]}"
 avisar "Dependências: $prefixo"
 avisar "Qt: $qt"
+bash "$RAIZ_PROJETO/scripts/windows/limpar-cache.sh" "$prefixo" "$qt"
 
 # Release para o usuário; avisos não param o pacote (o CI compila com -Werror).
 cmake -G Ninja -Wno-dev -S "$RAIZ_PROJETO" -B "$build/compilacao" \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_MINGW" \
     -DORBE_PREFIXO_WINDOWS="$prefixo" -DORBE_PREFIXO_QT_WINDOWS="$qt" \
     -DCMAKE_BUILD_TYPE=Release -DORBE_WERROR=OFF -DORBE_JANELA=ON -DORBE_BENCH=OFF >&2
-cmake --build "$build/compilacao" -j "$jobs" --target orbe-validar orbe-validacao >&2
+cmake --build "$build/compilacao" -j "$jobs" --target orbe-validar orbe-validacao orbe_teste_segurar_marca >&2
 
 bash "$RAIZ_PROJETO/scripts/windows/empacotar.sh" "$build/compilacao" "$qt" "$build/pacote"
 # Os programas do pacote (já sem os símbolos) lidos de volta: recursos, subsistema, importações.
@@ -33,4 +34,5 @@ bash "$conferir/conferir-recursos.sh" "$build/pacote/orbe-validar.exe" orbe-vali
 bash "$conferir/conferir-recursos.sh" "$build/pacote/orbe-validacao.exe" orbe-validacao.exe "$versao" janela >/dev/null
 bash "$conferir/conferir-importacoes.sh" "$build/pacote/orbe-validar.exe" >/dev/null
 avisar "Recursos, subsistemas e importações dos programas do pacote conferidos"
-bash "$RAIZ_PROJETO/scripts/windows/testar-instalador.sh" "$build/pacote"
+bash "$RAIZ_PROJETO/scripts/windows/testar-instalador.sh" "$build/pacote" \
+    "$build/compilacao/tests/windows/orbe_teste_segurar_marca.exe"

@@ -68,41 +68,8 @@ trap 'rm -rf "$temporaria"' EXIT
 cp -a "$destino" "$temporaria/$nome_pacote"
 (cd "$temporaria" && zip -qr -9 "$destino/$nome_pacote.zip" "$nome_pacote")
 
-# As macros de instalar e de apagar, arquivo a arquivo. As listas ao lado do programa são as
-# do pacote, gravadas sempre (as do usuário ficam na pasta de dados dele); o manifesto delas vai
-# só no instalador, por último: com ele o programa se sabe instalado.
-nsh="$temporaria/arquivos.nsh"
-{
-    echo '!macro ARQUIVOS_INSTALAR'
-    (cd "$temporaria/$nome_pacote" && find . -type d | sort) | while read -r pasta; do
-        pasta="${pasta#./}"; pasta="${pasta#.}"
-        echo "    SetOutPath \"\$INSTDIR${pasta:+\\${pasta//\//\\}}\""
-        (cd "$temporaria/$nome_pacote/${pasta:-.}" && find . -maxdepth 1 -type f | sort) | while read -r arq; do
-            arq="${arq#./}"
-            echo "    File \"$temporaria/$nome_pacote/${pasta:+$pasta/}$arq\""
-        done
-    done
-    echo '    SetOutPath "$INSTDIR"'
-    echo "    File \"$RAIZ_PROJETO/exemplo/listas-do-pacote.txt\""
-    echo '!macroend'
-    echo '!macro ARQUIVOS_APAGAR'
-    (cd "$temporaria/$nome_pacote" && find . -type f | sort) | while read -r arq; do
-        arq="${arq#./}"
-        echo "    Delete \"\$INSTDIR\\${arq//\//\\}\""
-    done
-    echo '    Delete "$INSTDIR\listas-do-pacote.txt"'
-    (cd "$temporaria/$nome_pacote" && find . -mindepth 1 -type d | sort -r) | while read -r pasta; do
-        pasta="${pasta#./}"
-        echo "    RMDir \"\$INSTDIR\\${pasta//\//\\}\""
-    done
-    echo '!macroend'
-} > "$nsh"
-# O ícone do instalador é o da janela, feito na construção (cmake/windows/gerar-icone.sh).
-icone="$compilacao/app/recursos-orbe-validacao/orbe.ico"
-[ -s "$icone" ] || { avisar "Falta $icone: a janela não foi construída."; exit 1; }
-
-makensis -V2 -INPUTCHARSET UTF8 -DVERSAO="$versao" -DARQUIVOS="$nsh" -DICONE="$icone" \
-    -DSAIDA="$destino/orbe-validador-$versao-instalador-x64.exe" \
-    "$RAIZ_PROJETO/scripts/windows/instalador.nsi" >&2
+# O instalador, arquivo a arquivo do que vai no .zip.
+bash "$RAIZ_PROJETO/scripts/windows/montar-instalador.sh" "$temporaria/$nome_pacote" \
+    "$compilacao/app/recursos-orbe-validacao/orbe.ico" "$destino/orbe-validador-$versao-instalador-x64.exe"
 avisar "Pacote em $destino"
 ls -la "$destino" >&2

@@ -4,11 +4,13 @@
 # da pasta de instalação passam para a pasta de dados dele), roda o orbe-validar.exe instalado na
 # planilha de exemplo (grava na pasta de dados e diz qual), reinstala por cima (a lista editada
 # pelo usuário fica), desinstala (os programas, as listas do pacote, o atalho e a chave de
-# desinstalação somem; a pasta de dados do usuário fica).
-# Uso: testar-instalador.sh PASTA_DO_PACOTE
+# desinstalação somem; a pasta de dados do usuário fica). Com o programa de apoio, também
+# testar-instalador-aberto.sh (instalar e desinstalar com o programa aberto).
+# Uso: testar-instalador.sh PASTA_DO_PACOTE [SEGURAR_MARCA.exe]
 set -euo pipefail
 source "$(dirname "$0")/comum.sh"
-pacote="$(cd "${1:?Uso: $0 PASTA_DO_PACOTE}" && pwd)"
+pacote="$(cd "${1:?Uso: $0 PASTA_DO_PACOTE [SEGURAR_MARCA.exe]}" && pwd)"
+segurar="${2:-}"
 instalador="$(ls "$pacote"/orbe-validador-*-instalador-x64.exe)"
 zip="$(ls "$pacote"/orbe-validador-*-windows-x64.zip)"
 preparar_wine
@@ -74,4 +76,9 @@ conferir "desinstalação apaga a chave" bash -c "! wine reg query '$chave' >/de
 conferir "desinstalação apaga as listas do pacote" test ! -e "$pasta/vrt1.dll" -a ! -e "$pasta/listas-do-pacote.txt"
 conferir "desinstalação deixa a pasta de dados do usuário" test -f "$dados/vrt.dll" -a -f "$dados/SBGR202003.vrt"
 rm -rf "$pasta" "$dados"
+if [ -n "$segurar" ]; then
+    bash "$RAIZ_PROJETO/scripts/windows/testar-instalador-aberto.sh" "$instalador" "$segurar" || falhas=$((falhas + 1))
+else
+    avisar "sem o programa de apoio: instalar por cima de um programa aberto não foi conferido"
+fi
 [ "$falhas" -eq 0 ]

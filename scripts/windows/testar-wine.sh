@@ -2,7 +2,8 @@
 # A parte Windows do CI: o núcleo, os testes portáteis e orbe-validar.exe compilados com o
 # mingw-w64 (sem a janela: o Qt não cabe no CI) e testados sob o wine, sem tela:
 #   1. os testes portáteis pelo ctest, com o wine como emulador;
-#   2. a comparação de ponta a ponta com o orbe-validar do Linux (comparar-wine.sh).
+#   2. a comparação de ponta a ponta com o orbe-validar do Linux (comparar-wine.sh);
+#   3. o instalador com o programa aberto (testar-instalador-aberto.sh), num pacote sem a janela.
 # Uso: testar-wine.sh [PASTA_BUILD_LINUX]   (padrão build/normal, a do make test)
 # JOBS núcleos (padrão 2); o prefixo do wine fica em build/windows-ci/wine. Sem -g: no CI a
 # informação de depuração só custaria tempo de compilação.
@@ -17,9 +18,11 @@ etapa() { avisar "$1 ($((SECONDS - inicio)) s)"; }
 
 # perl com Encode normaliza as saídas na comparação; o ImageMagick faz o ícone dos programas e o
 # xmllint lê de volta o manifesto deles.
-instalar_pacotes perl wine wine64 zip unzip imagemagick libxml2-utils
+instalar_pacotes perl wine wine64 zip unzip imagemagick libxml2-utils nsis
 prefixo="$(bash "$RAIZ_PROJETO/scripts/windows/construir-dependencias.sh")"
 etapa "dependências em $prefixo"
+# O Qt do make windows desta máquina (se houver) também fica no cache.
+bash "$RAIZ_PROJETO/scripts/windows/limpar-cache.sh" "$prefixo" $([ -e "$ORBE_CACHE/qt-atual" ] && echo "$ORBE_CACHE/qt-atual")
 
 # Outro prefixo (o script das dependências mudou): o cache do CMake guarda os caminhos do
 # anterior, e a compilação recomeça do zero (o prefixo do wine fica).
@@ -64,3 +67,15 @@ etapa "testes portáteis sob o wine"
 bash "$RAIZ_PROJETO/scripts/windows/comparar-wine.sh" \
     "$linux/cli/orbe-validar" "$build/cli/orbe-validar.exe" "$linux/bench/orbe-gerar-pesquisa"
 etapa "comparação de ponta a ponta"
+
+# O instalador com o programa aberto, num pacote só com orbe-validar.exe e as listas (a janela
+# precisaria do Qt): a marca da janela e um arquivo preso são os do programa de apoio.
+mini="$build/instalador-ci"
+rm -rf "$mini"
+mkdir -p "$mini/conteudo"
+cp "$build/cli/orbe-validar.exe" "$RAIZ_PROJETO"/exemplo/vrt{1,2,3,4}.dll "$mini/conteudo/"
+bash "$RAIZ_PROJETO/scripts/windows/montar-instalador.sh" "$mini/conteudo" \
+    "$build/tests/windows/recursos-orbe-validacao/orbe.ico" "$mini/instalador.exe"
+bash "$RAIZ_PROJETO/scripts/windows/testar-instalador-aberto.sh" "$mini/instalador.exe" \
+    "$build/tests/windows/orbe_teste_segurar_marca.exe"
+etapa "instalador com o programa aberto"

@@ -3,7 +3,7 @@
 # conhece o prefixo \\?\ dos caminhos longos do Windows. Proibidos fora de base/sistema.cpp e
 # base/sistema_windows.cpp: as funções de std::filesystem que tocam o disco, fluxos e fopen,
 # abrir a libzip pelo nome, as chamadas POSIX e Win32 de arquivos, e path::string() (que no
-# Windows converte para a página ANSI e perde "Łódź").
+# Windows converte para a página ANSI e perde "Łódź"); também a libxlsxwriter, que abre pelo nome.
 # Uso: cmake -DRAIZ=<pasta do projeto> -P conferir_sistema_arquivos.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -14,9 +14,6 @@ endif()
 set(pastas base sheet rules results run app cli)
 # As chamadas de cada sistema: é delas o que aqui se proíbe.
 set(camada_do_sistema base/sistema.cpp base/sistema_windows.cpp)
-# A libxlsxwriter abre pelo nome (fopen/_wfopen) o temporário da gravação atômica; fica até a
-# exportação e a planilha marcada terem o gravador próprio.
-set(excecoes_workbook sheet/exportacao.cpp sheet/planilha_marcada.cpp)
 
 set(funcoes_disco
     "exists|is_directory|is_regular_file|is_symlink|is_other|is_fifo|is_socket|is_block_file"
@@ -35,8 +32,8 @@ set(proibidos
     "zip_source_(file|win32)"
     "::(open|stat|lstat|fstat|unlink|rename|mkdir|rmdir|access|faccessat|realpath)[ \t]*\\("
     "(^|[^A-Za-z0-9_])(CreateFileW?|GetFileAttributes(Ex)?W?|DeleteFileW?|MoveFileExW?|FindFirstFileW?|CreateDirectoryW?)[ \t]*\\("
+    "(^|[^A-Za-z0-9_])workbook_new(_opt)?[ \t]*\\("
     "\\.(generic_)?string[ \t]*\\([ \t]*\\)")
-set(proibido_workbook "(^|[^A-Za-z0-9_])workbook_new(_opt)?[ \t]*\\(")
 
 set(violacoes "")
 set(conferidos 0)
@@ -60,11 +57,7 @@ foreach(pasta IN LISTS pastas)
             math(EXPR numero "${numero} + 1")
             # O que vem depois de // é comentário (um "//" dentro de um texto só esconde o resto).
             string(REGEX REPLACE "//.*$" "" codigo "${linha}")
-            set(regras ${proibidos})
-            if(NOT relativo IN_LIST excecoes_workbook)
-                list(APPEND regras "${proibido_workbook}")
-            endif()
-            foreach(regra IN LISTS regras)
+            foreach(regra IN LISTS proibidos)
                 if(codigo MATCHES "${regra}")
                     string(STRIP "${linha}" texto)
                     string(REPLACE "<pv>" ";" texto "${texto}")

@@ -1,0 +1,8 @@
+#include "base/marca_programa.h"
+
+namespace orbe::sistema {
+
+MarcaProgramaAberto::MarcaProgramaAberto() = default;
+MarcaProgramaAberto::~MarcaProgramaAberto() = default;
+
+}  // namespace orbe::sistema
