@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -756,6 +757,11 @@ bool pastaPermiteGravar(const std::filesystem::path& pasta) {
     fd.fechar();
     ::unlink(prova.c_str());
     return true;
+}
+
+bool enderecosLimitados() {
+    rlimit limite{};
+    return ::getrlimit(RLIMIT_AS, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY;
 }
 
 // ---- Temporários sem nome e a saída padrão fechada ----

@@ -245,6 +245,10 @@ private:
     std::unique_ptr<Estado> estado_;
 };
 
+// Verdadeiro quando o processo tem o espaço de endereços limitado (ulimit -v): cada thread
+// reserva a sua pilha e a sua área de memória, e num limite assim as threads a mais o esgotam.
+bool enderecosLimitados();
+
 // Os argumentos do programa (sem o nome dele) em UTF-8: no Windows lidos da linha de
 // comando em UTF-16, não do argv na página de código ANSI, que perde "Łódź" ou "東京".
 std::vector<std::string> argumentosDoPrograma(int argc, char** argv);

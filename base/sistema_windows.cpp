@@ -963,6 +963,9 @@ bool pastaPermiteGravar(const std::filesystem::path& pasta) {
     return h.valida() || ::GetLastError() == ERROR_FILE_EXISTS;
 }
 
+// O Windows não limita o espaço de endereços de um processo assim.
+bool enderecosLimitados() { return false; }
+
 // ---- Temporários sem nome e a saída padrão fechada ----
 
 std::filesystem::path pastaTemporariaDoUsuario() {

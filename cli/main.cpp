@@ -116,6 +116,7 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     if (opcoes.marcar) marcada.emplace(criticas, orbe::sistema::caminhoAbsoluto(*opcoes.marcar));
     orbe::RelogioDoSistema relogio;
     orbe::ExecucaoValidacao execucao(janela, pasta, relogio);
+    if (opcoes.nucleos) execucao.usarNucleos(*opcoes.nucleos);
     execucao.observar(marcada ? static_cast<orbe::ObservadorExecucao*>(&*marcada) : &criticas);
     orbe::ResultadoExecucao resultado = execucao.executar();
 

@@ -1,6 +1,7 @@
 #include "cli/opcoes_linha_comando.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/erro.h"
 #include "base/sistema.h"
@@ -10,7 +11,7 @@ namespace orbe {
 const char* textoUso() {
     return "Uso: orbe-validar [--pasta DIR] [--mes MM/AAAA] [--aeroporto CODIGO] [--sobrescrever] "
            "[--abrir]\n"
-           "                    [--marcar SAIDA.xlsx] [--json] PLANILHA\n"
+           "                    [--marcar SAIDA.xlsx] [--json] [--nucleos N] PLANILHA\n"
            "       orbe-validar --conferir ARQUIVO...\n"
            "\n"
            "Valida a planilha da pesquisa de satisfação como o botão Executar da janela.\n"
@@ -22,6 +23,8 @@ const char* textoUso() {
            "  --abrir              abre o relatório no navegador ao terminar\n"
            "  --marcar SAIDA.xlsx  grava também uma cópia da planilha com as células criticadas marcadas\n"
            "  --json               escreve na saída padrão um documento JSON no lugar das linhas\n"
+           "  --nucleos N          quantos núcleos validam as linhas (de 1 a 256; sem ela, ORBE_NUCLEOS\n"
+           "                       ou os da máquina); o que se grava é o mesmo com qualquer número\n"
            "  --help               mostra este texto\n"
            "\n"
            "Saída: 0 concluída sem críticas; 1 concluída com críticas; 2 parou antes do fim;\n"
@@ -46,6 +49,19 @@ void conferirMarcada(const std::string& caminho) {
     for (char& c : extensao) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (extensao != ".xlsx")
         throw Erro("--marcar grava uma pasta .xlsx; o nome deve terminar em .xlsx (recebido: \"" + caminho + "\").");
+}
+
+int lerNucleos(const std::string& texto) {
+    std::size_t fim = 0;
+    int n = 0;
+    try {
+        n = std::stoi(texto, &fim);
+    } catch (const std::exception&) {
+        fim = 0;
+    }
+    if (fim == 0 || fim != texto.size() || n < 1 || n > 256)
+        throw Erro("--nucleos deve ser um número de 1 a 256 (recebido: \"" + texto + "\").");
+    return n;
 }
 
 // --conferir não valida nada: as opções da validação não teriam o que fazer.
@@ -98,6 +114,8 @@ OpcoesLinhaComando lerLinhaComando(const std::vector<std::string>& argumentos) {
             opcoes.marcar = sistema::caminhoDeUtf8(destino);
         } else if (a == "--json") {
             opcoes.json = true;
+        } else if (a == "--nucleos") {
+            opcoes.nucleos = lerNucleos(valor());
         } else if (a.size() > 1 && a[0] == '-') {
             throw Erro("Opção desconhecida: " + a + ".");
         } else if (planilha) {

@@ -1,7 +1,7 @@
 #pragma once
 // A linha de comando de orbe-validar:
 //   orbe-validar [--pasta DIR] [--mes MM/AAAA] [--aeroporto CODIGO] [--sobrescrever] [--abrir]
-//                [--marcar SAIDA.xlsx] [--json] PLANILHA
+//                [--marcar SAIDA.xlsx] [--json] [--nucleos N] PLANILHA
 //   orbe-validar --conferir ARQUIVO...
 
 #include <filesystem>
@@ -19,6 +19,7 @@ struct OpcoesLinhaComando {
     bool abrir = false;
     std::optional<std::filesystem::path> marcar;  // a planilha marcada a gravar (.xlsx)
     bool json = false;                            // um documento JSON no lugar das linhas
+    std::optional<int> nucleos;                   // ausente: ORBE_NUCLEOS ou os da máquina
     bool ajuda = false;
     std::filesystem::path planilha;
     // --conferir: só os códigos destes arquivos, sem validação nenhuma.

@@ -16,7 +16,8 @@ TboHVLConcessionaria::TboHVLConcessionaria(std::filesystem::path pastaPrograma, 
 
 TboHVLConcessionaria::~TboHVLConcessionaria() = default;
 
-void TboHVLConcessionaria::novaLinha() const { listas_->conferirPorEtapa(); }
+void TboHVLConcessionaria::novoBloco() const { listas_->conferirPorBloco(); }
+bool TboHVLConcessionaria::listasPrecisamReler() const { return listas_->precisaReler(); }
 
 ShortString TboHVLConcessionaria::itensNotaI(std::uint8_t i) const { return itensNota(1, i); }
 ShortString TboHVLConcessionaria::itensNotaII(std::uint8_t i) const { return itensNota(2, i); }

@@ -75,10 +75,14 @@ public:
     // Lança orbe::Erro (conversão) quando nota não é inteiro num item de conexão.
     bool conexaoNota(ShortString nota, std::uint8_t tipo, std::uint8_t i, bool conexao) const;
 
-    // O laço das linhas avisa o começo de cada linha: daí em diante as listas de referência
-    // são conferidas uma vez por linha, não a cada consulta (uma edição vale a partir da
-    // linha seguinte). Sem o aviso, cada consulta confere.
-    void novaLinha() const;
+    // A execução avisa o começo de cada bloco de linhas: daí em diante as listas de referência
+    // são conferidas (e relidas, se mudaram) só no aviso, e uma edição vale a partir do bloco
+    // seguinte. Entre dois avisos as regras não tocam o disco nem mudam nada: as linhas de um
+    // bloco podem ser validadas em várias threads. Sem o aviso, cada consulta confere.
+    void novoBloco() const;
+    // Verdadeiro se o próximo novoBloco() vai reler uma lista: antes dele, as validações em
+    // curso têm de terminar. Pode ser chamada com elas em curso.
+    bool listasPrecisamReler() const;
 
     // 32 dígitos hexadecimais maiúsculos; lança orbe::Erro nomeando o arquivo.
     std::string MD5(const std::filesystem::path& filename) const;

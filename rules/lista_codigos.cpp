@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/arquivo_texto.h"
+#include "base/erro.h"
 #include "base/texto_util.h"
 
 namespace orbe {
@@ -35,6 +36,26 @@ ListaCodigos::ListaCodigos(std::filesystem::path arquivo, FormaCodigo forma)
 
 ResultadoConsulta ListaCodigos::procurar(std::string_view codigo) {
     if (conferir_) conferirArquivo();
+    return consultar(codigo);
+}
+
+bool ListaCodigos::mudouNoDisco() const {
+    const std::optional<sistema::Identidade> identidade = sistema::identidadeArquivo(arquivo_);
+    return identidade.has_value() == ausente_ || (identidade && identidade != carregada_);
+}
+
+void ListaCodigos::atualizar() {
+    if (!conferir_) return;
+    falhaLeitura_.clear();
+    try {
+        conferirArquivo();
+    } catch (const Erro& e) {
+        falhaLeitura_ = e.what();
+    }
+}
+
+ResultadoConsulta ListaCodigos::consultar(std::string_view codigo) const {
+    if (!falhaLeitura_.empty() && conferir_) throw Erro(falhaLeitura_);
     if (ausente_) return ResultadoConsulta::ListaAusente;
     std::optional<std::uint32_t> chave = chaveDoCodigo(codigo);
     if (chave && codigos_.contains(*chave)) return ResultadoConsulta::Encontrado;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -31,7 +32,16 @@ public:
 
     // O arquivo pode ter mudado: a próxima consulta confere.
     void marcarParaConferir() { conferir_ = true; }
+
+    // Confere já, se marcada; um arquivo que não se lê fica marcado e o motivo guardado, que
+    // consultar() lança. Depois disso consultar() não toca o disco nem muda o objeto: várias
+    // threads podem consultar ao mesmo tempo.
+    void atualizar();
+    ResultadoConsulta consultar(std::string_view codigo) const;
     bool marcadaParaConferir() const { return conferir_; }
+    bool presente() const { return !ausente_; }
+    // O arquivo no disco não é o carregado (só olha; não muda o objeto).
+    bool mudouNoDisco() const;
 
     const std::filesystem::path& arquivo() const { return arquivo_; }
 
@@ -44,6 +54,7 @@ private:
     bool conferir_ = true;
     bool ausente_ = true;
     std::optional<sistema::Identidade> carregada_;
+    std::string falhaLeitura_;  // o erro da última atualizar(), vazio se leu
     std::unordered_set<std::uint32_t> codigos_;
 };
 

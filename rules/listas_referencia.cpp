@@ -24,14 +24,36 @@ void ListasReferencia::conferirMudancas() {
     }
 }
 
-void ListasReferencia::conferirPorEtapa() {
-    porEtapa_ = true;
-    conferirMudancas();
+bool ListasReferencia::precisaReler() {
+    const bool mudou = vigia_.houveMudanca();
+    bool alguma = false;
+    for (std::size_t k = 0; k < reler_.size(); ++k) {
+        ListaCodigos& lista = *listas()[k];
+        // As marcadas nunca foram lidas, ou não se deixaram ler: tentam de novo.
+        reler_[k] = reler_[k] || lista.marcadaParaConferir() || (mudou && lista.mudouNoDisco());
+        alguma = alguma || reler_[k];
+    }
+    return alguma;
+}
+
+void ListasReferencia::conferirPorBloco() {
+    porBloco_ = true;
+    precisaReler();
+    for (std::size_t k = 0; k < reler_.size(); ++k) {
+        if (!reler_[k]) continue;
+        reler_[k] = false;
+        ListaCodigos* lista = listas()[k];
+        lista->marcarParaConferir();
+        lista->atualizar();
+        // Vigia o próprio arquivo também: pega a edição feita por uma ligação de outra pasta.
+        if (!lista->marcadaParaConferir() && lista->presente()) vigia_.vigiar(lista->arquivo());
+    }
 }
 
 ResultadoConsulta ListasReferencia::procurar(ListaReferencia lista, std::string_view codigo) {
-    if (!porEtapa_) conferirMudancas();
     ListaCodigos& escolhida = daLista(lista);
+    if (porBloco_) return escolhida.consultar(codigo);
+    conferirMudancas();
     bool conferida = escolhida.marcadaParaConferir();
     ResultadoConsulta resultado = escolhida.procurar(codigo);
     // Vigia o próprio arquivo também: pega a edição feita por uma ligação de outra pasta.

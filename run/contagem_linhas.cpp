@@ -11,31 +11,36 @@ constexpr int kMaximoProgresso = 1000;
 constexpr int kColunasExaminadas = 34;
 }  // namespace
 
-int qtdLinhasPlan(planilha::PastaTrabalho& pasta, JanelaValidacao& janela) {
-    return qtdLinhasPlan(pasta, janela, {});
+ContagemLinhas::ContagemLinhas(planilha::PastaTrabalho& pasta, JanelaValidacao& janela)
+    : pasta_(pasta), janela_(janela) {
+    static const std::string rotulo = win1252DeUtf8("Leitura da Planilha:");
+    janela_.progressoMaximo(kMaximoProgresso);
+    janela_.rotuloProgresso(rotulo);
+    janela_.processarEventos();
 }
 
-int qtdLinhasPlan(planilha::PastaTrabalho& pasta, JanelaValidacao& janela,
-                  const std::function<void(int linha)>& aoContar) {
-    static const std::string rotulo = win1252DeUtf8("Leitura da Planilha:");
-    janela.progressoMaximo(kMaximoProgresso);
-    janela.rotuloProgresso(rotulo);
-    janela.processarEventos();
+bool ContagemLinhas::proxima() {
+    const int linha = linha_ + 1;
+    janela_.definirProgressoPosicao(janela_.progressoPosicao() + 1);
+    ShortString juntas;  // guarda só os primeiros 255 caracteres, a cada passo
+    for (int coluna = 1; coluna <= kColunasExaminadas; ++coluna) juntas += pasta_.texto(linha, coluna);
+    if (aparar(juntas.view()).empty()) return false;
+    linha_ = linha;
+    return true;
+}
 
-    int linha = 1;
-    for (;;) {
-        janela.definirProgressoPosicao(janela.progressoPosicao() + 1);
-        ShortString juntas;  // guarda só os primeiros 255 caracteres, a cada passo
-        for (int coluna = 1; coluna <= kColunasExaminadas; ++coluna) juntas += pasta.texto(linha, coluna);
-        if (aparar(juntas.view()).empty()) return linha - 1;
-        if (aoContar) aoContar(linha);
-        if (linha % JanelaValidacao::kLinhasPorAndamento == 0) {
-            janela.andamento(JanelaValidacao::Fase::Leitura, linha);
-            conferirCancelamento(janela);
-        }
-        ++linha;
-        if (linha == kMaximoProgresso) janela.definirProgressoPosicao(0);
+void ContagemLinhas::concluirLinha() {
+    if (linha_ % JanelaValidacao::kLinhasPorAndamento == 0) {
+        janela_.andamento(JanelaValidacao::Fase::Leitura, linha_);
+        conferirCancelamento(janela_);
     }
+    if (linha_ + 1 == kMaximoProgresso) janela_.definirProgressoPosicao(0);
+}
+
+int qtdLinhasPlan(planilha::PastaTrabalho& pasta, JanelaValidacao& janela) {
+    ContagemLinhas contagem(pasta, janela);
+    while (contagem.proxima()) contagem.concluirLinha();
+    return contagem.linha();
 }
 
 }  // namespace orbe

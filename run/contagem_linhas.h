@@ -3,8 +3,6 @@
 // linha 1 (o cabeçalho conta). Uma linha é vazia quando as colunas 1 a 34, juntas,
 // não têm nada além de brancos e caracteres de controle.
 
-#include <functional>
-
 #include "run/janela_validacao.h"
 #include "sheet/pasta_trabalho.h"
 
@@ -16,10 +14,22 @@ namespace orbe {
 // validada uma planilha que não foi lida inteira.
 int qtdLinhasPlan(planilha::PastaTrabalho& pasta, JanelaValidacao& janela);
 
-// O mesmo, chamando aoContar(linha) a cada linha contada (a 1 também), enquanto a pasta ainda
-// está nela: quem precisa das células da linha as lê sem uma segunda passada pela planilha.
-// aoContar não fala com a janela.
-int qtdLinhasPlan(planilha::PastaTrabalho& pasta, JanelaValidacao& janela,
-                  const std::function<void(int linha)>& aoContar);
+// A contagem passo a passo, para quem faz mais com cada linha contada (run/passada_planilha.h):
+// as mesmas chamadas à janela, na mesma ordem.
+class ContagemLinhas {
+public:
+    ContagemLinhas(planilha::PastaTrabalho& pasta, JanelaValidacao& janela);
+    // Vai à linha seguinte; falso quando ela é vazia (a contagem acabou).
+    bool proxima();
+    // Depois do que se faz com a linha contada.
+    void concluirLinha();
+    // A linha em que a contagem está; no fim, a quantidade de linhas.
+    int linha() const { return linha_; }
+
+private:
+    planilha::PastaTrabalho& pasta_;
+    JanelaValidacao& janela_;
+    int linha_ = 0;
+};
 
 }  // namespace orbe

@@ -21,7 +21,7 @@
 #include "rules/boHVL_C.h"
 #include "rules/layout_classes.h"
 #include "run/classificacao_aeroporto.h"
-#include "run/contagem_linhas.h"
+#include "run/passada_planilha.h"
 #include "run/copias_csv.h"
 #include "run/trava_execucao.h"
 #include "run/verificacao_planilha.h"
@@ -81,13 +81,15 @@ std::string mensagemSoArquivoDeTrava(const std::filesystem::path& planilha, cons
 class Execucao {
 public:
     Execucao(JanelaValidacao& janela, const std::filesystem::path& pasta, const Relogio& relogio,
-             const ExecucaoValidacao::AbridorPasta& abridor, ObservadorExecucao* observador, sistema::Sonda* sonda)
+             const ExecucaoValidacao::AbridorPasta& abridor, ObservadorExecucao* observador, sistema::Sonda* sonda,
+             int nucleos)
         : janela_(janela),
           pasta_(pasta),
           relogio_(relogio),
           abridor_(abridor),
           observador_(observador),
-          sonda_(sonda) {}
+          sonda_(sonda),
+          nucleos_(nucleos) {}
 
     ResultadoExecucao executar();
 
@@ -108,6 +110,7 @@ private:
     const ExecucaoValidacao::AbridorPasta& abridor_;
     ObservadorExecucao* observador_;
     sistema::Sonda* sonda_;
+    int nucleos_;
 
     std::optional<TboHVLConcessionaria> regras_;
     std::array<std::string, kLinhasCabecalhoCriticas> cabecalho_;  // as cinco primeiras linhas do arquivo
@@ -240,21 +243,14 @@ ResultadoExecucao Execucao::executar() {
     conferirPlanilhaInalterada(true);
     conferirCancelamento(janela_);
     ocupado.mostrarProgresso();
-    VerificacaoPlanilha verificacao(*pasta, *regras_, janela_,
+    VerificacaoPlanilha verificacao(*pasta, janela_,
                                     {classe_, colunas_, codigo_, ShortString(mes_.referenciaData()),
                                      horaPlanilha_.data},
                                     arquivoCriticas_, codificacao_, sonda_);
     verificacao.observar(observador_);
     anteciparCopiaCsv(*pasta);
     // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
-    bool copiaAntecipada = true;
-    quantidadeLinhas_ = qtdLinhasPlan(*pasta, janela_, [&](int linha) {
-        verificacao.adiantarLinha(linha);
-        if (copiaAntecipada && verificacao.adiantadasComFalha()) {
-            pasta->desistirCopiaCsv();  // com crítica não há cópia: não vale gravá-la
-            copiaAntecipada = false;
-        }
-    });
+    quantidadeLinhas_ = passadaPlanilha(*pasta, janela_, *regras_, verificacao, nucleos_);
 
     momento_ = relogio_.agora();
     cabecalho_ = {"", regional::formatarDataHora(momento_), regional::formatarMilhar(quantidadeLinhas_),
@@ -360,11 +356,15 @@ std::string mensagemSemMemoria(const std::filesystem::path& planilha) {
 
 ExecucaoValidacao::ExecucaoValidacao(JanelaValidacao& janela, std::filesystem::path pastaPrograma,
                                      const Relogio& relogio, AbridorPasta abridor)
-    : janela_(janela), pasta_(std::move(pastaPrograma)), relogio_(relogio), abridor_(std::move(abridor)) {}
+    : janela_(janela),
+      pasta_(std::move(pastaPrograma)),
+      relogio_(relogio),
+      abridor_(std::move(abridor)),
+      nucleos_(nucleosDoAmbiente()) {}
 
 ResultadoExecucao ExecucaoValidacao::executar() {
     try {
-        Execucao execucao(janela_, pasta_, relogio_, abridor_, observador_, sonda_);
+        Execucao execucao(janela_, pasta_, relogio_, abridor_, observador_, sonda_, nucleos_);
         return execucao.executar();
     } catch (const ExecucaoCancelada&) {
         // Pedido do usuário: sem caixa; nada foi gravado.

@@ -39,6 +39,9 @@ public:
     // A planilha, as conferências dela e tudo o que a execução grava passam pela sonda da
     // camada do sistema (nulo: nenhuma). Para os testes.
     void usarSonda(sistema::Sonda* sonda) { sonda_ = sonda; }
+    // Quantos núcleos validam as linhas (por omissão, nucleosDoAmbiente()); 1 valida na thread
+    // da execução. O que se grava é o mesmo com qualquer número.
+    void usarNucleos(int nucleos) { nucleos_ = nucleos < 1 ? 1 : nucleos; }
 
 private:
     JanelaValidacao& janela_;
@@ -47,6 +50,7 @@ private:
     AbridorPasta abridor_;
     ObservadorExecucao* observador_ = nullptr;
     sistema::Sonda* sonda_ = nullptr;
+    int nucleos_ = 1;
 };
 
 }  // namespace orbe

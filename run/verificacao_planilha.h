@@ -1,8 +1,8 @@
 #pragma once
-// As duas passadas da execução sobre a primeira planilha: a conferência do cabeçalho com o
-// catálogo da classe e o laço das linhas de entrevista, célula a célula, pela regra da
-// coluna. Cada recusa vira um registro de crítica, que vai logo para a gravação do arquivo de
-// críticas, e soma um no contador de erros, que a janela recebe a cada soma.
+// A conferência do cabeçalho com o catálogo da classe e a entrega das linhas de entrevista
+// validadas (run/validacao_linhas.h), em ordem. Cada recusa vira um registro de crítica, que
+// vai logo para a gravação do arquivo de críticas, e soma um no contador de erros, que a
+// janela recebe a cada soma.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +19,8 @@
 #include "rules/boHVL_C.h"
 #include "run/observador_execucao.h"
 #include "run/janela_validacao.h"
+#include "run/bloco_linhas.h"
+#include "run/validacao_linhas.h"
 #include "sheet/pasta_trabalho.h"
 
 namespace orbe {
@@ -34,8 +36,7 @@ public:
     };
 
     // As críticas vão para o arquivo de críticas em destinoCriticas, na codificação dada.
-    VerificacaoPlanilha(planilha::PastaTrabalho& pasta, const TboHVLConcessionaria& regras,
-                        JanelaValidacao& janela, Parametros parametros,
+    VerificacaoPlanilha(planilha::PastaTrabalho& pasta, JanelaValidacao& janela, Parametros parametros,
                         std::filesystem::path destinoCriticas, Codificacao codificacao,
                         sistema::Sonda* sonda = nullptr);
 
@@ -44,63 +45,52 @@ public:
 
     // Linhas 2 até quantidadeLinhas. Falso quando a classe (I a III) não é suportada:
     // a mensagem já foi mostrada e a execução deve parar sem concluir.
-    // As linhas já adiantadas não são lidas de novo: as suas críticas (e o erro que uma
+    // As linhas já recebidas não são lidas de novo: as suas críticas (e o erro que uma
     // delas guardou) entram agora, na mesma ordem e com as mesmas chamadas à janela.
     bool verificarLinhas(int quantidadeLinhas);
 
-    // Valida a linha em que a pasta está, durante a contagem, sem falar com a janela: as
-    // críticas já vão para a gravação, e quantas são (e um eventual erro) fica guardado para
-    // verificarLinhas. Só linhas seguidas a partir da 2; depois de um erro, nenhuma mais.
-    void adiantarLinha(int linha);
+    // Se as linhas de entrevista ainda devem ser validadas (a classe é suportada e nenhuma
+    // parou com erro).
+    bool validando() const { return classeSuportada() && !erroRecebido_; }
+    // O que todas as validações de linha usam.
+    const LeiauteValidacao& leiaute() const { return leiaute_; }
 
-    // Verdadeiro quando uma linha adiantada já tem crítica ou erro: a pasta não sairá limpa.
-    bool adiantadasComFalha() const { return algumaAdiantada_ || erroAdiantado_; }
+    // Um bloco validado, na ordem das linhas, durante a contagem e sem falar com a janela: as
+    // críticas vão para a gravação e o observador, e quantas são (e um eventual erro) fica
+    // guardado para verificarLinhas. Depois de um erro, nenhum bloco mais conta.
+    void receberBloco(BlocoLinhas& bloco);
 
-    // Cada crítica também vai ao observador, quando ela é encontrada (nulo: nenhum).
+    // Verdadeiro quando uma linha recebida já tem crítica ou erro: a pasta não sairá limpa.
+    bool recebidasComFalha() const { return algumaCritica_ || erroRecebido_; }
+
+    // Cada crítica também vai ao observador, quando ela é recebida (nulo: nenhum).
     void observar(ObservadorExecucao* observador) { observador_ = observador; }
 
     // As críticas gravadas até aqui, para a execução concluir o arquivo.
     GravacaoCriticas& criticas() { return criticas_; }
-    // Quantas críticas o cabeçalho e as linhas já entregues deram (as adiantadas só contam
+    // Quantas críticas o cabeçalho e as linhas já entregues deram (as recebidas só contam
     // quando o laço chega nelas).
     int erros() const { return erros_; }
 
 private:
-    TSubVoHVL validarCelula(int linha, int posicao);
-    TSubVoHVL validarColunaFixa(int posicao, const ShortString& texto);
-    bool emConexao(int linha);
-    const RegistroCritica& registroDeCritica(int linha, int posicao, const TSubVoHVL& resultado);
-    void registrarCritica(int linha, int posicao, const TSubVoHVL& resultado);
-    void verificarLinha(int linha);
-    void entregarAdiantada(int linha);
+    void entregarRecebida(int linha);
     bool classeSuportada() const { return p_.classe >= 4 && p_.classe <= 7; }
     void contarErro();
     void avisarObservador(int linha, int posicao, std::string_view valor, const RegistroCritica& registro);
-    std::string textoCelula(int linha, int coluna);
 
     planilha::PastaTrabalho& pasta_;
-    const TboHVLConcessionaria& regras_;
     JanelaValidacao& janela_;
     Parametros p_;
+    LeiauteValidacao leiaute_;
     GravacaoCriticas criticas_;
     int erros_ = 0;
-    int colunaConexao_, colunaData_, colunaHora_, colunaPesquisador_;
 
-    // O que a contagem adiantou: quantas críticas cada linha deu (a partir da 2; uma linha
+    // O que a contagem recebeu: quantas críticas cada linha deu (a partir da 2; uma linha
     // não dá mais críticas que colunas), a última linha validada e o erro que a interrompeu.
     std::vector<std::uint8_t> criticasPorLinha_;
-    bool algumaAdiantada_ = false;
-    int ultimaAdiantada_ = 1;
-    std::exception_ptr erroAdiantado_;
-
-    // A conexão da linha, lida na primeira nota dela.
-    int linhaDaConexao_ = -1;
-    bool conexao_ = false;
-
-    // O que as críticas de uma mesma linha repetem, e o nome de cada campo do catálogo.
-    RegistroCritica registroDaLinha_;
-    int linhaDoRegistro_ = -1;
-    std::array<std::string, 256> camposCatalogo_;
+    bool algumaCritica_ = false;
+    int ultimaRecebida_ = 1;
+    std::exception_ptr erroRecebido_;
 
     ObservadorExecucao* observador_ = nullptr;
 };

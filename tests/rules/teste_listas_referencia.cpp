@@ -113,26 +113,39 @@ TEST_F(Listas, EdicaoValeNaChamadaSeguinte) {
     EXPECT_EQ(listas.procurar(ListaReferencia::Empresas, "ONE"), R::Encontrado);
 }
 
-// No laço das linhas a conferência é uma por linha: a edição feita no meio de uma linha
-// vale a partir da linha seguinte, e só então.
-TEST_F(Listas, ConferidaPorLinhaEdicaoValeNaLinhaSeguinte) {
+// No laço das linhas a conferência é uma por bloco: a edição feita no meio de um bloco
+// vale a partir do bloco seguinte, e só então.
+TEST_F(Listas, ConferidaPorBlocoEdicaoValeNoBlocoSeguinte) {
     pasta.gravar("vrt1.dll", "GLO\nTAM\n");
     TboHVLConcessionaria regras(pasta.caminho(), kHoje);
-    regras.novaLinha();
+    regras.novoBloco();
     EXPECT_TRUE(regras.validaEmpresaHVL("TAM").getSucesso());
     pasta.substituir("vrt1.dll", "GLO\nAZU\n");
-    EXPECT_TRUE(regras.validaEmpresaHVL("TAM").getSucesso()) << "ainda na mesma linha";
-    regras.novaLinha();
+    EXPECT_TRUE(regras.validaEmpresaHVL("TAM").getSucesso()) << "ainda no mesmo bloco";
+    regras.novoBloco();
     EXPECT_FALSE(regras.validaEmpresaHVL("TAM").getSucesso());
     EXPECT_TRUE(regras.validaEmpresaHVL("AZU").getSucesso());
-    // Uma lista apagada e outra criada no meio da linha também esperam a linha seguinte.
+    // Uma lista apagada e outra criada no meio do bloco também esperam o bloco seguinte.
     pasta.apagar("vrt1.dll");
     pasta.gravar("vrt3.dll", "ARG\n");
     EXPECT_TRUE(regras.validaEmpresaHVL("AZU").getSucesso());
-    regras.novaLinha();
+    regras.novoBloco();
     EXPECT_EQ(regras.validaEmpresaHVL("AZU").getMensagem().view(),
               "A biblioteca de Empresas A\xE9reas [vrt1.dll] n\xE3o foi encontrada pelo sistema.");
     EXPECT_TRUE(regras.validaNomeHVL("ARG", 4).getSucesso());
+}
+
+// Por bloco, a lista que não se lê falha em toda consulta do bloco e é lida de novo no seguinte.
+TEST_F(Listas, ConferidaPorBlocoListaQueNaoSeLeTentaDeNovoNoBlocoSeguinte) {
+    std::filesystem::create_directory(pasta.caminho() / "vrt1.dll");
+    TboHVLConcessionaria regras(pasta.caminho(), kHoje);
+    regras.novoBloco();
+    EXPECT_THROW_MSG(regras.validaEmpresaHVL("GLO"), HasSubstr("o caminho é uma pasta"));
+    pasta.apagar("vrt1.dll");
+    pasta.gravar("vrt1.dll", "GLO\n");
+    EXPECT_THROW_MSG(regras.validaEmpresaHVL("GLO"), HasSubstr("vrt1.dll")) << "ainda no mesmo bloco";
+    regras.novoBloco();
+    EXPECT_TRUE(regras.validaEmpresaHVL("GLO").getSucesso());
 }
 
 TEST_F(Listas, ListaQueNaoSeLeLancaErroComONome) {
