@@ -50,7 +50,7 @@ std::string planilhaDoCaso(const Caso& caso) {
         std::vector<std::string> l = linhaValida(5);
         l[static_cast<std::size_t>(posicao(5, "empresa_aerea") - 1)] = "GLO";
         for (int f : caso.comFalha)
-            if (f == r) l[static_cast<std::size_t>(posicao(5, "genero") - 1)] = "x";
+            if (f == r) l[static_cast<std::size_t>(posicao(5, "genero") - 1)].assign(1, 'x');  // não = "x": -Wrestrict falso no GCC 12 -O3
         if (r == caso.vazia) l.assign(l.size(), "");
         linhas.push_back(std::move(l));
     }
