@@ -37,7 +37,8 @@ bool ListasReferencia::precisaReler() {
 }
 
 void ListasReferencia::conferirPorBloco() {
-    porBloco_ = true;
+    // Escrito só na primeira vez: nas seguintes as consultas dos núcleos o leem ao mesmo tempo.
+    if (!porBloco_) porBloco_ = true;
     precisaReler();
     for (std::size_t k = 0; k < reler_.size(); ++k) {
         if (!reler_[k]) continue;
