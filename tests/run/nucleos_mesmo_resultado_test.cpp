@@ -124,13 +124,14 @@ TEST(NucleosMesmoResultado, QualquerNumeroDeNucleosGravaOsMesmosBytes) {
     }
 }
 
-// A edição vale a partir do bloco em que a leitura estava: antes dele "GLO" passa, depois não.
-TEST(NucleosMesmoResultado, EdicaoDaListaValeAPartirDoBlocoSeguinte) {
+// A edição feita quando a contagem passa da linha 512 (a última da segunda fatia de 256) vale
+// a partir da fatia seguinte: até a 512 "GLO" passa, da 513 em diante não.
+TEST(NucleosMesmoResultado, EdicaoDaListaValeAPartirDaFatiaSeguinte) {
     PastaTemporaria pasta;
     const auto gravados = executarCom({"edição", 1300, {}, 0, 512}, 4, pasta);
     const std::string& criticas = gravados.at("SBGR202003.vrt");
-    EXPECT_EQ(criticas.find(";257;"), std::string::npos);
-    EXPECT_NE(criticas.find(";258;"), std::string::npos);
+    EXPECT_EQ(criticas.find(";512;"), std::string::npos);
+    EXPECT_NE(criticas.find(";513;"), std::string::npos);
     EXPECT_NE(criticas.find(";1.301;"), std::string::npos);
 }
 
