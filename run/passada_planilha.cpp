@@ -21,7 +21,7 @@ namespace orbe {
 namespace {
 
 // Fatias em curso por núcleo: a memória é de umas poucas fatias, qualquer que seja a planilha.
-constexpr std::size_t kFatiasPorNucleo = 3;
+constexpr std::size_t kFatiasPorNucleo = 2;
 
 using NaContagem = BlocoLinhas::NaContagem;
 
@@ -196,7 +196,7 @@ private:
     bool confirmar(BlocoLinhas& bloco) {
         if (bloco.confirmada) return true;
         if (!leitor_->confirmar(*bloco.fatia)) {
-            while (equipe_->emCurso() > 0) (void)equipe_->receber(true);
+            while (equipe_->emCurso() > 0) devolver(equipe_->receber(true));
             fimLeitura_ = false;
             return false;
         }
@@ -204,8 +204,13 @@ private:
         return true;
     }
 
+    // A fatia volta ao leitor, que reaproveita a memória das células.
+    void devolver(std::unique_ptr<BlocoLinhas> bloco) {
+        if (bloco) leitor_->devolver(std::move(bloco->fatia));
+    }
+
     void receber(std::unique_ptr<BlocoLinhas> bloco) {
-        if (!confirmar(*bloco)) return;
+        if (!confirmar(*bloco)) return devolver(std::move(bloco));
         if (validando_ && !bloco->listasConferidas && regras_.listasPrecisamReler()) return validarDeNovo(std::move(bloco));
         contar(*bloco);
         if (bloco->quantidade() > 0 && bloco->ultima() <= contagem_->linha()) {
@@ -213,6 +218,7 @@ private:
             if (copia_ && verificacao_.recebidasComFalha()) desistirDaCopia();  // com crítica não há cópia
         }
         copiar(*bloco);
+        devolver(std::move(bloco));
     }
 
     // Uma lista mudou: as fatias em curso foram validadas com a antiga. Esperadas todas, a
@@ -229,8 +235,8 @@ private:
     }
 
     void receberParaCopia(std::unique_ptr<BlocoLinhas> bloco) {
-        if (!confirmar(*bloco)) return;
-        copiar(*bloco);
+        if (confirmar(*bloco)) copiar(*bloco);
+        devolver(std::move(bloco));
     }
 
     // As linhas da fatia, na ordem da planilha, com as chamadas da contagem à janela.

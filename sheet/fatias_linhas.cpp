@@ -11,21 +11,36 @@ namespace orbe::planilha {
 FatiaLinhas::FatiaLinhas() = default;
 FatiaLinhas::~FatiaLinhas() = default;
 
-int FatiaLinhas::quantidade() const { return static_cast<int>(linhas_.empty() ? lidas_.size() : linhas_.size()); }
+int FatiaLinhas::quantidade() const { return static_cast<int>(lidas_.empty() ? usadas_ : lidas_.size()); }
 
 int FatiaLinhas::numero(int i) const {
     const auto k = static_cast<std::size_t>(i);
-    return linhas_.empty() ? lidas_[k].numero : linhas_[k].numero;
+    return lidas_.empty() ? linhas_[k].numero : lidas_[k].numero;
 }
 
 int FatiaLinhas::colunas(int i) const {
     const auto k = static_cast<std::size_t>(i);
-    return linhas_.empty() ? static_cast<int>(lidas_[k].celulas.size()) : linhas_[k].colunas;
+    return lidas_.empty() ? linhas_[k].colunas : static_cast<int>(lidas_[k].celulas.size());
+}
+
+LinhaXlsx& FatiaLinhas::proximaLinhaXlsx() {
+    if (usadas_ == linhas_.size()) linhas_.emplace_back();
+    return linhas_[usadas_];
+}
+
+void FatiaLinhas::reaproveitar() {
+    ordem_ = 0;
+    decodificada_ = irregular_ = ateOFimDaParte_ = false;
+    falhaDepois_ = nullptr;
+    xml_.clear();
+    usadas_ = 0;
+    textos_ = nullptr;
+    lidas_.clear();
 }
 
 std::string_view FatiaLinhas::texto(int i, int coluna) {
     const auto k = static_cast<std::size_t>(i);
-    if (!linhas_.empty()) {
+    if (lidas_.empty()) {
         CelulaXlsx* celula = linhas_[k].celula(coluna);
         if (!celula) return {};
         // Sem tabela (nenhuma célula a usa): a de uma pasta sem textos compartilhados.
@@ -41,7 +56,7 @@ std::string_view FatiaLinhas::texto(int i, int coluna) {
 
 ValorCelula FatiaLinhas::valor(int i, int coluna) const {
     const auto k = static_cast<std::size_t>(i);
-    if (!linhas_.empty()) {
+    if (lidas_.empty()) {
         const LinhaXlsx& linha = linhas_[k];
         if (coluna < 1 || coluna > linha.colunas) return {};
         static const TextosCompartilhados semTabela;

@@ -76,9 +76,15 @@ public:
     bool ateOFimDaParte() const { return ateOFimDaParte_; }
     void marcarAteOFimDaParte() { ateOFimDaParte_ = true; }
     // As linhas decodificadas (.xlsx, .xlsb): as células como o leitor de linhas as deixa, e a
-    // tabela de textos compartilhados a que elas se referem.
-    std::vector<LinhaXlsx>& linhasXlsx() { return linhas_; }
+    // tabela de textos compartilhados a que elas se referem. proximaLinhaXlsx dá o lugar da
+    // linha seguinte (de uma fatia reaproveitada, com a memória das células), que só conta
+    // depois de contarLinhaXlsx.
+    LinhaXlsx& proximaLinhaXlsx();
+    void contarLinhaXlsx() { ++usadas_; }
+    void descartarLinhasXlsx() { usadas_ = 0; }
     void usarTextos(const TextosCompartilhados* textos) { textos_ = textos; }
+    // Para ser tirada de novo: vazia, com a memória das linhas e do XML guardada.
+    void reaproveitar();
     // Linhas de outro formato, célula a célula, colunas 1, 2, … em ordem.
     void comecarLinha(int numero);
     void acrescentarCelula(ValorCelula valor, std::string texto);
@@ -101,7 +107,8 @@ private:
     bool ateOFimDaParte_ = false;
     std::exception_ptr falhaDepois_;
     std::string xml_;
-    std::vector<LinhaXlsx> linhas_;
+    std::vector<LinhaXlsx> linhas_;  // as primeiras usadas_ valem
+    std::size_t usadas_ = 0;
     const TextosCompartilhados* textos_ = nullptr;
     std::vector<LinhaLida> lidas_;  // outro formato: preenchidas pela leitura
 };
@@ -130,6 +137,10 @@ public:
     // Verdadeiro quando cada linha traz todas as suas células (para uma cópia da planilha);
     // falso quando só as colunas pedidas a lerFatias.
     virtual bool linhasCompletas() const = 0;
+
+    // Na thread da leitura: uma fatia já usada volta ao leitor, que reaproveita a memória dela
+    // nas próximas (o padrão só a apaga).
+    virtual void devolver(std::unique_ptr<FatiaLinhas> fatia) { fatia.reset(); }
 };
 
 // A linha i da fatia como vai na cópia CSV de PastaTrabalho::salvarCsv: acrescenta a

@@ -623,19 +623,16 @@ public:
 
     void decodificar(FatiaLinhas& fatia) const override {
         if (fatia.decodificada() || fatia.irregular()) return;
-        std::vector<LinhaXlsx>& linhas = fatia.linhasXlsx();
         try {
             LeitorPlanilhaXlsx leitor(fatia.xmlBruto(), profundidade_, nome_, contexto_);
-            linhas.emplace_back();
-            while (leitor.proximaLinha(linhas.back())) linhas.emplace_back();
-            linhas.pop_back();
+            while (leitor.proximaLinha(fatia.proximaLinhaXlsx())) fatia.contarLinhaXlsx();
             // Um </sheetData> no meio só é o fim dos dados quando o XML vai até o fim da parte.
             if (!leitor.leuAteOFimDaFatia() && !fatia.ateOFimDaParte()) fatia.marcarIrregular();
         } catch (...) {
             fatia.marcarIrregular();
         }
-        if (fatia.irregular()) linhas.clear();
-        std::string().swap(fatia.xmlBruto());
+        if (fatia.irregular()) fatia.descartarLinhasXlsx();
+        std::string().swap(fatia.xmlBruto());  // as células ficam; o XML, que é maior, não
         fatia.usarTextos(contexto_.textos);
         fatia.marcarDecodificada();
     }
@@ -657,9 +654,25 @@ public:
 
     bool linhasCompletas() const override { return true; }
 
+    void devolver(std::unique_ptr<FatiaLinhas> fatia) override {
+        if (fatia && usadas_.size() < kFatiasGuardadas) {
+            fatia->reaproveitar();
+            usadas_.push_back(std::move(fatia));
+        }
+    }
+
 private:
+    // As fatias devolvidas, para não alocar as células de novo a cada fatia.
+    static constexpr std::size_t kFatiasGuardadas = 1024;
+
     std::unique_ptr<FatiaLinhas> novaFatia() {
-        auto fatia = std::make_unique<FatiaLinhas>();
+        std::unique_ptr<FatiaLinhas> fatia;
+        if (usadas_.empty()) {
+            fatia = std::make_unique<FatiaLinhas>();
+        } else {
+            fatia = std::move(usadas_.back());
+            usadas_.pop_back();
+        }
         fatia->definirOrdem(ordem_++);
         return fatia;
     }
@@ -878,6 +891,7 @@ private:
     std::unique_ptr<LeitorFatias> sequencial_;
     std::uint64_t primeiraSequencial_ = 0;
     std::exception_ptr falhaLeitura_;
+    std::vector<std::unique_ptr<FatiaLinhas>> usadas_;
 };
 
 class FatiasSequenciais final : public LeitorFatias {
@@ -896,7 +910,6 @@ public:
         fatia->definirOrdem(ordem_);
         fatia->usarTextos(textos_);
         fatia->marcarDecodificada();
-        std::vector<LinhaXlsx>& linhas = fatia->linhasXlsx();
         try {
             traduzirFalhaZip(caminhoZip_, [&] {
                 if (!leitor_) leitor_ = abrir_ ? abrir_() : nullptr;
@@ -909,21 +922,19 @@ public:
                         fim_ = true;
                         return;
                     }
-                while (static_cast<int>(linhas.size()) < kLinhasPorFatia) {
-                    linhas.emplace_back();
-                    if (!leitor_->proximaLinha(linhas.back())) {
-                        linhas.pop_back();
+                while (fatia->quantidade() < kLinhasPorFatia) {
+                    if (!leitor_->proximaLinha(fatia->proximaLinhaXlsx())) {
                         fim_ = true;
                         return;
                     }
+                    fatia->contarLinhaXlsx();
                 }
             });
         } catch (...) {
-            if (!linhas.empty()) linhas.pop_back();  // a linha que não se completou
-            fatia->definirFalhaDepois(std::current_exception());
+            fatia->definirFalhaDepois(std::current_exception());  // a linha que não se completou não conta
             fim_ = true;
         }
-        if (fim_ && linhas.empty() && !fatia->falhaDepois()) return nullptr;
+        if (fim_ && fatia->quantidade() == 0 && !fatia->falhaDepois()) return nullptr;
         ++ordem_;
         return fatia;
     }
