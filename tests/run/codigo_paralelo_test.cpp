@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <latch>
+#include <future>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -84,17 +84,19 @@ TEST(CodigoEmParalelo, DesistirParaALeituraNoPedacoSeguinte) {
     const std::string bytes = bytesVariados(20 * kPedaco);
     escreverBytes(caminho, bytes);
     SondaTeste sonda;
-    std::latch chegou(1), soltar(1);
+    // Promessas, e não std::latch: no mingw (GCC 12) a espera do latch não acordou sob o wine.
+    std::promise<void> chegou, soltar;
+    std::future<void> soltou = soltar.get_future();
     sonda.aoChegar(Operacao::ler, 2, [&] {
-        chegou.count_down();
-        soltar.wait();
+        chegou.set_value();
+        soltou.wait();
     });
     const auto aberto = abrir(caminho, &sonda);
     {
         CodigoEmParalelo codigo(aberto, caminho, true);
-        chegou.wait();
+        chegou.get_future().wait();
         codigo.desistir();
-        soltar.count_down();
+        soltar.set_value();
     }
     // A segunda leitura entregou o seu pedaço e a thread parou ali; o destrutor esperou por ela.
     EXPECT_EQ(sonda.quantas(Operacao::ler), 2);
