@@ -34,9 +34,11 @@ TEST(CriticasJson, CadeiaComOEscapeDaBiblioteca) {
     }
     textos.push_back(todos);
     for (const std::string& t : textos) {
-        std::string saida = "x";
+        std::string saida(1, 'x');
         acrescentarCadeiaJson(saida, t);
-        EXPECT_EQ(saida, "x" + pelaBiblioteca(t)) << Json(utf8DeWin1252(t)).dump();
+        std::string esperado(1, 'x');
+        esperado += pelaBiblioteca(t);
+        EXPECT_EQ(saida, esperado) << Json(utf8DeWin1252(t)).dump();
     }
 }
 
@@ -92,11 +94,13 @@ TEST(CriticasJson, ListaComOCabecalhoNaFrenteEmLotes) {
             // O cabeçalho é validado por último, e vai para a frente.
             if (caso.comCabecalho) {
                 lista.critica(cab.vista());
-                esperado += separador + objetoDaBiblioteca(cab, "B1");
+                esperado += separador;
+                esperado += objetoDaBiblioteca(cab, "B1");
                 separador = ",\n";
             }
             for (std::size_t i = 0; i < caso.quantasNoCorpo; ++i) {
-                esperado += separador + objetoDaBiblioteca(corpo[i], planilha::referenciaCelula(corpo[i].linha, corpo[i].coluna));
+                esperado += separador;
+                esperado += objetoDaBiblioteca(corpo[i], planilha::referenciaCelula(corpo[i].linha, corpo[i].coluna));
                 separador = ",\n";
             }
             esperado += "\n]";
