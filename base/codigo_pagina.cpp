@@ -125,6 +125,58 @@ std::string converterParaWin1252(std::string_view utf8, ForaDaPagina foraDaPagin
 
 }  // namespace
 
+namespace {
+
+// Comprimento da sequência UTF-8 válida em utf8[i..]; 0 se inválida.
+std::size_t sequenciaValida(std::string_view utf8, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(utf8[i]);
+    if (b0 < 0x80) return 1;
+    std::size_t comprimento = 0;
+    char32_t minimo = 0;
+    char32_t c = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        comprimento = 2; minimo = 0x80; c = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        comprimento = 3; minimo = 0x800; c = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        comprimento = 4; minimo = 0x10000; c = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + comprimento > utf8.size()) return 0;
+    for (std::size_t k = 1; k < comprimento; ++k) {
+        const auto b = static_cast<unsigned char>(utf8[i + k]);
+        if (!continuacao(b)) return 0;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return comprimento;
+}
+
+}  // namespace
+
+std::string utf8Valido(std::string_view utf8) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t n = sequenciaValida(utf8, i);
+        if (n == 0) break;
+        i += n;
+    }
+    if (i == utf8.size()) return std::string(utf8);
+    std::string saida(utf8.substr(0, i));
+    while (i < utf8.size()) {
+        const std::size_t n = sequenciaValida(utf8, i);
+        if (n == 0) {
+            acrescentarUtf8(saida, 0xFFFD);
+            ++i;
+        } else {
+            saida.append(utf8.data() + i, n);
+            i += n;
+        }
+    }
+    return saida;
+}
+
 std::string win1252DeUtf8(std::string_view utf8) {
     return converterParaWin1252(utf8, [](char32_t, std::string& saida) { saida += kInterrogacao; });
 }

@@ -24,6 +24,10 @@ void acrescentarUtf8(std::string& saida, char32_t c);
 // Texto UTF-16 (sem marca) para windows-1252; unidades sem par ou fora da página: "?".
 std::string win1252DeUtf16(std::u16string_view utf16);
 
+// O texto como está, com U+FFFD no lugar de cada sequência UTF-8 inválida (bytes soltos,
+// sequências cortadas, formas longas, substitutos): a saída é sempre UTF-8 válido.
+std::string utf8Valido(std::string_view utf8);
+
 // Texto UTF-16 (sem marca) para UTF-8; unidades sem par viram U+FFFD.
 std::string utf8DeUtf16(std::u16string_view utf16);
 

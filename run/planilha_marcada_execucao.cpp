@@ -27,11 +27,14 @@ void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::
     if (!criticas.identidadePlanilha() || sistema::identidadeArquivo(conclusao.planilha) != criticas.identidadePlanilha())
         throw Erro("A planilha " + sistema::caminhoParaMensagem(conclusao.planilha) +
                    " mudou depois da validação; valide-a de novo para ter a planilha marcada.");
-    std::unique_ptr<planilha::PastaTrabalho> pasta = planilha::abrirPastaTrabalho(conclusao.planilha);
+    // Os textos como o arquivo os guarda: a cópia mostra as células como a planilha as mostra.
+    std::unique_ptr<planilha::PastaTrabalho> pasta =
+        planilha::abrirPastaTrabalho(conclusao.planilha, planilha::ModoTexto::Utf8);
 
     CriticasDaExecucao::Leitor leitor = criticas.percorrer();
     planilha::ConteudoPlanilhaMarcada conteudo;
     conteudo.origem = pasta.get();
+    conteudo.textosOrigem = planilha::ModoTexto::Utf8;
     conteudo.linhas = conclusao.quantidadeLinhas;
     conteudo.colunas = conclusao.quantidadeColunas;
     // Os textos da crítica como o arquivo de críticas os guarda (CR e LF viram branco).

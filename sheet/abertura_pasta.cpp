@@ -63,7 +63,7 @@ bool pastaBinaria(ArquivoZip& zip) {
 }
 
 // Zip legível: o conteúdo diz o formato.
-std::unique_ptr<PastaTrabalho> abrirPacote(const std::filesystem::path& caminho) {
+std::unique_ptr<PastaTrabalho> abrirPacote(const std::filesystem::path& caminho, ModoTexto modo) {
     bool xlsx = false;
     bool ods = false;
     bool binaria = false;
@@ -73,28 +73,28 @@ std::unique_ptr<PastaTrabalho> abrirPacote(const std::filesystem::path& caminho)
         ods = !xlsx && ehPacoteOds(zip);
         binaria = !xlsx && !ods && pastaBinaria(zip);
     }
-    if (xlsx) return abrirXlsx(caminho);
-    if (ods) return abrirOds(caminho);
-    if (binaria) return abrirXlsb(caminho);
+    if (xlsx) return abrirXlsx(caminho, modo);
+    if (ods) return abrirOds(caminho, {}, modo);
+    if (binaria) return abrirXlsb(caminho, modo);
     throw Erro(mensagemNaoEPastaTrabalho(caminho, "o pacote zip não contém uma pasta de trabalho"));
 }
 
-std::unique_ptr<PastaTrabalho> abrirPeloZip(const std::filesystem::path& caminho) {
-    return traduzirFalhaZip(caminho, [&] { return abrirPacote(caminho); });
+std::unique_ptr<PastaTrabalho> abrirPeloZip(const std::filesystem::path& caminho, ModoTexto modo) {
+    return traduzirFalhaZip(caminho, [&] { return abrirPacote(caminho, modo); });
 }
 
-std::unique_ptr<PastaTrabalho> abrirPeloComposto(const std::filesystem::path& caminho) {
+std::unique_ptr<PastaTrabalho> abrirPeloComposto(const std::filesystem::path& caminho, ModoTexto modo) {
     ArquivoComposto composto(caminho);
     if (composto.contemFluxo("EncryptionInfo") || composto.contemFluxo("EncryptedPackage"))
         throw Erro(mensagemNaoEPastaTrabalho(caminho, "a pasta de trabalho está protegida por senha"));
     if (!composto.contemFluxo("Workbook") && !composto.contemFluxo("Book"))
         throw Erro(mensagemNaoEPastaTrabalho(caminho, "o arquivo não contém uma pasta de trabalho"));
-    return abrirXls(caminho, composto);
+    return abrirXls(caminho, composto, modo);
 }
 
 }  // namespace
 
-std::unique_ptr<PastaTrabalho> abrirPastaTrabalho(const std::filesystem::path& caminho) {
+std::unique_ptr<PastaTrabalho> abrirPastaTrabalho(const std::filesystem::path& caminho, ModoTexto modo) {
     const sistema::TipoCaminho tipo = sistema::tipoDoCaminho(caminho);
     if (tipo == sistema::TipoCaminho::Pasta) throw Erro(mensagemNaoEPastaTrabalho(caminho, "o caminho é uma pasta"));
     if (tipo == sistema::TipoCaminho::Nenhum) throw Erro(mensagemNaoEPastaTrabalho(caminho, "o arquivo não existe"));
@@ -102,8 +102,8 @@ std::unique_ptr<PastaTrabalho> abrirPastaTrabalho(const std::filesystem::path& c
     if (const auto especial = sistema::conferirArquivoComum(caminho); sistema::ehArquivoEspecial(especial))
         throw Erro(mensagemNaoEPastaTrabalho(caminho, sistema::motivoEmPortugues(especial)));
     switch (tipoPeloConteudo(caminho)) {
-        case TipoConteudo::Zip: return abrirPeloZip(caminho);
-        case TipoConteudo::Composto: return abrirPeloComposto(caminho);
+        case TipoConteudo::Zip: return abrirPeloZip(caminho, modo);
+        case TipoConteudo::Composto: return abrirPeloComposto(caminho, modo);
         case TipoConteudo::BiffAntigo:
             throw Erro(mensagemNaoEPastaTrabalho(caminho, kMotivoAnteriorAoExcel5));
         case TipoConteudo::Vazio:

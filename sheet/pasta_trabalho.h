@@ -17,8 +17,12 @@ struct ValorCelula {
     Tipo tipo = Tipo::Vazio;
     double numero = 0;  // Numero; Data em dias desde 30/12/1899 (a hora é a fração)
     bool logico = false;
-    std::string texto;  // Texto e Erro (o código, como "#N/A"), em windows-1252
+    std::string texto;  // Texto e Erro (o código, como "#N/A"), em windows-1252 (ou UTF-8: ModoTexto)
 };
+
+// Os textos das células como a validação os usa (windows-1252: "?" no que a página não tem) ou
+// como o arquivo os guarda, em UTF-8 ("東京"), para a cópia que mostra as células como são.
+enum class ModoTexto { Win1252, Utf8 };
 
 // A conversão padrão de um valor em texto (windows-1252):
 // número com até 15 algarismos significativos e vírgula decimal ("0,5", "1E20", "1,5E-7"),
@@ -78,6 +82,8 @@ inline constexpr int kMaiorColuna = 16384;
 
 // Abre pelo conteúdo do arquivo; lança orbe::Erro com mensagem clara
 // ("O arquivo … não é uma pasta de trabalho que o sistema consiga ler (.xlsx, .xlsm, .xlsb, .xls ou .ods).")
-std::unique_ptr<PastaTrabalho> abrirPastaTrabalho(const std::filesystem::path& caminho);
+// Com ModoTexto::Utf8, valor() e texto() dão os textos das células em UTF-8.
+std::unique_ptr<PastaTrabalho> abrirPastaTrabalho(const std::filesystem::path& caminho,
+                                                  ModoTexto modo = ModoTexto::Win1252);
 
 }  // namespace orbe::planilha

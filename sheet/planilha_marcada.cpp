@@ -352,7 +352,10 @@ void GravacaoMarcada::gravarCelula(std::string& s, int linha, int coluna, const 
         case ValorCelula::Tipo::Erro:
             // O código de um erro (#N/A) vai como texto: é assim que a validação o leu.
             if (!valor.texto.empty()) {
-                celulaTexto(s, letras, linha, estiloDe(marcada, std::nullopt), valor.texto);
+                if (c_.textosOrigem == ModoTexto::Utf8)
+                    celulaTextoUtf8(s, letras, linha, estiloDe(marcada, std::nullopt), valor.texto);
+                else
+                    celulaTexto(s, letras, linha, estiloDe(marcada, std::nullopt), valor.texto);
                 return;
             }
             [[fallthrough]];

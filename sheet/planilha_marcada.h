@@ -51,6 +51,9 @@ struct ValidacaoResumida {
 
 struct ConteudoPlanilhaMarcada {
     PastaTrabalho* origem = nullptr;  // a primeira planilha, lida de novo em ordem
+    // Como a origem foi aberta: com ModoTexto::Utf8 a "Pesquisa" mostra os textos como o
+    // arquivo os guarda ("東京"), e não como a validação os leu.
+    ModoTexto textosOrigem = ModoTexto::Win1252;
     int linhas = 0;                   // linhas 1 a linhas
     int colunas = 0;                  // colunas 1 a colunas
     // As críticas em ordem de linha; falso no fim.

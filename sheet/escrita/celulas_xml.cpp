@@ -42,12 +42,19 @@ void abrirTexto(std::string& s, std::string_view texto) {
     s += temBrancoNaPonta(texto) ? "<t xml:space=\"preserve\">" : "<t>";
 }
 
-// Corta sem partir um caractere UTF-8 (por bytes: fica abaixo do limite de caracteres).
+// Corta no limite de caracteres da célula, contados como o Excel conta (unidades UTF-16: um
+// emoji vale dois), sem partir um caractere; um texto de ideogramas tem três bytes por um.
 std::string_view cortarUtf8(std::string_view utf8) {
     if (utf8.size() <= kMaiorTexto) return utf8;
-    std::size_t fim = kMaiorTexto;
-    while (fim > 0 && (static_cast<unsigned char>(utf8[fim]) & 0xC0) == 0x80) --fim;
-    return utf8.substr(0, fim);
+    std::size_t unidades = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if ((b & 0xC0) == 0x80) continue;  // continuação: conta no começo do caractere
+        const std::size_t desta = b >= 0xF0 ? 2 : 1;
+        if (unidades + desta > kMaiorTexto) return utf8.substr(0, i);
+        unidades += desta;
+    }
+    return utf8;
 }
 
 }  // namespace

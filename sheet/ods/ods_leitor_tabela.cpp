@@ -103,6 +103,7 @@ struct CelulaAberta {
 struct LeitorTabelaOds::Estado {
     ArquivoZip& zip;
     int alvo;                 // índice da tabela pedida; -1 só para os nomes
+    ModoTexto modo;
     std::string nomeArquivo;  // UTF-8, para as mensagens
     LeitorParte parte;
     std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser{nullptr, &XML_ParserFree};
@@ -135,8 +136,8 @@ struct LeitorTabelaOds::Estado {
     int profundidadeParagrafo = 0;  // 0 = fora de parágrafo
     int ignorando = 0;              // dentro de anotações e desenhos
 
-    Estado(ArquivoZip& z, int indice)
-        : zip(z), alvo(indice), nomeArquivo(sistema::utf8DoCaminho(z.caminho())), parte(z.abrirParteEmFluxo("content.xml")) {}
+    Estado(ArquivoZip& z, int indice, ModoTexto m)
+        : zip(z), alvo(indice), modo(m), nomeArquivo(sistema::utf8DoCaminho(z.caminho())), parte(z.abrirParteEmFluxo("content.xml")) {}
 
     void falhar(std::string motivo) {
         if (!erro) erro = std::move(motivo);
@@ -269,7 +270,7 @@ ValorCelula LeitorTabelaOds::Estado::valorDaCelula() {
     }
     auto comoTexto = [&](ValorCelula::Tipo t) {
         std::string utf8 = celula.textoDeclarado && !celula.erro ? *celula.textoDeclarado : texto;
-        v.texto = win1252DeUtf8(utf8);
+        v.texto = modo == ModoTexto::Utf8 ? utf8Valido(utf8) : win1252DeUtf8(utf8);
         v.tipo = v.texto.empty() ? ValorCelula::Tipo::Vazio : t;
     };
     if (celula.erro || (celula.formula && (tipo.empty() || tipo == "string") && codigoDeErro(texto))) {
@@ -432,8 +433,8 @@ const CelulaOds* LinhaOds::achar(int coluna) const {
     return coluna < candidata.coluna + candidata.repeticoes ? &candidata : nullptr;
 }
 
-LeitorTabelaOds::LeitorTabelaOds(ArquivoZip& zip, int indiceTabela)
-    : estado_(std::make_unique<Estado>(zip, indiceTabela)) {
+LeitorTabelaOds::LeitorTabelaOds(ArquivoZip& zip, int indiceTabela, ModoTexto modo)
+    : estado_(std::make_unique<Estado>(zip, indiceTabela, modo)) {
     estado_->parser.reset(XML_ParserCreateNS(nullptr, kSeparador));
     if (!estado_->parser) throw Erro(mensagemNaoEPastaTrabalho(zip.caminho(), "memória insuficiente para ler o XML"));
     auto* p = estado_->parser.get();

@@ -40,7 +40,8 @@ class LeitorTabelaOds {
 public:
     // `indiceTabela` a partir de 0. Lança orbe::Erro (arquivo, planilha, motivo) se o XML
     // estiver quebrado, passar dos limites ou faltar a parte.
-    LeitorTabelaOds(ArquivoZip& zip, int indiceTabela);
+    // Os textos das células no `modo` pedido.
+    LeitorTabelaOds(ArquivoZip& zip, int indiceTabela, ModoTexto modo = ModoTexto::Win1252);
     ~LeitorTabelaOds();
     LeitorTabelaOds(const LeitorTabelaOds&) = delete;
     LeitorTabelaOds& operator=(const LeitorTabelaOds&) = delete;

@@ -18,8 +18,8 @@ namespace {
 
 class PastaOds final : public PastaTrabalho {
 public:
-    PastaOds(const std::filesystem::path& caminho, LimitesZip limites)
-        : caminho_(caminho), limites_(limites), zip_(std::make_unique<ArquivoZip>(caminho, limites)) {
+    PastaOds(const std::filesystem::path& caminho, LimitesZip limites, ModoTexto modo)
+        : caminho_(caminho), limites_(limites), modo_(modo), zip_(std::make_unique<ArquivoZip>(caminho, limites)) {
         if (!zip_->contem("content.xml"))
             throw Erro(mensagemNaoEPastaTrabalho(caminho, "falta a parte content.xml"));
         // Com senha, o manifesto descreve a cifra de cada parte e o content.xml é ilegível.
@@ -67,7 +67,7 @@ private:
         // Cada passada tem o seu zip: reler a mesma parte não é uma bomba, e não deve
         // somar no limite total da leitura das linhas.
         ArquivoZip zip(zip_->caminho(), limites_);
-        LeitorTabelaOds leitor(zip, indicePlanilha - 1);
+        LeitorTabelaOds leitor(zip, indicePlanilha - 1, modo_);
         LinhaOds linha;
         while (leitor.proximaLinha(linha)) {
             for (std::int64_t r = linha.primeira; r < linha.fim(); ++r)
@@ -136,7 +136,7 @@ private:
     void recomecar() {
         leitor_.reset();
         zip_ = std::make_unique<ArquivoZip>(zip_->caminho(), limites_);  // limite total de novo por passada
-        leitor_ = std::make_unique<LeitorTabelaOds>(*zip_, 0);
+        leitor_ = std::make_unique<LeitorTabelaOds>(*zip_, 0, modo_);
         atual_.reset();
         fimAnterior_ = 1;
         fimTabela_ = false;
@@ -145,6 +145,7 @@ private:
     // O caminho fica aqui, e não só no zip: a leitura recomeçada troca o zip no meio dela.
     std::filesystem::path caminho_;
     LimitesZip limites_;
+    ModoTexto modo_;
     std::unique_ptr<ArquivoZip> zip_;  // vive mais que o leitor, declarado antes
     mutable std::optional<std::vector<std::string>> nomes_;
     std::unique_ptr<LeitorTabelaOds> leitor_;
@@ -157,9 +158,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PastaTrabalho> abrirOds(const std::filesystem::path& caminho, LimitesZip limites) {
+std::unique_ptr<PastaTrabalho> abrirOds(const std::filesystem::path& caminho, LimitesZip limites, ModoTexto modo) {
     return traduzirFalhaZip(caminho, [&]() -> std::unique_ptr<PastaTrabalho> {
-        return std::make_unique<PastaOds>(caminho, limites);
+        return std::make_unique<PastaOds>(caminho, limites, modo);
     });
 }
 

@@ -12,6 +12,7 @@ namespace orbe::planilha {
 // A primeira planilha é lida linha a linha, conforme pedida; os nomes das planilhas,
 // numa passada pelo content.xml quando pedidos.
 // Lança orbe::Erro com a mensagem de arquivo ilegível e o motivo.
-std::unique_ptr<PastaTrabalho> abrirOds(const std::filesystem::path& caminho, LimitesZip limites = {});
+std::unique_ptr<PastaTrabalho> abrirOds(const std::filesystem::path& caminho, LimitesZip limites = {},
+                                       ModoTexto modo = ModoTexto::Win1252);
 
 }  // namespace orbe::planilha

@@ -244,14 +244,18 @@ std::optional<std::u16string> PastaBiff::textoLongo(std::string_view dados, std:
     return utf16DaPaginaDeCodigo(paginaCodigo_, dados.substr(inicio + 2, bytes));
 }
 
-std::optional<std::string> PastaBiff::textoLongoWin1252(std::string_view dados, std::size_t inicio) const {
-    auto utf16 = textoLongo(dados, inicio);
-    if (!utf16) return std::nullopt;
-    return win1252DeUtf16(*utf16);
+std::string PastaBiff::textoNoModo(std::u16string_view utf16) const {
+    return modo_ == ModoTexto::Utf8 ? utf8DeUtf16(utf16) : win1252DeUtf16(utf16);
 }
 
-PastaBiff::PastaBiff(const std::filesystem::path& caminho, std::string fluxoWorkbook)
-    : caminho_(caminho), fluxo_(std::move(fluxoWorkbook)) {
+std::optional<std::string> PastaBiff::textoLongoNoModo(std::string_view dados, std::size_t inicio) const {
+    auto utf16 = textoLongo(dados, inicio);
+    if (!utf16) return std::nullopt;
+    return textoNoModo(*utf16);
+}
+
+PastaBiff::PastaBiff(const std::filesystem::path& caminho, std::string fluxoWorkbook, ModoTexto modo)
+    : caminho_(caminho), fluxo_(std::move(fluxoWorkbook)), modo_(modo) {
     std::size_t posicao = 0;
     Registro r;
     bool truncado = false;
@@ -340,7 +344,7 @@ void PastaBiff::lerTextosCompartilhados(const std::vector<std::string_view>& par
         if (!cursor.caracteres(quantidade, (opcoes & 1) != 0, utf16) ||
             !cursor.pular(4ull * trechos + extra))
             falhar("a tabela de textos está corrompida");
-        textos_.push_back(win1252DeUtf16(utf16));
+        textos_.push_back(textoNoModo(utf16));
     }
 }
 
@@ -410,7 +414,7 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
                 break;
             case kLabel:
             case kRString:
-                if (auto texto = textoLongoWin1252(d, 6)) guardar(u16(d, 0), u16(d, 2), valorTexto(*texto));
+                if (auto texto = textoLongoNoModo(d, 6)) guardar(u16(d, 0), u16(d, 2), valorTexto(*texto));
                 break;
             case kLabelSst:
                 if (d.size() >= 10) {
@@ -441,7 +445,7 @@ std::vector<CelulaXls> PastaBiff::lerPlanilha(int indice) const {
                 break;
             case kString:
                 if (esperandoTexto)
-                    if (auto texto = textoLongoWin1252(d, 0))
+                    if (auto texto = textoLongoNoModo(d, 0))
                         guardar(celulaDoTexto.first, celulaDoTexto.second, valorTexto(*texto));
                 esperandoTexto = false;
                 break;

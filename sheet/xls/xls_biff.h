@@ -27,7 +27,8 @@ public:
     // Lê os registros globais. Lança orbe::Erro com a mensagem de arquivo ilegível e o
     // motivo: senha (FILEPASS), formato anterior ao Excel 5.0, página de código desconhecida,
     // estrutura quebrada.
-    PastaBiff(const std::filesystem::path& caminho, std::string fluxoWorkbook);
+    // Os textos das células no `modo` pedido.
+    PastaBiff(const std::filesystem::path& caminho, std::string fluxoWorkbook, ModoTexto modo = ModoTexto::Win1252);
 
     // Só as planilhas de dados (gráficos e módulos ficam de fora), na ordem da pasta.
     int quantidadePlanilhas() const { return static_cast<int>(planilhas_.size()); }
@@ -53,16 +54,18 @@ private:
     // de 16. Nada se não couber no registro.
     std::optional<std::u16string> textoCurto(std::string_view dados, std::size_t inicio) const;
     std::optional<std::u16string> textoLongo(std::string_view dados, std::size_t inicio) const;
-    std::optional<std::string> textoLongoWin1252(std::string_view dados, std::size_t inicio) const;
+    std::optional<std::string> textoLongoNoModo(std::string_view dados, std::size_t inicio) const;
+    std::string textoNoModo(std::u16string_view utf16) const;
     void lerTextosCompartilhados(const std::vector<std::string_view>& partes);
 
     std::filesystem::path caminho_;
     std::string fluxo_;
+    ModoTexto modo_;
     bool biff8_ = true;
     std::uint16_t paginaCodigo_ = 1252;  // dos textos de bytes do Excel 5.0/95
     bool sistema1904_ = false;
     std::vector<bool> xfData_;
-    std::vector<std::string> textos_;  // windows-1252
+    std::vector<std::string> textos_;  // no modo da pasta
     std::vector<Planilha> planilhas_;
 };
 

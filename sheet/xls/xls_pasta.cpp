@@ -20,8 +20,8 @@ namespace {
 // a derrubavam. O formato é pequeno: a primeira planilha fica inteira na memória.
 class PastaXls final : public PastaTrabalho {
 public:
-    PastaXls(const std::filesystem::path& caminho, const ArquivoComposto& composto)
-        : caminho_(caminho), biff_(caminho, fluxoDaPasta(caminho, composto)) {
+    PastaXls(const std::filesystem::path& caminho, const ArquivoComposto& composto, ModoTexto modo)
+        : caminho_(caminho), biff_(caminho, fluxoDaPasta(caminho, composto), modo) {
         if (biff_.quantidadePlanilhas() > 0) primeira_ = biff_.lerPlanilha(0);
     }
 
@@ -107,8 +107,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PastaTrabalho> abrirXls(const std::filesystem::path& caminho, const ArquivoComposto& composto) {
-    return std::make_unique<PastaXls>(caminho, composto);
+std::unique_ptr<PastaTrabalho> abrirXls(const std::filesystem::path& caminho, const ArquivoComposto& composto,
+                                        ModoTexto modo) {
+    return std::make_unique<PastaXls>(caminho, composto, modo);
 }
 
 }  // namespace orbe::planilha

@@ -11,6 +11,7 @@ namespace orbe::planilha {
 
 // `composto` é o mesmo arquivo já aberto; dele vem o fluxo Workbook.
 // Lança orbe::Erro com a mensagem de arquivo ilegível e o motivo (inclusive senha).
-std::unique_ptr<PastaTrabalho> abrirXls(const std::filesystem::path& caminho, const ArquivoComposto& composto);
+std::unique_ptr<PastaTrabalho> abrirXls(const std::filesystem::path& caminho, const ArquivoComposto& composto,
+                                        ModoTexto modo = ModoTexto::Win1252);
 
 }  // namespace orbe::planilha

@@ -57,7 +57,7 @@ EstruturaXlsx lerEstruturaXlsb(ArquivoZip& zip) {
     return montarEstruturaPacote(zip, partePasta, folhas, data1904);
 }
 
-TextosCompartilhados lerTextosXlsb(ArquivoZip& zip, const std::string& parte) {
+TextosCompartilhados lerTextosXlsb(ArquivoZip& zip, const std::string& parte, ModoTexto modo) {
     if (parte.empty()) return {};
     TextosCompartilhados textos{TextosCompartilhados::Montagem{}};
     LeitorRegistrosXlsb registros = abrirRegistros(zip, parte);
@@ -69,7 +69,7 @@ TextosCompartilhados lerTextosXlsb(ArquivoZip& zip, const std::string& parte) {
         const auto opcoes = c.u8();
         const auto texto = opcoes ? c.texto() : std::nullopt;
         if (!texto) registros.falhar("a tabela de textos está corrompida");
-        textos.acrescentar(win1252DeUtf16(*texto));
+        textos.acrescentar(modo == ModoTexto::Utf8 ? utf8DeUtf16(*texto) : win1252DeUtf16(*texto));
     }
     return textos;
 }

@@ -19,7 +19,7 @@ class ArquivoZip;
 EstruturaXlsx lerEstruturaXlsb(ArquivoZip& zip);
 
 // `parte` vazia: tabela vazia (como no .xlsx). Lançam orbe::Erro se a parte estiver corrompida.
-TextosCompartilhados lerTextosXlsb(ArquivoZip& zip, const std::string& parte);
+TextosCompartilhados lerTextosXlsb(ArquivoZip& zip, const std::string& parte, ModoTexto modo);
 EstilosXlsx lerEstilosXlsb(ArquivoZip& zip, const std::string& parte);
 
 }  // namespace orbe::planilha

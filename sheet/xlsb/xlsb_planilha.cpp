@@ -135,7 +135,7 @@ void LeitorPlanilhaXlsb::lerCelula(const RegistroXlsb& registro, LinhaXlsx& linh
     auto texto = [&](std::optional<std::u16string> t) {
         if (!t) return incompleta();
         cel.tipo = Tipo::Texto;
-        cel.texto = win1252DeUtf16(*t);
+        cel.texto = contexto_.modo == ModoTexto::Utf8 ? utf8DeUtf16(*t) : win1252DeUtf16(*t);
     };
     auto numero = [&](std::optional<double> x) {
         if (!x) return incompleta();

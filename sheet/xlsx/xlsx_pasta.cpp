@@ -18,16 +18,17 @@ namespace {
 
 class PastaXlsx final : public PastaTrabalho {
 public:
-    PastaXlsx(const std::filesystem::path& caminho, LimitesZip limites, const FormatoPacote& formato)
+    PastaXlsx(const std::filesystem::path& caminho, LimitesZip limites, const FormatoPacote& formato, ModoTexto modo)
         : formato_(formato),
           zip_(caminho, limites),
           estrutura_(formato_.lerEstrutura(zip_)),
-          textos_(formato_.lerTextos(zip_, estrutura_.parteTextos)),
+          textos_(formato_.lerTextos(zip_, estrutura_.parteTextos, modo)),
           estilos_(formato_.lerEstilos(zip_, estrutura_.parteEstilos)) {
         contexto_.textos = &textos_;
         contexto_.estilos = &estilos_;
         contexto_.data1904 = estrutura_.data1904;
         contexto_.arquivoUtf8 = sistema::utf8DoCaminho(caminho);
+        contexto_.modo = modo;
     }
 
     int quantidadePlanilhas() const override { return static_cast<int>(estrutura_.planilhas.size()); }
@@ -214,25 +215,26 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho) {
-    return abrirXlsx(caminho, LimitesZip{});
+std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, ModoTexto modo) {
+    return abrirXlsx(caminho, LimitesZip{}, modo);
 }
 
-std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, const LimitesZip& limites) {
+std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, const LimitesZip& limites,
+                                         ModoTexto modo) {
     static constexpr FormatoPacote kXml{
         lerEstruturaXlsx,
-        [](ArquivoZip& zip, const std::string& parte) { return TextosCompartilhados(zip, parte); },
+        [](ArquivoZip& zip, const std::string& parte, ModoTexto textos) { return TextosCompartilhados(zip, parte, textos); },
         [](ArquivoZip& zip, const std::string& parte) { return EstilosXlsx(zip, parte); },
         [](ArquivoZip& zip, const PlanilhaXlsx& p, const ContextoXlsx& contexto) -> std::unique_ptr<LeitorLinhas> {
             return std::make_unique<LeitorPlanilhaXlsx>(zip, p.parte, p.nomeUtf8, contexto);
         }};
-    return abrirPacotePlanilhas(caminho, limites, kXml);
+    return abrirPacotePlanilhas(caminho, limites, kXml, modo);
 }
 
 std::unique_ptr<PastaTrabalho> abrirPacotePlanilhas(const std::filesystem::path& caminho, const LimitesZip& limites,
-                                                    const FormatoPacote& formato) {
+                                                    const FormatoPacote& formato, ModoTexto modo) {
     return traduzirFalhaZip(caminho, [&]() -> std::unique_ptr<PastaTrabalho> {
-        return std::make_unique<PastaXlsx>(caminho, limites, formato);
+        return std::make_unique<PastaXlsx>(caminho, limites, formato, modo);
     });
 }
 

@@ -16,17 +16,18 @@ namespace orbe::planilha {
 // Abre o pacote e lê as partes pequenas (pasta, relações, estilos, textos compartilhados);
 // a primeira planilha é lida aos poucos, linha a linha, conforme pedida.
 // Lança orbe::Erro com mensagem clara quando o arquivo não pode ser lido.
-std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho);
+std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, ModoTexto modo = ModoTexto::Win1252);
 
 // O mesmo com outros limites de segurança (medições com planilhas enormes).
-std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, const LimitesZip& limites);
+std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, const LimitesZip& limites,
+                                         ModoTexto modo = ModoTexto::Win1252);
 
 // O que muda entre o pacote de partes XML (.xlsx) e o de registros binários (.xlsb): como se
 // leem a parte da pasta, a dos textos compartilhados, a dos estilos e as planilhas. O resto
 // (as relações, a leitura linha a linha, a cópia antecipada, as cópias CSV) é o mesmo.
 struct FormatoPacote {
     EstruturaXlsx (*lerEstrutura)(ArquivoZip& zip);
-    TextosCompartilhados (*lerTextos)(ArquivoZip& zip, const std::string& parte);
+    TextosCompartilhados (*lerTextos)(ArquivoZip& zip, const std::string& parte, ModoTexto modo);
     EstilosXlsx (*lerEstilos)(ArquivoZip& zip, const std::string& parte);
     std::unique_ptr<LeitorLinhas> (*abrirPlanilha)(ArquivoZip& zip, const PlanilhaXlsx& planilha,
                                                   const ContextoXlsx& contexto);
@@ -34,6 +35,6 @@ struct FormatoPacote {
 
 // Abre um pacote de planilhas no formato dado; lança orbe::Erro como abrirXlsx.
 std::unique_ptr<PastaTrabalho> abrirPacotePlanilhas(const std::filesystem::path& caminho, const LimitesZip& limites,
-                                                    const FormatoPacote& formato);
+                                                    const FormatoPacote& formato, ModoTexto modo = ModoTexto::Win1252);
 
 }  // namespace orbe::planilha

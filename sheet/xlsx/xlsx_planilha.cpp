@@ -362,7 +362,7 @@ void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numer
     if (tipo == TipoXml::Embutido) {
         if (embutido || temValor) {
             cel.tipo = Tipo::Texto;
-            textoXlsxParaWin1252(embutido ? *embutido : valor, cel.texto);
+            textoXlsxNoModo(embutido ? *embutido : valor, contexto_.modo, cel.texto);
         }
         return;
     }
@@ -411,7 +411,7 @@ void LeitorPlanilhaXlsx::preencherCelula(LinhaXlsx& linha, int coluna, int numer
         cel.indice = static_cast<std::uint32_t>(i);
     } else if (tipo == TipoXml::Formula) {
         cel.tipo = Tipo::Texto;
-        textoXlsxParaWin1252(valor, cel.texto);
+        textoXlsxNoModo(valor, contexto_.modo, cel.texto);
     } else if (tipo == TipoXml::Logico) {
         std::string_view v = aparar(valor);
         cel.tipo = Tipo::Logico;

@@ -26,7 +26,7 @@ struct CelulaXlsx {
     bool logico = false;
     std::uint32_t indice = 0;
     double numero = 0;            // Numero e Data (como em ValorCelula)
-    std::string texto;            // Texto próprio (inline, fórmula) ou código de Erro; windows-1252
+    std::string texto;            // Texto próprio (inline, fórmula) ou código de Erro; no modo da pasta
     std::string textoFormatado;   // conversão padrão de Numero e Data, feita uma vez
     bool formatado = false;
     std::uint8_t tamanhoInteiro = 0;  // > 0: um inteiro curto, cujo texto padrão é o próprio <v>
@@ -65,6 +65,7 @@ struct ContextoXlsx {
     const EstilosXlsx* estilos = nullptr;
     bool data1904 = false;
     std::string arquivoUtf8;
+    ModoTexto modo = ModoTexto::Win1252;  // dos textos das células
 };
 
 class LeitorPlanilhaXlsx final : public LeitorLinhas {

@@ -29,18 +29,18 @@ int escapeEm(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-void textoXlsxParaWin1252(std::string_view utf8, std::string& destino) {
-    bool simples = true;  // só ASCII e sem "_x": o texto já é o resultado
-    for (std::size_t i = 0; i < utf8.size() && simples; ++i) {
+namespace {
+
+// Só ASCII e sem "_x": o texto já é o resultado, em qualquer modo.
+bool textoSimples(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
         auto c = static_cast<unsigned char>(utf8[i]);
-        simples = c < 0x80 && !(c == '_' && i + 1 < utf8.size() && utf8[i + 1] == 'x');
+        if (c >= 0x80 || (c == '_' && i + 1 < utf8.size() && utf8[i + 1] == 'x')) return false;
     }
-    if (simples) destino.assign(utf8);
-    else destino = textoXlsxParaWin1252(utf8);
+    return true;
 }
 
-std::string textoXlsxParaWin1252(std::string_view utf8) {
-    if (utf8.find("_x") == std::string_view::npos) return win1252DeUtf8(utf8);
+std::string semEscapes(std::string_view utf8) {
     std::string decodificado;
     decodificado.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
@@ -65,7 +65,29 @@ std::string textoXlsxParaWin1252(std::string_view utf8) {
             acrescentarUtf8(decodificado, u);
         }
     }
-    return win1252DeUtf8(decodificado);
+    return decodificado;
+}
+
+}  // namespace
+
+void textoXlsxParaWin1252(std::string_view utf8, std::string& destino) {
+    if (textoSimples(utf8)) destino.assign(utf8);
+    else destino = textoXlsxParaWin1252(utf8);
+}
+
+std::string textoXlsxParaWin1252(std::string_view utf8) {
+    if (utf8.find("_x") == std::string_view::npos) return win1252DeUtf8(utf8);
+    return win1252DeUtf8(semEscapes(utf8));
+}
+
+std::string textoXlsxParaUtf8(std::string_view utf8) {
+    return utf8Valido(utf8.find("_x") == std::string_view::npos ? std::string(utf8) : semEscapes(utf8));
+}
+
+void textoXlsxNoModo(std::string_view utf8, ModoTexto modo, std::string& destino) {
+    if (textoSimples(utf8)) destino.assign(utf8);
+    else if (modo == ModoTexto::Utf8) destino = textoXlsxParaUtf8(utf8);
+    else destino = textoXlsxParaWin1252(utf8);
 }
 
 bool lerReferenciaCelula(std::string_view ref, int& linha, int& coluna) {

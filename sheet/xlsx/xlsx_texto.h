@@ -1,5 +1,5 @@
 #pragma once
-// Textos das partes SpreadsheetML: escapes _xHHHH_ e conversão para windows-1252.
+// Textos das partes SpreadsheetML: escapes _xHHHH_ e conversão para windows-1252 (ou UTF-8 válido).
 
 #include <string>
 #include <string_view>
@@ -13,6 +13,11 @@ namespace orbe::planilha {
 std::string textoXlsxParaWin1252(std::string_view utf8);
 // O mesmo em `destino`, aproveitando a sua capacidade (texto só ASCII não aloca).
 void textoXlsxParaWin1252(std::string_view utf8, std::string& destino);
+
+// Decodifica _xHHHH_ e deixa o texto em UTF-8, com U+FFFD no lugar do que não é UTF-8 válido.
+std::string textoXlsxParaUtf8(std::string_view utf8);
+// O texto no modo da pasta, em `destino` (o só ASCII sem "_x" não aloca).
+void textoXlsxNoModo(std::string_view utf8, ModoTexto modo, std::string& destino);
 
 class TokenizadorXml;
 

@@ -11,7 +11,8 @@ namespace orbe::planilha {
 // Lida pelo tokenizador próprio, aos pedaços.
 class LeitorTextosCompartilhados {
 public:
-    LeitorTextosCompartilhados(TextosCompartilhados& destino, TokenizadorXml& xml) : destino_(destino), xml_(xml) {
+    LeitorTextosCompartilhados(TextosCompartilhados& destino, TokenizadorXml& xml, ModoTexto modo)
+        : destino_(destino), xml_(xml), modo_(modo) {
         destino_.inicios_.push_back(0);
     }
 
@@ -33,24 +34,25 @@ private:
     }
 
     void guardar() {
-        textoXlsxParaWin1252(atual_, convertido_);
+        textoXlsxNoModo(atual_, modo_, convertido_);
         destino_.dados_ += convertido_;
         destino_.inicios_.push_back(static_cast<std::uint32_t>(destino_.dados_.size()));
     }
 
     TextosCompartilhados& destino_;
     TokenizadorXml& xml_;
+    ModoTexto modo_;
     std::string atual_;
     std::string convertido_;
 };
 
-TextosCompartilhados::TextosCompartilhados(ArquivoZip& zip, const std::string& parte) {
+TextosCompartilhados::TextosCompartilhados(ArquivoZip& zip, const std::string& parte, ModoTexto modo) {
     if (parte.empty()) return;
     existe_ = true;
     LeitorParte entrada = zip.abrirParte(parte);
     TokenizadorXml xml([&entrada](char* d, std::size_t n) { return entrada.ler(d, n); },
                        mensagemNaoEPastaTrabalho(zip.caminho()) + " A parte " + parte);
-    LeitorTextosCompartilhados(*this, xml).ler();
+    LeitorTextosCompartilhados(*this, xml, modo).ler();
 }
 
 }  // namespace orbe::planilha

@@ -1,11 +1,13 @@
 #pragma once
-// A tabela de textos compartilhados, já em windows-1252, guardada num só buffer com
+// A tabela de textos compartilhados, já no modo da pasta (windows-1252 ou UTF-8), num só buffer com
 // os inícios de cada texto: memória perto do tamanho dos próprios textos.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sheet/pasta_trabalho.h"  // ModoTexto
 
 namespace orbe::planilha {
 
@@ -15,13 +17,13 @@ class TextosCompartilhados {
 public:
     TextosCompartilhados() = default;
     // Lê a parte aos pedaços; `parte` vazia: tabela vazia.
-    TextosCompartilhados(ArquivoZip& zip, const std::string& parte);
+    TextosCompartilhados(ArquivoZip& zip, const std::string& parte, ModoTexto modo = ModoTexto::Win1252);
 
     // Montada texto a texto (a tabela do .xlsb): existe, ainda vazia.
     struct Montagem {};
     explicit TextosCompartilhados(Montagem) : inicios_{0}, existe_(true) {}
-    void acrescentar(std::string_view win1252) {
-        dados_ += win1252;
+    void acrescentar(std::string_view texto) {
+        dados_ += texto;
         inicios_.push_back(static_cast<std::uint32_t>(dados_.size()));
     }
 

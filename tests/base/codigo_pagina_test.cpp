@@ -94,6 +94,27 @@ TEST(CodigoPagina, ComReferenciasSoOForaDaPaginaViraReferenciaNumerica) {
     }
 }
 
+TEST(CodigoPagina, Utf8ValidoTrocaSoAsSequenciasInvalidas) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        const char* nome;
+        std::string utf8;
+        std::string esperado;
+    } casos[] = {
+        {"válido fica como está", "Ação 東京 😀", "Ação 東京 😀"},
+        {"byte solto", "a\x80" "b", "a" + r + "b"},
+        {"sequência cortada no fim", "ab\xE6\x9D", "ab" + r + r},
+        {"forma longa de '/'", "\xC0\xAF", r + r},
+        {"substituto em UTF-8", "\xED\xA0\x80", r + r + r},
+        {"acima de U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+        {"vazio", "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(utf8Valido(c.utf8), c.esperado);
+    }
+}
+
 TEST(CodigoPagina, Utf16ComPares) {
     EXPECT_EQ(win1252DeUtf16(u"ação"), "a\xE7\xE3o");
     EXPECT_EQ(win1252DeUtf16(u"a😀b"), "a?b");       // par completo: um "?"

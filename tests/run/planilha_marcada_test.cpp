@@ -36,8 +36,12 @@ namespace fs = std::filesystem;
 std::size_t em(int classe, const char* coluna) { return static_cast<std::size_t>(posicao(classe, coluna) - 1); }
 
 // Uma pesquisa com o que a cópia precisa mostrar: números, datas, horas, data e hora, textos
-// com acentos, aspas e quebra de linha, células vazias; um cabeçalho recusado e linhas com
-// críticas (uma delas numa célula vazia).
+// com acentos, aspas e quebra de linha, textos fora do windows-1252 (numa célula criticada e
+// noutra não), células vazias; um cabeçalho recusado e linhas com críticas (uma delas numa
+// célula vazia).
+constexpr const char* kToquio = "東京 😀";
+constexpr const char* kEmpresaToquio = "XYZ 東京";
+
 std::vector<std::vector<std::string>> pesquisaVariada() {
     std::vector<std::string> cabecalho = cabecalhoClasse(5);
     cabecalho[2] = "ITEM_X";
@@ -57,7 +61,8 @@ std::vector<std::vector<std::string>> pesquisaVariada() {
     linhas[2][em(5, "nome_pesq")] = "José \"Zé\" D'Ávila";
     linhas[3][em(5, "local_entrevista")] = "=d:01/01/1900";  // o número de série 1: data, não hora
     linhas[4][em(5, "genero")] = "";
-    linhas[4][em(5, "empresa_aerea")] = "XYZ";
+    linhas[3][em(5, "nome_pesq")] = kToquio;
+    linhas[4][em(5, "empresa_aerea")] = kEmpresaToquio;
     return linhas;
 }
 
@@ -360,6 +365,11 @@ TEST_F(MarcadaTeste, PlanilhaMarcadaLidaDeVolta) {
             EXPECT_EQ(copia->valor(r, k).tipo, original->valor(r, k).tipo) << r << "," << k;
         }
 
+    // Lida como o arquivo a guarda, a cópia mostra o que o windows-1252 não tem, criticado ou não.
+    auto copiaUtf8 = planilha::abrirPastaTrabalho(destino, planilha::ModoTexto::Utf8);
+    EXPECT_EQ(std::string(copiaUtf8->texto(4, posicao(5, "nome_pesq"))), kToquio);
+    EXPECT_EQ(std::string(copiaUtf8->texto(5, posicao(5, "empresa_aerea"))), kEmpresaToquio);
+
     const MarcadaLida m = lerMarcada(destino);
     EXPECT_EQ(m.pesquisa.paineis, "1 frozen");
     EXPECT_EQ(m.pesquisa.filtro, "A1:AW5");
@@ -497,6 +507,30 @@ private:
 
 // Mais críticas que linhas numa planilha: a lista segue em "Críticas 2"; em cada folha, as
 // primeiras 65 530 levam a ligação de verdade e as outras a fórmula HYPERLINK.
+// O limite de uma célula conta caracteres (unidades UTF-16), não bytes: 20 000 ideogramas
+// (60 000 bytes), os 32 767 que cabem numa célula e 16 383 emoji (32 766 unidades) passam inteiros.
+TEST(GravacaoTextoLongo, LimiteDaCelulaContaCaracteresNaoBytes) {
+    PastaTemporaria pasta;
+    std::string vinteMil, cheio, emojis;
+    for (int i = 0; i < 20000; ++i) vinteMil += "東";
+    for (int i = 0; i < 32767; ++i) cheio += "東";
+    for (int i = 0; i < 16383; ++i) emojis += "😀";
+    const fs::path origem = pasta / "longos.xlsx";
+    gravarXlsx(origem, {{"Pesquisa", {{vinteMil, cheio, emojis}}}});
+    auto lida = planilha::abrirPastaTrabalho(origem, planilha::ModoTexto::Utf8);
+    planilha::ConteudoPlanilhaMarcada conteudo;
+    conteudo.origem = lida.get();
+    conteudo.textosOrigem = planilha::ModoTexto::Utf8;
+    conteudo.linhas = 1;
+    conteudo.colunas = 3;
+    conteudo.proximaCritica = [](planilha::MarcaCritica&) { return false; };
+    planilha::gravarPlanilhaMarcada(conteudo, pasta / "m.xlsx");
+    auto copia = planilha::abrirPastaTrabalho(pasta / "m.xlsx", planilha::ModoTexto::Utf8);
+    EXPECT_EQ(std::string(copia->texto(1, 1)), vinteMil);
+    EXPECT_EQ(std::string(copia->texto(1, 2)), cheio);
+    EXPECT_EQ(std::string(copia->texto(1, 3)), emojis);
+}
+
 TEST_F(GravacaoSozinha, CriticasAlemDoLimiteDeLinhasSeguemNaPlanilhaSeguinte) {
     const std::int64_t total = planilha::kCriticasPorPlanilha + 2;
     std::int64_t dadas = 0;
@@ -705,6 +739,8 @@ TEST_F(MarcadaTeste, LibreOfficeAbreAsTresPlanilhas) {
     EXPECT_EQ(pesquisa[1][posicao(5, "hora_entrevista") - 1], "09:30:00");
     EXPECT_EQ(pesquisa[1][posicao(5, "local_entrevista") - 1], "15/03/2020 09:30:00");
     EXPECT_EQ(pesquisa[2][posicao(5, "genero") - 1], "Z\"ã\nb");
+    EXPECT_EQ(pesquisa[3][posicao(5, "nome_pesq") - 1], kToquio);
+    EXPECT_EQ(pesquisa[4][posicao(5, "empresa_aerea") - 1], kEmpresaToquio);
 
     const auto lidas = lerCsv(lerBytes(saida / "marcada-Críticas.csv"));
     std::vector<std::vector<std::string>> esperadas = {{"Linha", "Célula", "Campo", "Valor", "Crítica"}};

@@ -60,7 +60,9 @@ TEST_P(OraculoLibreOffice, CadaPlanilhaDaAMesmaCopiaCsvQueALidaPeloLibreOffice) 
 
 INSTANTIATE_TEST_SUITE_P(Gerados, OraculoLibreOffice,
                          ::testing::Values("pesquisa_v_excel95.xls", "xls95_valores_especiais.xls",
-                                           "pesquisa_v_binaria.xlsb", "xlsb_valores_especiais.xlsb"),
+                                           "pesquisa_v_binaria.xlsb", "xlsb_valores_especiais.xlsb",
+                                           "textos_unicode.xlsb", "textos_unicode.xls",
+                                           "textos_unicode_excel95.xls"),
                          [](const ::testing::TestParamInfo<const char*>& i) {
                              std::string nome;
                              for (const char* c = i.param; *c; ++c)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "base/codigo_pagina.h"
 #include "base/texto_util.h"
 #include "sheet/pasta_trabalho.h"
@@ -127,6 +129,72 @@ TEST_P(Produtores, PlanilhaMarcadaLidaDeVoltaDaOsMesmosTextos) {
             EXPECT_EQ(std::string(marcada->texto(l, c)), original) << referenciaCelula(l, c);
         }
 }
+
+// Textos fora do windows-1252 num texto compartilhado (A1), num da própria célula (B1) e no
+// nome da planilha, em cada formato (tests/fixtures/gerar_arquivos_teste.py). A validação os lê
+// em windows-1252 ("?" no que falta); a planilha marcada, que abre a pasta em UTF-8, os mostra
+// como o arquivo os guarda.
+struct TextosUnicode {
+    const char* arquivo;
+    const char* planilha;
+    const char* a1;
+    const char* b1;
+};
+
+void PrintTo(const TextosUnicode& t, std::ostream* saida) { *saida << t.arquivo; }
+
+class TextosForaDoWindows1252 : public ::testing::TestWithParam<TextosUnicode> {};
+
+TEST_P(TextosForaDoWindows1252, ValidacaoLeEmWindows1252ECopiaMarcadaMostraOsOriginais) {
+    const TextosUnicode& t = GetParam();
+    const fs::path arquivo = fs::path(ORBE_FIXTURES) / t.arquivo;
+    auto validacao = abrirPastaTrabalho(arquivo);
+    EXPECT_EQ(std::string(validacao->texto(1, 1)), win1252DeUtf8(t.a1));
+    EXPECT_EQ(std::string(validacao->texto(1, 2)), win1252DeUtf8(t.b1));
+    EXPECT_NE(std::string(validacao->texto(1, 1)).find('?'), std::string::npos);
+
+    auto original = abrirPastaTrabalho(arquivo, ModoTexto::Utf8);
+    EXPECT_EQ(original->nomePlanilhaUtf8(1), t.planilha);
+    EXPECT_EQ(original->valor(1, 1).texto, t.a1);
+    EXPECT_EQ(std::string(original->texto(1, 2)), t.b1);
+    EXPECT_EQ(std::string(original->texto(1, 3)), "7");
+
+    ConteudoPlanilhaMarcada conteudo;
+    conteudo.origem = original.get();
+    conteudo.textosOrigem = ModoTexto::Utf8;
+    conteudo.linhas = 1;
+    conteudo.colunas = 3;
+    bool dada = false;
+    conteudo.quantidadeCriticas = 1;
+    conteudo.proximaCritica = [&](MarcaCritica& m) {  // a célula criticada e a que não é: as duas inteiras
+        if (dada) return false;
+        dada = true;
+        m.linha = 1;
+        m.coluna = 2;
+        m.critica = "x";
+        return true;
+    };
+    teste::PastaTemporaria tmp;
+    gravarPlanilhaMarcada(conteudo, tmp / "marcada.xlsx");
+    auto marcada = abrirPastaTrabalho(tmp / "marcada.xlsx", ModoTexto::Utf8);
+    EXPECT_EQ(std::string(marcada->texto(1, 1)), t.a1);
+    EXPECT_EQ(std::string(marcada->texto(1, 2)), t.b1);
+    EXPECT_EQ(marcada->valor(1, 3).tipo, ValorCelula::Tipo::Numero);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gerados, TextosForaDoWindows1252,
+    ::testing::Values(
+        TextosUnicode{"textos_unicode.xlsx", "東京", "東京 😀 compartilhado", "próprio 🎉 東京"},
+        TextosUnicode{"textos_unicode.xlsb", "東京", "東京 😀 compartilhado", "próprio 🎉 東京"},
+        TextosUnicode{"textos_unicode.xls", "東京", "東京 😀 compartilhado", "próprio 🎉 東京"},
+        TextosUnicode{"textos_unicode.ods", "東京", "東京 😀 compartilhado", "próprio 🎉 東京"},
+        TextosUnicode{"textos_unicode_excel95.xls", "Москва", "Москва", "Привет, Москва"}),
+    [](const ::testing::TestParamInfo<TextosUnicode>& i) {
+        std::string nome;
+        for (const char* c = i.param.arquivo; *c; ++c) nome += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return nome;
+    });
 
 INSTANTIATE_TEST_SUITE_P(
     Exemplos, Produtores,
