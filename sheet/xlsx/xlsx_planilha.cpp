@@ -574,6 +574,8 @@ constexpr int kLinhasPorFatia = 256;
 constexpr std::size_t kBytesPorFatia = 4u << 20;
 constexpr std::size_t kBytesSemFimDeLinha = 64u << 20;
 constexpr std::size_t kBlocoInflado = 256u << 10;
+// O XML de uma fatia comum (256 linhas de umas 50 colunas) e um bloco inflado a mais.
+constexpr std::size_t kReservaPendente = (1u << 20) + kBlocoInflado;
 
 // Caractere de nome XML que não encerra o nome (sem ':', que separa o prefixo).
 bool letraDeNome(char c) {
@@ -632,7 +634,7 @@ public:
             fatia.marcarIrregular();
         }
         if (fatia.irregular()) fatia.descartarLinhasXlsx();
-        std::string().swap(fatia.xmlBruto());  // as células ficam; o XML, que é maior, não
+        fatia.xmlBruto().clear();  // o buffer fica, para o corte de outra fatia
         fatia.usarTextos(contexto_.textos);
         fatia.marcarDecodificada();
     }
@@ -794,8 +796,13 @@ private:
 
     std::unique_ptr<FatiaLinhas> entregar(std::size_t fim, std::size_t resto) {
         auto fatia = novaFatia();
-        fatia->xmlBruto().assign(pendente_, 0, fim);
-        pendente_.erase(0, resto);
+        // O XML vai para a fatia sem cópia; só o que passa do corte volta para pendente_,
+        // no buffer que a fatia trazia.
+        std::string& xml = fatia->xmlBruto();
+        xml.swap(pendente_);
+        pendente_.reserve(kReservaPendente);
+        pendente_.assign(xml, resto, std::string::npos);
+        xml.resize(fim);
         varredura_ = 0;
         busca_ = 0;
         linhas_ = 0;
