@@ -569,6 +569,24 @@ ValorCelula valorCelula(const CelulaXlsx& celula, const TextosCompartilhados& te
 namespace {
 
 constexpr int kLinhasPorFatia = 256;
+
+// As fatias devolvidas ficam para as próximas, sem alocar as células de novo: no máximo as que
+// já estiveram em curso ao mesmo tempo.
+constexpr std::size_t kFatiasGuardadas = 1024;
+
+void guardar(std::vector<std::unique_ptr<FatiaLinhas>>& usadas, std::unique_ptr<FatiaLinhas> fatia) {
+    if (!fatia || usadas.size() >= kFatiasGuardadas) return;
+    fatia->reaproveitar();
+    usadas.push_back(std::move(fatia));
+}
+
+std::unique_ptr<FatiaLinhas> reaproveitada(std::vector<std::unique_ptr<FatiaLinhas>>& usadas) {
+    if (usadas.empty()) return std::make_unique<FatiaLinhas>();
+    std::unique_ptr<FatiaLinhas> fatia = std::move(usadas.back());
+    usadas.pop_back();
+    return fatia;
+}
+
 // Uma fatia de linhas muito longas é cortada antes das 256, no fim de uma linha; sem fim de
 // linha nenhum nesse tanto, o XML não é o de sempre e a leitura segue em ordem.
 constexpr std::size_t kBytesPorFatia = 4u << 20;
@@ -657,24 +675,13 @@ public:
     bool linhasCompletas() const override { return true; }
 
     void devolver(std::unique_ptr<FatiaLinhas> fatia) override {
-        if (fatia && usadas_.size() < kFatiasGuardadas) {
-            fatia->reaproveitar();
-            usadas_.push_back(std::move(fatia));
-        }
+        if (sequencial_) return sequencial_->devolver(std::move(fatia));
+        guardar(usadas_, std::move(fatia));
     }
 
 private:
-    // As fatias devolvidas, para não alocar as células de novo a cada fatia.
-    static constexpr std::size_t kFatiasGuardadas = 1024;
-
     std::unique_ptr<FatiaLinhas> novaFatia() {
-        std::unique_ptr<FatiaLinhas> fatia;
-        if (usadas_.empty()) {
-            fatia = std::make_unique<FatiaLinhas>();
-        } else {
-            fatia = std::move(usadas_.back());
-            usadas_.pop_back();
-        }
+        std::unique_ptr<FatiaLinhas> fatia = reaproveitada(usadas_);
         fatia->definirOrdem(ordem_++);
         return fatia;
     }
@@ -913,7 +920,7 @@ public:
 
     std::unique_ptr<FatiaLinhas> proximaFatia() override {
         if (fim_) return nullptr;
-        auto fatia = std::make_unique<FatiaLinhas>();
+        std::unique_ptr<FatiaLinhas> fatia = reaproveitada(usadas_);
         fatia->definirOrdem(ordem_);
         fatia->usarTextos(textos_);
         fatia->marcarDecodificada();
@@ -949,8 +956,10 @@ public:
     void decodificar(FatiaLinhas&) const override {}
     bool confirmar(FatiaLinhas&) override { return true; }
     bool linhasCompletas() const override { return true; }
+    void devolver(std::unique_ptr<FatiaLinhas> fatia) override { guardar(usadas_, std::move(fatia)); }
 
 private:
+    std::vector<std::unique_ptr<FatiaLinhas>> usadas_;
     std::function<std::unique_ptr<LeitorLinhas>()> abrir_;
     const TextosCompartilhados* textos_;
     std::uint64_t pular_;
