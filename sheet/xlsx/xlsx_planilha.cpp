@@ -105,7 +105,7 @@ void esvaziar(CelulaXlsx& c) {
 CelulaXlsx& celulaNova(LinhaXlsx& linha, int coluna) {
     auto indice = static_cast<std::size_t>(coluna - 1);
     if (linha.celulas.size() <= indice) linha.celulas.resize(indice + 1);
-    // colunas puladas ficam vazias (limpar() só vai até `colunas`)
+    // colunas puladas ficam vazias (as depois de `colunas` podem ser de outra linha)
     for (int i = linha.colunas; i < coluna - 1; ++i) esvaziar(linha.celulas[static_cast<std::size_t>(i)]);
     if (coluna > linha.colunas) linha.colunas = coluna;
     CelulaXlsx& cel = linha.celulas[indice];
@@ -113,8 +113,10 @@ CelulaXlsx& celulaNova(LinhaXlsx& linha, int coluna) {
     return cel;
 }
 
+// As células ficam como estavam: celulaNova esvazia cada uma que põe e as puladas antes dela, e
+// nada lê além de `colunas` (numa fatia reaproveitada, limpá-las todas custava uma passada a
+// mais por memória fria).
 void LinhaXlsx::limpar() {
-    for (int i = 0; i < colunas; ++i) esvaziar(celulas[static_cast<std::size_t>(i)]);
     colunas = 0;
     numero = 0;
 }
