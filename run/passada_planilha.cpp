@@ -338,6 +338,9 @@ int nucleosDoAmbiente() {
         if (fim != valor && *fim == '\0' && n >= 1 && n <= 256) return static_cast<int>(n);
     }
     if (sistema::enderecosLimitados()) return 1;
+    // Os que o processo pode usar: com mais threads que processadores, a thread que lê e
+    // corta as fatias disputa a vez com os núcleos e a passada toda espera por ela.
+    if (const int disponiveis = sistema::processadoresDisponiveis(); disponiveis > 0) return disponiveis;
     const unsigned maquina = std::thread::hardware_concurrency();
     return maquina == 0 ? 1 : static_cast<int>(maquina);
 }
