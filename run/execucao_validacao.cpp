@@ -248,6 +248,7 @@ ResultadoExecucao Execucao::executar() {
                                      horaPlanilha_.data},
                                     arquivoCriticas_, codificacao_, sonda_);
     verificacao.observar(observador_);
+    if (observador_) observador_->iniciada({caminhoPlanilha_, colunas_, nucleos_});
     anteciparCopiaCsv(*pasta);
     // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
     quantidadeLinhas_ = passadaPlanilha(*pasta, janela_, *regras_, verificacao, nucleos_);

@@ -2,6 +2,7 @@
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
+#include <zlib.h>
 
 #include <memory>
 
@@ -21,8 +22,8 @@ struct CompressaoParte::Estado {
     std::vector<std::uint8_t> saida = std::vector<std::uint8_t>(CompressaoParte::kBloco + 64 * 1024);
 };
 
-CompressaoParte::CompressaoParte(SaidaComprimida saida, bool paralela)
-    : saida_(std::move(saida)), deflate_(std::make_unique<Estado>()) {
+CompressaoParte::CompressaoParte(SaidaComprimida saida, bool paralela, bool corpo)
+    : saida_(std::move(saida)), deflate_(std::make_unique<Estado>()), corpo_(corpo) {
     isal_deflate_init(&deflate_->z);
     deflate_->z.level = 1;
     deflate_->z.level_buf = deflate_->nivel.data();
@@ -50,7 +51,10 @@ void CompressaoParte::comprimir(const std::string& bloco, bool fim) {
     resumo_.original += bloco.size();
     e.z.next_in = const_cast<std::uint8_t*>(dados);
     e.z.avail_in = static_cast<std::uint32_t>(bloco.size());
-    e.z.end_of_stream = fim ? 1 : 0;
+    // O corpo acaba numa fronteira de byte, sem fechar o fluxo: o fim vem noutro trecho.
+    const bool fechar = fim && !corpo_;
+    e.z.end_of_stream = fechar ? 1 : 0;
+    if (fim && corpo_) e.z.flush = FULL_FLUSH;
     do {
         e.z.next_out = e.saida.data();
         e.z.avail_out = static_cast<std::uint32_t>(e.saida.size());
@@ -60,7 +64,8 @@ void CompressaoParte::comprimir(const std::string& bloco, bool fim) {
             resumo_.comprimido += feitos;
             saida_(std::string_view(reinterpret_cast<const char*>(e.saida.data()), feitos));
         }
-    } while (e.z.avail_in > 0 || e.z.avail_out == 0 || (fim && e.z.internal_state.state != ZSTATE_END));
+    } while (e.z.avail_in > 0 || e.z.avail_out == 0 ||
+             (fim && e.z.internal_state.state != (fechar ? ZSTATE_END : ZSTATE_NEW_HDR)));
 }
 
 void CompressaoParte::trabalhar() {
@@ -137,6 +142,51 @@ ResumoParte CompressaoParte::concluir() {
     trabalhador_.join();
     if (falha_) std::rethrow_exception(falha_);
     return resumo_;
+}
+
+ResumoParte comprimirTrecho(std::string_view texto, bool fim, std::string& saida) {
+    ResumoParte resumo;
+    // Cada trabalhador guarda o seu estado: o nível 1 pede um buffer de trabalho grande.
+    struct EstadoTrecho {
+        isal_zstream z{};
+        std::vector<std::uint8_t> nivel = std::vector<std::uint8_t>(ISAL_DEF_LVL1_DEFAULT);
+    };
+    thread_local std::unique_ptr<EstadoTrecho> estado;
+    if (!estado) estado = std::make_unique<EstadoTrecho>();
+    EstadoTrecho& e = *estado;
+    isal_deflate_init(&e.z);
+    e.z.level = 1;
+    e.z.level_buf = e.nivel.data();
+    e.z.level_buf_size = static_cast<std::uint32_t>(e.nivel.size());
+    e.z.flush = fim ? NO_FLUSH : FULL_FLUSH;
+    e.z.end_of_stream = fim ? 1 : 0;
+    const auto* dados = reinterpret_cast<const std::uint8_t*>(texto.data());
+    resumo.crc = crc32_gzip_refl(0, dados, texto.size());
+    resumo.original = texto.size();
+    e.z.next_in = const_cast<std::uint8_t*>(dados);
+    e.z.avail_in = static_cast<std::uint32_t>(texto.size());
+    const std::size_t antes = saida.size();
+    do {
+        const std::size_t livre = texto.size() / 2 + 64 * 1024;
+        const std::size_t inicio = saida.size();
+        saida.resize(inicio + livre);
+        e.z.next_out = reinterpret_cast<std::uint8_t*>(saida.data() + inicio);
+        e.z.avail_out = static_cast<std::uint32_t>(livre);
+        if (isal_deflate(&e.z) != COMP_OK) throw Erro("falha interna da compressão");
+        saida.resize(inicio + livre - e.z.avail_out);
+    } while (e.z.avail_in > 0 || e.z.avail_out == 0 ||
+             (fim ? e.z.internal_state.state != ZSTATE_END : e.z.internal_state.state != ZSTATE_NEW_HDR));
+    resumo.comprimido = saida.size() - antes;
+    return resumo;
+}
+
+ResumoParte emendar(const ResumoParte& antes, const ResumoParte& depois) {
+    ResumoParte r;
+    r.crc = static_cast<std::uint32_t>(
+        crc32_combine(antes.crc, depois.crc, static_cast<z_off_t>(depois.original)));
+    r.comprimido = antes.comprimido + depois.comprimido;
+    r.original = antes.original + depois.original;
+    return r;
 }
 
 std::string comprimirInteiro(std::string_view texto, ResumoParte& resumo) {

@@ -1,7 +1,9 @@
 // Com qualquer número de núcleos a execução grava os mesmos bytes que com um só: o arquivo de
-// críticas, o relatório, as cópias CSV e a planilha marcada. Planilhas de vários blocos, com o
-// que cruza as linhas: a última linha, a linha vazia, a primeira crítica tardia (a cópia CSV
-// antecipada desfeita) e uma lista editada no meio da leitura.
+// críticas, o relatório, as cópias CSV e a planilha marcada (a montada durante a execução, como
+// --marcar, igual byte a byte à gravada depois dela, como a janela). Planilhas de vários blocos,
+// com o que cruza as linhas: a última linha, a linha vazia, a primeira crítica tardia (a cópia
+// CSV antecipada desfeita), uma lista editada no meio da leitura e o cabeçalho recusado (as
+// críticas dele chegam depois das outras).
 // (O JSON da linha de comando vem do mesmo observador que a planilha marcada.)
 
 #include <gtest/gtest.h>
@@ -39,6 +41,7 @@ struct Caso {
     std::vector<int> comFalha;  // linhas com gênero inválido
     int vazia = 0;              // linha vazia no meio (0: nenhuma)
     int linhaDaEdicao = 0;      // a lista de empresas perde "GLO" ao passar dela (0: não muda)
+    bool cabecalhoRecusado = false;
 };
 
 // Na mesma pasta a cada vez (o relatório traz o caminho da cópia CSV), esvaziada antes.
@@ -46,6 +49,7 @@ struct Caso {
 std::string planilhaDoCaso(const Caso& caso) {
     PastaTemporaria pasta;
     std::vector<std::vector<std::string>> linhas{cabecalhoClasse(5)};
+    if (caso.cabecalhoRecusado) linhas[0][3] = "ITEM_X";
     for (int r = 2; r <= caso.linhas + 1; ++r) {
         std::vector<std::string> l = linhaValida(5);
         l[static_cast<std::size_t>(posicao(5, "empresa_aerea") - 1)] = "GLO";
@@ -70,10 +74,13 @@ std::map<std::string, std::string> executarCom(const Caso& caso, int nucleos, co
     janela.editar = [&] { std::ofstream(pasta / "vrt1.dll", std::ios::binary) << "TAM Latam\r\n"; };
 
     CriticasDaExecucao criticas(true);
+    const std::filesystem::path naExecucao =
+        pasta.caminho().parent_path() / (pasta.caminho().filename().string() + "-na-execucao.xlsx");
+    PlanilhaMarcadaNaExecucao marcar(criticas, naExecucao);
     RelogioParado relogio{momentoDosTestes()};
     ExecucaoValidacao execucao(janela, pasta.caminho(), relogio);
     execucao.usarNucleos(nucleos);
-    execucao.observar(&criticas);
+    execucao.observar(&marcar);
     const ResultadoExecucao resultado = execucao.executar();
     EXPECT_NE(resultado, ResultadoExecucao::Encerrada) << janela.mensagens().size();
 
@@ -90,7 +97,11 @@ std::map<std::string, std::string> executarCom(const Caso& caso, int nucleos, co
         for (const std::string& parte : zip.nomes())
             if (parte != "docProps/core.xml") gravados["(marcada) " + parte] = zip.lerParte(parte);
     }
+    const std::string bytesNaExecucao = lerBytes(naExecucao);
+    EXPECT_TRUE(bytesNaExecucao == lerBytes(marcada)) << "a marcada da execução difere da gravada depois";
+    gravados["(marcada na execução)"] = bytesNaExecucao;
     std::filesystem::remove(marcada);
+    std::filesystem::remove(naExecucao);
     gravados["(erros na janela)"] = std::to_string(janela.erros);
     return gravados;
 }
@@ -102,6 +113,7 @@ TEST(NucleosMesmoResultado, QualquerNumeroDeNucleosGravaOsMesmosBytes) {
         {"primeira crítica tardia desfaz a cópia CSV", 1300, {1200, 1250}},
         {"sem críticas: cópias CSV", 1300, {}},
         {"lista editada durante a leitura", 1300, {5}, 0, 512},
+        {"cabeçalho recusado", 1300, {3, 700}, 0, 0, true},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
