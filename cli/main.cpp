@@ -108,8 +108,9 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     }
     orbe::JanelaTerminal janela(std::move(daJanela), std::cerr);
 
-    // Cada crítica só é guardada quando alguém vai percorrê-las; a contagem por campo, sempre.
-    orbe::CriticasDaExecucao criticas(opcoes.json || opcoes.marcar.has_value());
+    // Cada crítica só é guardada quando alguém vai percorrê-las (o JSON); a contagem por campo,
+    // sempre. A planilha marcada as recebe durante a execução e guarda o que precisa.
+    orbe::CriticasDaExecucao criticas(opcoes.json);
     // A planilha marcada é da execução: destino conferido antes do primeiro arquivo, cópia
     // gravada sob a trava do mês.
     std::optional<orbe::PlanilhaMarcadaNaExecucao> marcada;

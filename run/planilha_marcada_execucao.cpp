@@ -20,16 +20,29 @@ std::vector<planilha::ContagemResumo> paraResumo(const std::vector<Contagem>& co
     return resumo;
 }
 
-// O que a cópia conta do fim da execução, com as críticas guardadas em `leitor` (na ordem do
-// arquivo de críticas, com os textos dele: CR e LF viram branco).
-planilha::ConteudoPlanilhaMarcada conteudoDoFim(CriticasDaExecucao& criticas, CriticasDaExecucao::Leitor& leitor,
-                                                std::string& campo, std::string& analise) {
+// O que a cópia conta do fim da execução.
+planilha::ConteudoPlanilhaMarcada conteudoDoFim(const CriticasDaExecucao& criticas) {
     const ConclusaoExecucao& conclusao = *criticas.conclusao();
     planilha::ConteudoPlanilhaMarcada conteudo;
     conteudo.linhas = conclusao.quantidadeLinhas;
     conteudo.colunas = conclusao.quantidadeColunas;
     conteudo.textosOrigem = planilha::ModoTexto::Utf8;
-    conteudo.proximaCritica = [&](planilha::MarcaCritica& marca) {
+    conteudo.quantidadeCriticas = criticas.quantidade();
+    conteudo.porCampo = paraResumo(criticas.porCampo());
+    conteudo.porTipoMensagem = paraResumo(criticas.porTipoMensagem());
+    conteudo.validacao.caminhoUtf8 = sistema::utf8DoCaminho(conclusao.planilha);
+    conteudo.validacao.aeroporto = conclusao.codigoAeroporto;
+    conteudo.validacao.mes = conclusao.textoMes;
+    conteudo.validacao.validadaEm = regional::formatarDataHora(conclusao.momento);
+    conteudo.validacao.linhas = conclusao.quantidadeLinhas;
+    return conteudo;
+}
+
+// As críticas guardadas em `leitor`, na ordem do arquivo de críticas, com os textos dele (CR e
+// LF viram branco).
+std::function<bool(planilha::MarcaCritica&)> criticasGuardadas(CriticasDaExecucao::Leitor& leitor, std::string& campo,
+                                                               std::string& analise) {
+    return [&](planilha::MarcaCritica& marca) {
         const CriticaGuardada* c = leitor.proxima();
         if (!c) return false;
         campo = textoDeRegistro(c->campo);
@@ -41,15 +54,6 @@ planilha::ConteudoPlanilhaMarcada conteudoDoFim(CriticasDaExecucao& criticas, Cr
         marca.critica = analise;
         return true;
     };
-    conteudo.quantidadeCriticas = criticas.quantidade();
-    conteudo.porCampo = paraResumo(criticas.porCampo());
-    conteudo.porTipoMensagem = paraResumo(criticas.porTipoMensagem());
-    conteudo.validacao.caminhoUtf8 = sistema::utf8DoCaminho(conclusao.planilha);
-    conteudo.validacao.aeroporto = conclusao.codigoAeroporto;
-    conteudo.validacao.mes = conclusao.textoMes;
-    conteudo.validacao.validadaEm = regional::formatarDataHora(conclusao.momento);
-    conteudo.validacao.linhas = conclusao.quantidadeLinhas;
-    return conteudo;
 }
 
 void conferirConcluidaEInalterada(CriticasDaExecucao& criticas) {
@@ -70,7 +74,8 @@ void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::
         planilha::abrirPastaTrabalho(criticas.conclusao()->planilha, planilha::ModoTexto::Utf8);
     CriticasDaExecucao::Leitor leitor = criticas.percorrer();
     std::string campo, analise;
-    planilha::ConteudoPlanilhaMarcada conteudo = conteudoDoFim(criticas, leitor, campo, analise);
+    planilha::ConteudoPlanilhaMarcada conteudo = conteudoDoFim(criticas);
+    conteudo.proximaCritica = criticasGuardadas(leitor, campo, analise);
     conteudo.origem = pasta.get();
     conteudo.linhaEmFoco = linhaEmFoco;
     conteudo.colunaEmFoco = colunaEmFoco;
@@ -85,9 +90,11 @@ PlanilhaMarcadaNaExecucao::~PlanilhaMarcadaNaExecucao() = default;
 void PlanilhaMarcadaNaExecucao::iniciada(const InicioExecucao& inicio) {
     criticas_.iniciada(inicio);
     montagem_.reset();
-    origem_ = planilha::abrirPastaTrabalho(inicio.planilha, planilha::ModoTexto::Utf8);
     planilha::OrigemMarcada origem;
-    origem.pasta = origem_.get();
+    // Aberta pela montagem, na thread dela: a validação não espera a tabela de textos.
+    origem.abrir = [caminho = inicio.planilha] {
+        return planilha::abrirPastaTrabalho(caminho, planilha::ModoTexto::Utf8);
+    };
     origem.textos = planilha::ModoTexto::Utf8;
     origem.colunas = inicio.quantidadeColunas;
     // Os núcleos da validação também montam a cópia: o que um faz, os outros esperam.
@@ -130,11 +137,9 @@ void PlanilhaMarcadaNaExecucao::concluida(const ConclusaoExecucao& conclusao) {
     criticas_.concluida(conclusao);
     if (!montagem_) return gravarPlanilhaMarcada(criticas_, destino_);
     conferirConcluidaEInalterada(criticas_);
-    CriticasDaExecucao::Leitor leitor = criticas_.percorrer();
-    std::string campo, analise;
-    const planilha::ConteudoPlanilhaMarcada conteudo = conteudoDoFim(criticas_, leitor, campo, analise);
+    // Todas as críticas já passaram pela montagem: não precisam estar guardadas.
     std::unique_ptr<planilha::MontagemPlanilhaMarcada> montagem = std::move(montagem_);
-    montagem->gravar(conteudo, destino_);
+    montagem->gravar(conteudoDoFim(criticas_), destino_);
 }
 
 }  // namespace orbe

@@ -40,7 +40,6 @@ public:
 private:
     CriticasDaExecucao& criticas_;
     std::filesystem::path destino_;
-    std::unique_ptr<planilha::PastaTrabalho> origem_;
     std::unique_ptr<planilha::MontagemPlanilhaMarcada> montagem_;
     std::string campo_, analise_;  // os textos da crítica em curso, como no arquivo de críticas
 };

@@ -1,7 +1,9 @@
 #include "sheet/planilha_marcada.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <exception>
 #include <map>
@@ -76,6 +78,13 @@ LeiauteFolha leiauteCriticas(int indice) {
     return f;
 }
 
+[[noreturn]] void falharTemporario(const char* acao, std::error_code erro = {}) {
+    if (!erro) erro = std::error_code(errno ? errno : EIO, std::generic_category());
+    throw Erro(std::string("Não foi possível ") + acao + " um arquivo temporário na pasta \"" +
+               sistema::caminhoParaMensagem(sistema::pastaTemporariaDoUsuario()) +
+               "\": " + sistema::motivoEmPortugues(erro) + ".");
+}
+
 // Críticas copiadas, para passar a outro trabalhador (a vista de MarcaCritica não dura): os
 // textos de todas num só buffer (uma alocação por crítica custava à thread da validação).
 class LoteCriticas {
@@ -94,6 +103,29 @@ public:
         criticas_.clear();
         textos_.clear();
     }
+    // O lote em binário, para ser lido de novo por lerDe (no mesmo processo).
+    void gravarEm(std::FILE* f) const {
+        const std::uint64_t tamanhos[2] = {criticas_.size(), textos_.size()};
+        if (std::fwrite(tamanhos, sizeof tamanhos, 1, f) != 1 ||
+            (!criticas_.empty() && std::fwrite(criticas_.data(), sizeof(Copiada), criticas_.size(), f) != criticas_.size()) ||
+            (!textos_.empty() && std::fwrite(textos_.data(), 1, textos_.size(), f) != textos_.size()))
+            falharTemporario("gravar");
+    }
+    // Falso no fim do arquivo.
+    bool lerDe(std::FILE* f) {
+        std::uint64_t tamanhos[2];
+        if (std::fread(tamanhos, sizeof tamanhos, 1, f) != 1) {
+            if (std::ferror(f)) falharTemporario("ler");
+            return false;
+        }
+        criticas_.resize(tamanhos[0]);
+        textos_.resize(tamanhos[1]);
+        if ((!criticas_.empty() && std::fread(criticas_.data(), sizeof(Copiada), criticas_.size(), f) != criticas_.size()) ||
+            (!textos_.empty() && std::fread(textos_.data(), 1, textos_.size(), f) != textos_.size()))
+            falharTemporario("ler");
+        return true;
+    }
+
     MarcaCritica operator[](std::size_t i) const {
         const Copiada& c = criticas_[i];
         const std::string_view t = textos_;
@@ -110,6 +142,32 @@ private:
     std::string textos_;
 };
 
+// As críticas já montadas, guardadas para montar as partes delas de novo (quando as do
+// cabeçalho chegam depois das outras e têm de ir na frente), num temporário sem nome.
+class RegistroCriticas {
+public:
+    RegistroCriticas() {
+        std::error_code erro;
+        arquivo_ = sistema::criarTemporarioAnonimo(erro);
+        if (!arquivo_) falharTemporario("criar", erro);
+        std::setvbuf(arquivo_.get(), nullptr, _IOFBF, 1 << 20);
+    }
+    void gravar(const LoteCriticas& lote) { lote.gravarEm(arquivo_.get()); }
+    // Do começo, lote a lote.
+    template <class Receber>
+    void reler(Receber receber) {
+        std::FILE* f = arquivo_.get();
+        if (std::fflush(f) != 0) falharTemporario("gravar");
+        std::rewind(f);
+        LoteCriticas lote;
+        while (lote.lerDe(f))
+            for (std::size_t i = 0; i < lote.size(); ++i) receber(lote[i]);
+    }
+
+private:
+    sistema::ArquivoC arquivo_;
+};
+
 // O que as partes das críticas sabem da "Pesquisa".
 struct LimitesPesquisa {
     int linhas = kMaiorLinha;  // as linhas copiadas (na execução, ainda não se sabe: todas)
@@ -124,8 +182,9 @@ struct LimitesPesquisa {
 // só se sabe no fim: vai num trecho à parte, emendado ao corpo na cópia para o pacote.
 class CriticasENotas {
 public:
-    explicit CriticasENotas(const LimitesPesquisa& limites)
-        : c_(limites), letras_(limites.colunas), trabalhador_([this] { trabalhar(); }) {}
+    // `registro`, se dado, recebe cada lote depois de montado (no trabalhador).
+    explicit CriticasENotas(const LimitesPesquisa& limites, RegistroCriticas* registro = nullptr)
+        : c_(limites), registro_(registro), letras_(limites.colunas), trabalhador_([this] { trabalhar(); }) {}
     ~CriticasENotas() {
         {
             std::lock_guard trava(mutex_);
@@ -203,6 +262,7 @@ private:
                     mudou_.notify_all();
                 }
                 for (std::size_t i = 0; i < lote.size(); ++i) processar(lote[i]);
+                if (registro_) registro_->gravar(lote);
                 lote.clear();
                 std::lock_guard trava(mutex_);
                 if (livres_.size() < kLotesNaFila) livres_.push_back(std::move(lote));
@@ -332,6 +392,7 @@ private:
     };
 
     const LimitesPesquisa c_;
+    RegistroCriticas* registro_;
     LetrasColunas letras_;
     LoteCriticas lote_;
 
@@ -526,8 +587,11 @@ void gravarLinhaPesquisa(std::string& s, LinhaPesquisa& linha, const LetrasColun
 // qualquer número de trabalhadores.
 class PesquisaEmCurso {
 public:
-    PesquisaEmCurso(PastaTrabalho& origem, ModoTexto textos, int colunas, int trabalhadores)
+    // `abrir`, quando dado, abre a origem na thread da leitura (a da validação não espera).
+    PesquisaEmCurso(PastaTrabalho* origem, std::function<std::unique_ptr<PastaTrabalho>()> abrir, ModoTexto textos,
+                    int colunas, int trabalhadores)
         : origem_(origem),
+          abrir_(std::move(abrir)),
           textos_(textos),
           colunas_(colunas),
           letras_(colunas),
@@ -607,7 +671,7 @@ private:
         linha.numero = numero;
         linha.valores.resize(static_cast<std::size_t>(colunas_));
         try {
-            for (int c = 1; c <= colunas_; ++c) linha.valores[static_cast<std::size_t>(c - 1)] = origem_.valor(numero, c);
+            for (int c = 1; c <= colunas_; ++c) linha.valores[static_cast<std::size_t>(c - 1)] = origem_->valor(numero, c);
         } catch (...) {
             std::lock_guard trava(mutex_);
             falhaLeitura_ = std::current_exception();
@@ -639,6 +703,10 @@ private:
     }
 
     void lerTudo() {
+        if (!origem_) {
+            aberta_ = abrir_();
+            origem_ = aberta_.get();
+        }
         if (!lerLinha(1, cabecalho_)) return;
         for (int primeira = 2; primeira <= limite();) {
             auto trecho = std::make_shared<std::vector<LinhaPesquisa>>();
@@ -679,7 +747,9 @@ private:
         }
     }
 
-    PastaTrabalho& origem_;
+    PastaTrabalho* origem_;
+    std::function<std::unique_ptr<PastaTrabalho>()> abrir_;
+    std::unique_ptr<PastaTrabalho> aberta_;  // a origem aberta pela leitura
     const ModoTexto textos_;
     const int colunas_;
     const LetrasColunas letras_;
@@ -751,22 +821,24 @@ std::string folhaResumo(const ConteudoPlanilhaMarcada& c, std::int64_t total) {
 struct MontagemPlanilhaMarcada::Estado {
     OrigemMarcada origem;
     LimitesPesquisa limites;
+    RegistroCriticas registro;  // as críticas montadas, para montá-las de novo atrás do cabeçalho
+    LoteCriticas cabecalhoTardio;  // as do cabeçalho que vieram depois das outras
     std::optional<PesquisaEmCurso> pesquisa;
     std::optional<CriticasENotas> criticas;
-    bool alimentada = false;      // recebeu críticas ou o andamento antes de gravar()
-    bool houveOutras = false;     // críticas de linhas depois do cabeçalho
-    bool cabecalhoTardio = false;  // e uma do cabeçalho depois delas
+    bool alimentada = false;   // recebeu críticas ou o andamento antes de gravar()
+    bool houveOutras = false;  // críticas de linhas depois do cabeçalho
 };
 
 MontagemPlanilhaMarcada::MontagemPlanilhaMarcada(const OrigemMarcada& origem) : e_(std::make_unique<Estado>()) {
-    if (!origem.pasta) throw Erro("Não foi possível montar a planilha marcada: falta a pasta de trabalho de origem.");
+    if (!origem.pasta && !origem.abrir)
+        throw Erro("Não foi possível montar a planilha marcada: falta a pasta de trabalho de origem.");
     e_->origem = origem;
     e_->limites.linhas = origem.linhasConhecidas >= 0 ? origem.linhasConhecidas : kMaiorLinha;
     e_->limites.colunas = origem.colunas;
     e_->limites.linhaEmFoco = origem.linhaEmFoco;
     e_->limites.colunaEmFoco = origem.colunaEmFoco;
-    e_->pesquisa.emplace(*origem.pasta, origem.textos, origem.colunas, std::max(1, origem.trabalhadores));
-    e_->criticas.emplace(e_->limites);
+    e_->pesquisa.emplace(origem.pasta, origem.abrir, origem.textos, origem.colunas, std::max(1, origem.trabalhadores));
+    e_->criticas.emplace(e_->limites, &e_->registro);
 }
 
 MontagemPlanilhaMarcada::~MontagemPlanilhaMarcada() = default;
@@ -774,15 +846,11 @@ MontagemPlanilhaMarcada::~MontagemPlanilhaMarcada() = default;
 void MontagemPlanilhaMarcada::critica(const MarcaCritica& critica) {
     e_->alimentada = true;
     e_->pesquisa->marcar(critica.linha, critica.coluna);
-    if (critica.linha != 1) {
-        e_->houveOutras = true;
-    } else if (e_->houveOutras && !e_->cabecalhoTardio) {
-        // A "Críticas" começa pelo cabeçalho: a montada até aqui não serve, e a conclusão
-        // monta as partes das críticas de novo, na ordem do arquivo de críticas.
-        e_->cabecalhoTardio = true;
-        e_->criticas.reset();
-    }
-    if (!e_->cabecalhoTardio) e_->criticas->acrescentar(critica);
+    // A "Críticas" começa pelo cabeçalho: as dele que chegam depois das outras ficam à parte, e
+    // a conclusão monta as partes das críticas de novo, com elas na frente.
+    if (critica.linha == 1 && e_->houveOutras) return e_->cabecalhoTardio.acrescentar(critica);
+    if (critica.linha != 1) e_->houveOutras = true;
+    e_->criticas->acrescentar(critica);
 }
 
 void MontagemPlanilhaMarcada::validadasAte(int linha) {
@@ -796,15 +864,18 @@ void MontagemPlanilhaMarcada::gravar(const ConteudoPlanilhaMarcada& c, const std
     // meio da gravação não leva os bytes a outro arquivo.
     GravacaoAtomica gravacao(destino, GravacaoAtomica::Opcoes{true});
     MarcaCritica m;
-    if (!e.alimentada) {
-        // Nada veio antes: as críticas guardadas, na ordem do arquivo, dão tudo agora.
+    // Nada veio antes: as críticas guardadas, na ordem do arquivo, dão tudo agora.
+    if (!e.alimentada)
         while (c.proximaCritica && c.proximaCritica(m)) critica(m);
-    } else if (e.cabecalhoTardio) {
-        e.criticas.emplace(e.limites);
-        while (c.proximaCritica && c.proximaCritica(m)) e.criticas->acrescentar(m);
-    }
     e.pesquisa->concluir(c.linhas);
     e.criticas->concluir();
+    if (!e.cabecalhoTardio.empty()) {
+        e.criticas.reset();
+        e.criticas.emplace(e.limites);
+        for (std::size_t i = 0; i < e.cabecalhoTardio.size(); ++i) e.criticas->acrescentar(e.cabecalhoTardio[i]);
+        e.registro.reler([&](const MarcaCritica& outra) { e.criticas->acrescentar(outra); });
+        e.criticas->concluir();
+    }
 
     EscritaZip zip([&gravacao](std::string_view bytes) { gravacao.escrever(bytes); });
     LeiauteFolha pesquisa;

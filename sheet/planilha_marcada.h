@@ -92,6 +92,8 @@ void gravarPlanilhaMarcada(const ConteudoPlanilhaMarcada& conteudo, const std::f
 // De onde vem a "Pesquisa" de uma montagem.
 struct OrigemMarcada {
     PastaTrabalho* pasta = nullptr;  // lida só pela montagem, numa thread dela, até gravar()
+    // Ou quem a abre, na thread da montagem (uma falha ao abrir sai em gravar()).
+    std::function<std::unique_ptr<PastaTrabalho>()> abrir;
     ModoTexto textos = ModoTexto::Win1252;
     int colunas = 0;
     int linhasConhecidas = -1;  // -1: só se sabe em gravar()
@@ -116,9 +118,8 @@ public:
     // As críticas até `linha` já vieram todas (a "Pesquisa" segue sem esperar a próxima).
     void validadasAte(int linha);
     // Grava a cópia em `destino` (como gravarPlanilhaMarcada) com o que `conteudo` conta do
-    // fim (linhas, contagens, validação). `conteudo.proximaCritica` dá as críticas na ordem do
-    // arquivo de críticas, pedidas quando nada veio antes, ou de novo quando as da linha 1
-    // vieram depois das outras.
+    // fim (linhas, contagens, validação). Quando nada veio por critica() nem validadasAte(),
+    // `conteudo.proximaCritica` (se houver) dá as críticas, na ordem do arquivo de críticas.
     void gravar(const ConteudoPlanilhaMarcada& conteudo, const std::filesystem::path& destino);
 
 private:

@@ -451,14 +451,18 @@ TEST_F(OrbeValidarTeste, MarcarDaOsMesmosBytesComQualquerNumeroDeNucleos) {
     std::vector<std::vector<std::string>> linhas;
     for (int r = 0; r < 1500; ++r) {
         linhas.push_back(linhaValida(5));
-        if (r % 7 == 0) em(linhas.back(), "genero") = "Z";
-        if (r % 11 == 0) em(linhas.back(), "nome_pesq") = "東京 😀";
+        // assign, e não "=": -Wrestrict falso do GCC 12 com -O3
+        if (r % 7 == 0) em(linhas.back(), "genero").assign(1, 'Z');
+        if (r % 11 == 0) em(linhas.back(), "nome_pesq").assign("東京 😀");
     }
     planilhaV(linhas);
     std::map<std::string, std::string> referencia;
     for (const char* nucleos : {"1", "6"}) {
         SCOPED_TRACE(nucleos);
-        const std::string destino = (saidas / (std::string("m") + nucleos + ".xlsx")).string();
+        std::string nome(1, 'm');  // em partes: -Wrestrict falso do GCC 12 com -O3
+        nome += nucleos;
+        nome += ".xlsx";
+        const std::string destino = (saidas / nome).string();
         Saida s = validar({"--sobrescrever", "--nucleos", nucleos, "--marcar", destino});
         ASSERT_EQ(s.codigo, 1) << s.erros;
         std::map<std::string, std::string> partes;
