@@ -5,7 +5,7 @@ NORMAL := build/normal
 SANIT := build/sanitizers
 CMAKE_GERAR := cmake -G Ninja -Wno-dev
 
-.PHONY: all deps build test test-normal test-sanitizers run bench fuzz clean windows deb testar-deb captura-windows bench-windows
+.PHONY: all deps build test test-normal test-sanitizers test-tsan run bench fuzz clean windows deb testar-deb captura-windows bench-windows
 
 all: build
 
@@ -17,8 +17,8 @@ build: deps
 	cmake --build $(NORMAL) -j $(JOBS)
 
 # No fim, os testes que ficaram de fora nesta máquina (sem direito de montar, sem o locale).
-test: deps test-normal test-sanitizers
-	@bash scripts/ctest-resumo.sh resumo $(NORMAL) $(SANIT)
+test: deps test-normal test-sanitizers test-tsan
+	@bash scripts/ctest-resumo.sh resumo $(NORMAL) $(SANIT) $(TSAN)
 
 # O fuso do processo não muda resultado nenhum: a suíte roda também em São Paulo, com o fuso de
 # hoje e com a regra do horário de verão que vigorou até 2019.
@@ -37,6 +37,16 @@ test-sanitizers: deps
 	$(CMAKE_GERAR) -S . -B $(SANIT) -DCMAKE_BUILD_TYPE=Debug -DORBE_SANITIZE=ON -DORBE_BENCH=OFF -DORBE_WERROR=ON
 	cmake --build $(SANIT) -j $(JOBS)
 	$(CTEST) $(SANIT) sanitizadores -j $(JOBS)
+
+# O ThreadSanitizer no núcleo e nos testes dele (sem janela, benchmarks nem fuzz), com vários
+# núcleos na execução; o setarch -R deixa o mapa de memória onde o TSan do GCC 12 o espera.
+TSAN := build/tsan
+NUCLEOS_TSAN ?= 4
+test-tsan: deps
+	$(CMAKE_GERAR) -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBE_TSAN=ON -DORBE_JANELA=OFF -DORBE_BENCH=OFF -DORBE_WERROR=ON
+	cmake --build $(TSAN) -j $(JOBS)
+	ORBE_NUCLEOS=$(NUCLEOS_TSAN) TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		setarch "$$(uname -m)" -R $(CTEST) $(TSAN) tsan -j $(JOBS)
 
 run: build
 	@bash scripts/executar.sh $(NORMAL)

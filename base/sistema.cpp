@@ -9,6 +9,9 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#ifdef __linux__
+#include <sys/sendfile.h>
+#endif
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -797,6 +800,73 @@ ArquivoC criarTemporarioAnonimo(std::error_code& erro) {
         ::close(fd);
     }
     return arquivo;
+}
+
+namespace {
+
+std::error_code erroOuEio() { return {errno ? errno : EIO, std::generic_category()}; }
+
+// Tudo de `dados` na saída padrão, com as escritas parciais e as interrupções.
+std::error_code escreverTudoNaSaida(const char* dados, std::size_t tamanho) {
+    while (tamanho > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, dados, tamanho);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) return std::make_error_code(std::errc::io_error);
+        if (n < 0) return erroOuEio();
+        dados += n;
+        tamanho -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+#ifdef __linux__
+// Uma cópia do núcleo enquanto ela anda; falso quando parou antes do fim (a saída é de um tipo
+// que ela não aceita, como um arquivo em O_APPEND, ou um erro): o resto segue pelo caminho
+// seguinte, que dá o erro de novo, agora de um lado só.
+template <typename Copia>
+bool copiarPeloNucleo(off_t& posicao, off_t fim, Copia&& copia) {
+    while (posicao < fim) {
+        const ssize_t n = copia(posicao, static_cast<std::size_t>(fim - posicao));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+    }
+    return true;
+}
+#endif
+
+}  // namespace
+
+std::error_code copiarTemporarioParaSaidaPadrao(std::FILE* temporario, std::uint64_t inicio, bool& naLeitura) {
+    naLeitura = true;
+    if (std::fflush(temporario) != 0) return erroOuEio();
+    const int origem = ::fileno(temporario);
+    struct stat dados {};
+    if (::fstat(origem, &dados) != 0) return erroOuEio();
+    off_t posicao = static_cast<off_t>(inicio);
+    const off_t fim = dados.st_size;
+#ifdef __linux__
+    if (copiarPeloNucleo(posicao, fim, [&](off_t& p, std::size_t n) {
+            return ::copy_file_range(origem, &p, STDOUT_FILENO, nullptr, n, 0);
+        }))
+        return {};
+    if (copiarPeloNucleo(posicao, fim, [&](off_t& p, std::size_t n) { return ::sendfile(STDOUT_FILENO, origem, &p, n); }))
+        return {};
+#endif
+    std::vector<char> bloco(1 << 20);
+    while (posicao < fim) {
+        const ssize_t lidos = ::pread(origem, bloco.data(), bloco.size(), posicao);
+        if (lidos < 0 && errno == EINTR) continue;
+        if (lidos <= 0) {
+            naLeitura = true;
+            return lidos == 0 ? std::make_error_code(std::errc::io_error) : erroOuEio();
+        }
+        if (const std::error_code erro = escreverTudoNaSaida(bloco.data(), static_cast<std::size_t>(lidos))) {
+            naLeitura = false;
+            return erro;
+        }
+        posicao += lidos;
+    }
+    return {};
 }
 
 bool protegerSaidaPadrao() {

@@ -974,6 +974,23 @@ std::filesystem::path pastaTemporariaDoUsuario() {
     return n > 0 ? std::filesystem::path(std::wstring(pasta, n)) : std::filesystem::path(L".");
 }
 
+std::error_code copiarTemporarioParaSaidaPadrao(std::FILE* temporario, std::uint64_t inicio, bool& naLeitura) {
+    naLeitura = true;
+    const auto erroDoC = [] { return std::error_code(errno ? errno : EIO, std::generic_category()); };
+    if (std::fflush(temporario) != 0 || ::_fseeki64(temporario, static_cast<long long>(inicio), SEEK_SET) != 0)
+        return erroDoC();
+    // Pela stdout do C, como o resto do documento: o mesmo modo (texto ou binário) da saída.
+    std::vector<char> bloco(1 << 20);
+    while (const std::size_t lidos = std::fread(bloco.data(), 1, bloco.size(), temporario)) {
+        if (std::fwrite(bloco.data(), 1, lidos, stdout) != lidos || std::fflush(stdout) != 0) {
+            naLeitura = false;
+            return erroDoC();
+        }
+    }
+    if (std::ferror(temporario)) return erroDoC();
+    return {};
+}
+
 ArquivoC criarTemporarioAnonimo(std::error_code& erro) {
     erro.clear();
     const std::wstring pasta = pastaTemporariaDoUsuario().native();

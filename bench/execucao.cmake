@@ -17,6 +17,7 @@ add_dependencies(bench_execucao orbe-validar orbe-piso-leitura orbe-gerar-pesqui
 add_executable(orbe-gerar-pesquisa ${CMAKE_CURRENT_LIST_DIR}/execucao_gerador.cpp)
 target_link_libraries(orbe-gerar-pesquisa PRIVATE orbe_bench_gerador orbe_rules orbe_avisos PkgConfig::LIBZIP)
 
-# Os processos de referência: o piso (inflate + expat vazio) e a camada de planilhas sozinha.
+# Os processos de referência: o piso (inflate + expat vazio), os dois inflates sozinhos (zlib
+# e ISA-L) e a camada de planilhas sozinha.
 add_executable(orbe-piso-leitura ${CMAKE_CURRENT_LIST_DIR}/execucao_piso.cpp)
-target_link_libraries(orbe-piso-leitura PRIVATE orbe_sheet orbe_avisos PkgConfig::LIBZIP EXPAT::EXPAT)
+target_link_libraries(orbe-piso-leitura PRIVATE orbe_sheet orbe_avisos PkgConfig::LIBZIP PkgConfig::ISAL EXPAT::EXPAT)

@@ -6,6 +6,9 @@
 // das células recusáveis com falha (100%: 47 críticas por linha, 4,7 milhões em 100 000 linhas).
 // Cada figura sai como razão sobre o piso (tempo de CPU do processo filho, usuário + sistema),
 // com o pico de memória de cada processo (ru_maxrss do wait4).
+// E a execução com 1, 2, 4, … núcleos (--nucleos) em tempo de relógio, ao lado dos inflates
+// sozinhos (zlib e ISA-L) e do piso; e presa a dois núcleos (taskset), contra um núcleo e contra
+// o orbe-validar de antes (ORBE_VALIDAR_ANTES=caminho, quando dado).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,10 +18,14 @@
 #include <time.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -129,6 +136,15 @@ double tamanhoMiB(const fs::path& arquivo) {
     return ec ? 0 : static_cast<double>(n) / (1024.0 * 1024.0);
 }
 
+// As críticas gravadas (a quinta linha do arquivo de críticas); -1 sem ela.
+double criticasGravadas(const fs::path& pasta) {
+    std::ifstream arquivoCriticas(pasta / "SBGR202003.vrt");
+    std::string linha;
+    for (int i = 0; i < 5 && std::getline(arquivoCriticas, linha); ++i) {
+    }
+    return linha.empty() ? -1 : std::stod(linha);
+}
+
 // range(0): linhas; range(1): células com falha por mil (0, 10, ou 1000: toda célula que uma
 // regra pode recusar, 47 críticas por linha).
 void BM_Execucao(benchmark::State& estado) {
@@ -174,11 +190,7 @@ void BM_Execucao(benchmark::State& estado) {
     // disco à medida que saem e não contam.
     c["meta_pico_MiB"] = 32 + 2 * tamanhoParteMiB(p.arquivo, "xl/sharedStrings.xml");
     c["criticas_MiB"] = tamanhoMiB(pasta / "SBGR202003.vrt");
-    std::ifstream arquivoCriticas(pasta / "SBGR202003.vrt");
-    std::string linha;
-    for (int i = 0; i < 5 && std::getline(arquivoCriticas, linha); ++i) {
-    }
-    c["criticas"] = linha.empty() ? -1 : std::stod(linha);
+    c["criticas"] = criticasGravadas(pasta);
     c["criticas_esperadas"] = p.falhas;
     if (c["criticas"] != p.falhas) estado.SkipWithError("as críticas não batem com as falhas geradas");
 }
@@ -263,8 +275,149 @@ void marcadas(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 }
 
+// Os pisos de uma pasta, em relógio (os inflates) e em CPU (o piso com o expat).
+struct Pisos {
+    double zlib = 0, isal = 0, expatReal = 0, expatCpu = 0;
+    int medidas = 0;
+};
+
+// Medidos nas iterações de um núcleo e usados pelas de mais núcleos da mesma pasta.
+std::map<int, Pisos>& pisosPorLinhas() {
+    static std::map<int, Pisos> pisos;
+    return pisos;
+}
+
+bool medirPisos(const fs::path& arquivo, Pisos& soma) {
+    const Processo zlib = rodar({ORBE_PISO, "zlib", arquivo.string()});
+    const Processo isal = rodar({ORBE_PISO, "isal", arquivo.string()});
+    const Processo expat = rodar({ORBE_PISO, "piso", arquivo.string()});
+    if (zlib.saida != 0 || isal.saida != 0 || expat.saida != 0) return false;
+    soma.zlib += zlib.real;
+    soma.isal += isal.real;
+    soma.expatReal += expat.real;
+    soma.expatCpu += expat.cpu;
+    ++soma.medidas;
+    return true;
+}
+
+// range(0): linhas (1% das células recusadas); range(1): núcleos. Tempo de relógio da execução
+// inteira; os pisos vêm das iterações de um núcleo da mesma pasta.
+void BM_Nucleos(benchmark::State& estado) {
+    const int linhas = static_cast<int>(estado.range(0));
+    const int nucleos = static_cast<int>(estado.range(1));
+    const Pesquisa p = pesquisa(linhas, 10);
+    if (p.falhas < 0) {
+        estado.SkipWithError("o gerador da pesquisa falhou");
+        return;
+    }
+    const fs::path pasta = pastaPrograma(p.arquivo);
+    Pisos& pisos = pisosPorLinhas()[linhas];
+    const bool medirAqui = nucleos == 1 || pisos.medidas == 0;
+    if (medirAqui) pisos = {};
+    double somaReal = 0, somaCpu = 0, pico = 0;
+    for (auto _ : estado) {
+        if (medirAqui && !medirPisos(p.arquivo, pisos)) {
+            estado.SkipWithError("um dos pisos falhou");
+            return;
+        }
+        const Processo execucao = rodar({ORBE_VALIDAR, "--pasta", pasta.string(), "--mes", "03/2020", "--sobrescrever",
+                                         "--nucleos", std::to_string(nucleos), p.arquivo.string()});
+        if (execucao.saida != 1) {
+            estado.SkipWithError(("orbe-validar saiu com " + std::to_string(execucao.saida)).c_str());
+            return;
+        }
+        somaReal += execucao.real;
+        somaCpu += execucao.cpu;
+        pico = std::max(pico, execucao.picoMiB);
+        estado.SetIterationTime(execucao.real);
+    }
+    const auto n = static_cast<double>(estado.iterations());
+    const auto m = static_cast<double>(pisos.medidas);
+    auto& c = estado.counters;
+    c["real_s"] = somaReal / n;
+    c["cpu_s"] = somaCpu / n;
+    c["zlib_s"] = pisos.zlib / m;
+    c["isal_s"] = pisos.isal / m;
+    c["piso_s"] = pisos.expatReal / m;
+    c["real_sobre_zlib"] = (somaReal / n) / (pisos.zlib / m);
+    c["cpu_sobre_piso"] = (somaCpu / n) / (pisos.expatCpu / m);
+    c["pico_MiB"] = pico;
+    if (criticasGravadas(pasta) != p.falhas) estado.SkipWithError("as críticas não batem com as falhas geradas");
+}
+
+// 1, 2, 4, 8, … e os núcleos da máquina.
+void nucleos(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"linhas", "nucleos"});
+    const int maquina = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    std::vector<int> contagens;
+    for (int n = 1; n < maquina; n *= 2) contagens.push_back(n);
+    contagens.push_back(maquina);
+    for (int linhas : {100000, 1000000})
+        for (int n : contagens) b->Args({linhas, n});
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+}
+
+// Presa a dois núcleos (taskset -c 0,1): os núcleos de sempre (sem --nucleos), um núcleo e, com
+// ORBE_VALIDAR_ANTES, o orbe-validar de antes, alternados na mesma iteração. range(0): linhas
+// (1% das células recusadas).
+void BM_DoisNucleos(benchmark::State& estado) {
+    const Pesquisa p = pesquisa(static_cast<int>(estado.range(0)), 10);
+    if (p.falhas < 0) {
+        estado.SkipWithError("o gerador da pesquisa falhou");
+        return;
+    }
+    const fs::path pasta = pastaPrograma(p.arquivo);
+    const char* antes = std::getenv("ORBE_VALIDAR_ANTES");
+    const auto presa = [&](const char* programa, std::vector<std::string> extras) {
+        std::vector<std::string> a = {"/usr/bin/taskset", "-c", "0,1", programa, "--pasta", pasta.string(), "--mes",
+                                      "03/2020", "--sobrescrever"};
+        a.insert(a.end(), extras.begin(), extras.end());
+        a.push_back(p.arquivo.string());
+        return rodar(a);
+    };
+    double padraoReal = 0, padraoCpu = 0, umReal = 0, umCpu = 0, antesReal = 0, antesCpu = 0;
+    for (auto _ : estado) {
+        const Processo padrao = presa(ORBE_VALIDAR, {});
+        const Processo um = presa(ORBE_VALIDAR, {"--nucleos", "1"});
+        Processo anterior;
+        if (antes) anterior = presa(antes, {});
+        if (padrao.saida != 1 || um.saida != 1 || (antes && anterior.saida != 1)) {
+            estado.SkipWithError("um dos orbe-validar não saiu com críticas (1)");
+            return;
+        }
+        padraoReal += padrao.real;
+        padraoCpu += padrao.cpu;
+        umReal += um.real;
+        umCpu += um.cpu;
+        antesReal += anterior.real;
+        antesCpu += anterior.cpu;
+        estado.SetIterationTime(padrao.real);
+    }
+    const auto n = static_cast<double>(estado.iterations());
+    auto& c = estado.counters;
+    c["padrao_real_s"] = padraoReal / n;
+    c["padrao_cpu_s"] = padraoCpu / n;
+    c["um_real_s"] = umReal / n;
+    c["um_cpu_s"] = umCpu / n;
+    c["padrao_sobre_um"] = padraoReal / umReal;
+    if (antes) {
+        c["antes_real_s"] = antesReal / n;
+        c["antes_cpu_s"] = antesCpu / n;
+        c["padrao_sobre_antes"] = padraoReal / antesReal;
+        c["um_sobre_antes"] = umReal / antesReal;
+    }
+}
+
+void doisNucleos(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"linhas"});
+    for (int linhas : {100000, 1000000}) b->Args({linhas});
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+}
+
 BENCHMARK(BM_Execucao)->Apply(repeticoes);
 BENCHMARK(BM_Execucao)->Apply(grandes);
 BENCHMARK(BM_PlanilhaMarcadaEJson)->Apply(marcadas);
+BENCHMARK(BM_Nucleos)->Apply(nucleos);
+BENCHMARK(BM_DoisNucleos)->Apply(doisNucleos);
 
 }  // namespace

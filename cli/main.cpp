@@ -108,17 +108,20 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     }
     orbe::JanelaTerminal janela(std::move(daJanela), std::cerr);
 
-    // Cada crítica só é guardada quando alguém vai percorrê-las (o JSON); a contagem por campo,
-    // sempre. A planilha marcada as recebe durante a execução e guarda o que precisa.
-    orbe::CriticasDaExecucao criticas(opcoes.json);
+    // Só a contagem por campo: a planilha marcada guarda as críticas que precisa enquanto a
+    // execução anda, e o JSON monta a sua lista.
+    orbe::CriticasDaExecucao criticas(false);
     // A planilha marcada é da execução: destino conferido antes do primeiro arquivo, cópia
     // gravada sob a trava do mês.
     std::optional<orbe::PlanilhaMarcadaNaExecucao> marcada;
     if (opcoes.marcar) marcada.emplace(criticas, orbe::sistema::caminhoAbsoluto(*opcoes.marcar));
+    orbe::ObservadorExecucao& contagem = marcada ? static_cast<orbe::ObservadorExecucao&>(*marcada) : criticas;
+    std::optional<orbe::CriticasEmJson> listaJson;
+    if (opcoes.json) listaJson.emplace(contagem);
     orbe::RelogioDoSistema relogio;
     orbe::ExecucaoValidacao execucao(janela, pasta, relogio);
     if (opcoes.nucleos) execucao.usarNucleos(*opcoes.nucleos);
-    execucao.observar(marcada ? static_cast<orbe::ObservadorExecucao*>(&*marcada) : &criticas);
+    execucao.observar(listaJson ? static_cast<orbe::ObservadorExecucao*>(&*listaJson) : &contagem);
     orbe::ResultadoExecucao resultado = execucao.executar();
 
     const bool concluida = resultado != orbe::ResultadoExecucao::Encerrada;
@@ -127,7 +130,7 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
         if (resultado != orbe::ResultadoExecucao::Encerrada) {
             try {
                 orbe::escreverJsonConcluida(std::cout, {*codigo, janela.entradas().mes.texto(), janela.relatorio()},
-                                            criticas);
+                                            criticas, *listaJson);
             } catch (const orbe::JsonIncompleto& e) {
                 // O documento já começou: só a saída de erro e o código dizem que ficou pela metade.
                 std::cerr << "erro: o documento JSON ficou incompleto: " << e.what() << '\n';

@@ -6,7 +6,6 @@
 
 #include "base/codigo_pagina.h"
 #include "base/sistema.h"
-#include "sheet/pasta_trabalho.h"
 
 namespace orbe {
 
@@ -45,39 +44,6 @@ private:
     bool primeiro_ = true;
 };
 
-// Um texto windows-1252 como cadeia JSON. O que só tem ASCII sem aspas, barra invertida nem
-// controle sai como está (é o que a biblioteca faria); o resto passa pelo escape da biblioteca.
-void acrescentarCadeia(std::string& saida, std::string_view win1252) {
-    const bool simples = std::all_of(win1252.begin(), win1252.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
-    });
-    if (simples) {
-        saida += '"';
-        saida += win1252;
-        saida += '"';
-        return;
-    }
-    saida += emJson(Json(utf8DeWin1252(win1252)));
-}
-
-// Uma crítica como objeto JSON, montada direto no texto da saída (sem um objeto da biblioteca
-// por crítica: com milhões delas, montar e desmontar cada uma custava mais que a validação).
-void acrescentarCritica(std::string& saida, const CriticaGuardada& c) {
-    saida += "{\"linha\":";
-    saida += std::to_string(c.linha);
-    saida += ",\"celula\":";
-    acrescentarCadeia(saida, planilha::referenciaCelula(c.linha, c.coluna));
-    const std::pair<const char*, const std::string*> textos[] = {
-        {",\"campo\":", &c.campo}, {",\"valor\":", &c.valor}, {",\"critica\":", &c.analise},
-        {",\"data\":", &c.data},   {",\"hora\":", &c.hora},   {",\"pesquisador\":", &c.pesquisador}};
-    for (const auto& [chave, texto] : textos) {
-        saida += chave;
-        acrescentarCadeia(saida, *texto);
-    }
-    saida += '}';
-}
-
 }  // namespace
 
 std::string linhaCodigoValidacao(std::string_view codigoWin1252) {
@@ -102,11 +68,12 @@ std::string tabelaCriticasPorCampo(const std::vector<Contagem>& porCampo) {
     return tabela;
 }
 
-void escreverJsonConcluida(std::ostream& saida, const DadosJson& dados, CriticasDaExecucao& criticas) {
+void escreverJsonConcluida(std::ostream& saida, const DadosJson& dados, const CriticasDaExecucao& criticas,
+                           CriticasEmJson& lista) {
     const ConclusaoExecucao& c = *criticas.conclusao();
     // Antes do primeiro byte: um temporário das críticas que falhou na execução dá um documento
     // de erro, não um documento começado e largado.
-    CriticasDaExecucao::Leitor leitor = criticas.percorrer();
+    lista.terminar();
     Objeto documento(saida);
     documento.membro("aeroporto", texto(dados.codigoAeroporto));
     documento.membro("mes", texto(dados.textoMes));
@@ -116,23 +83,7 @@ void escreverJsonConcluida(std::ostream& saida, const DadosJson& dados, Criticas
     documento.membro("codigoValidacao", c.codigoValidacao.empty() ? Json(nullptr) : Json(texto(c.codigoValidacao)));
     documento.membro("relatorio", sistema::utf8DoCaminho(dados.relatorio));
     documento.chave("criticas");
-    std::string bloco = "[";
-    const char* separador = "\n";
-    try {
-        while (const CriticaGuardada* k = leitor.proxima()) {
-            bloco += separador;
-            acrescentarCritica(bloco, *k);
-            separador = ",\n";
-            if (bloco.size() >= 64 * 1024) {
-                saida << bloco;
-                bloco.clear();
-            }
-        }
-    } catch (const Erro& e) {
-        throw JsonIncompleto(e.what());
-    }
-    bloco += "\n]";
-    saida << bloco;
+    lista.escrever(saida);
     Json porCampo = Json::array();
     for (const Contagem& contagem : criticas.porCampo())
         porCampo.push_back(Json{{"campo", texto(contagem.nome)}, {"criticas", contagem.quantidade}});

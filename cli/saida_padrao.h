@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/erro.h"
+#include "cli/criticas_json.h"
 #include "run/criticas_execucao.h"
 
 namespace orbe {
@@ -28,15 +29,12 @@ struct DadosJson {
     std::filesystem::path relatorio;
 };
 
-// Uma falha depois que o documento começou a sair: ele ficou incompleto na saída.
-struct JsonIncompleto : Erro {
-    using Erro::Erro;
-};
-
-// O documento de uma execução concluída; as críticas vêm do temporário, uma por linha do
-// documento, sem montá-lo inteiro na memória. Lança orbe::Erro antes do primeiro byte quando
-// as críticas não puderam ser guardadas, e JsonIncompleto quando a leitura delas falha depois.
-void escreverJsonConcluida(std::ostream& saida, const DadosJson& dados, CriticasDaExecucao& criticas);
+// O documento de uma execução concluída; a lista das críticas vem de `lista`, que as acompanhou
+// na execução, uma por linha do documento, sem montá-lo inteiro na memória. Lança orbe::Erro
+// antes do primeiro byte quando as críticas não puderam ser guardadas, e JsonIncompleto quando
+// a leitura delas falha depois.
+void escreverJsonConcluida(std::ostream& saida, const DadosJson& dados, const CriticasDaExecucao& criticas,
+                           CriticasEmJson& lista);
 
 // {"erro": {"tipo": ..., "mensagem": ...}} para uma execução que parou antes do fim.
 void escreverJsonErro(std::ostream& saida, std::string_view tipo, std::string_view mensagemUtf8);

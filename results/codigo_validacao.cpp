@@ -1,5 +1,7 @@
 #include "results/codigo_validacao.h"
 
+#include <utility>
+
 #include "rules/resumo_md5.h"
 
 namespace orbe {
@@ -32,8 +34,10 @@ ShortString chaveRecibo(const TboHVLConcessionaria& regras, int /*i*/,
     return ShortString(std::string_view(regras.MD5(fileName)).substr(0, kTamanhoCodigoValidacao));
 }
 
-ShortString chaveRecibo(const sistema::ArquivoLeitura& planilha, const std::filesystem::path& nome) {
-    return ShortString(std::string_view(resumoMd5DoArquivo(planilha, nome)).substr(0, kTamanhoCodigoValidacao));
+ShortString chaveRecibo(const sistema::ArquivoLeitura& planilha, const std::filesystem::path& nome,
+                        std::stop_token parar) {
+    return ShortString(
+        std::string_view(resumoMd5DoArquivo(planilha, nome, std::move(parar))).substr(0, kTamanhoCodigoValidacao));
 }
 
 std::optional<std::string> codigoNoNome(std::string_view nome) {

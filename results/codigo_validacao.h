@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,9 @@ ShortString chaveRecibo(const TboHVLConcessionaria& regras, int i,
                         const std::filesystem::path& fileName);
 
 // O mesmo pelo arquivo já aberto, lido do primeiro ao último byte; `nome` só entra na
-// mensagem de erro.
-ShortString chaveRecibo(const sistema::ArquivoLeitura& planilha, const std::filesystem::path& nome);
+// mensagem de erro. Com a parada pedida em `parar`, lança ResumoInterrompido (rules/resumo_md5.h).
+ShortString chaveRecibo(const sistema::ArquivoLeitura& planilha, const std::filesystem::path& nome,
+                        std::stop_token parar = {});
 
 // O código que o usuário pôs no nome da planilha ao renomeá-la: "ORBE-" (ou "ORBE") e 20
 // algarismos hexadecimais, ou 20 algarismos hexadecimais soltos (sem outro algarismo

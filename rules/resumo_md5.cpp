@@ -32,11 +32,15 @@ std::string resumoMd5DoArquivo(const std::filesystem::path& arquivo) {
     return resumoMd5DoArquivo(aberto, arquivo);
 }
 
-std::string resumoMd5DoArquivo(const sistema::ArquivoLeitura& aberto, const std::filesystem::path& nome) {
+std::string resumoMd5DoArquivo(const sistema::ArquivoLeitura& aberto, const std::filesystem::path& nome,
+                               std::stop_token parar) {
     // O MD5 vem de base/ (libcrypto no Linux, CNG no Windows); a falha dele nomeia o arquivo.
     try {
         Md5 resumo;
-        const auto erro = aberto.lerDoInicio([&](std::string_view pedaco) { resumo.acrescentar(pedaco); });
+        const auto erro = aberto.lerDoInicio([&](std::string_view pedaco) {
+            if (parar.stop_requested()) throw ResumoInterrompido{};
+            resumo.acrescentar(pedaco);
+        });
         if (erro) throw Erro(sistema::mensagemFalhaLeitura(nome, erro));
         return hexadecimalMaiusculo(resumo.concluir());
     } catch (const ErroMd5&) {

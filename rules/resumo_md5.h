@@ -2,6 +2,7 @@
 // Resumo MD5 do conteúdo inteiro de um arquivo, base do código de validação.
 
 #include <filesystem>
+#include <stop_token>
 #include <string>
 
 #include "base/sistema.h"
@@ -12,7 +13,12 @@ namespace orbe {
 // Abre só para leitura e lê em blocos; lança orbe::Erro nomeando o arquivo e o motivo.
 std::string resumoMd5DoArquivo(const std::filesystem::path& arquivo);
 
+// O cálculo parou a pedido: o resumo não vale.
+struct ResumoInterrompido {};
+
 // O mesmo, pelo arquivo já aberto (do primeiro ao último byte); `nome` só entra na mensagem.
-std::string resumoMd5DoArquivo(const sistema::ArquivoLeitura& aberto, const std::filesystem::path& nome);
+// `parar` é conferido a cada pedaço lido: com a parada pedida, lança ResumoInterrompido.
+std::string resumoMd5DoArquivo(const sistema::ArquivoLeitura& aberto, const std::filesystem::path& nome,
+                               std::stop_token parar = {});
 
 }  // namespace orbe

@@ -15,12 +15,12 @@
 #include "base/sistema.h"
 #include "base/texto_util.h"
 #include "results/arquivo_criticas.h"
-#include "results/codigo_validacao.h"
 #include "results/gravacao_criticas.h"
 #include "results/relatorio.h"
 #include "rules/boHVL_C.h"
 #include "rules/layout_classes.h"
 #include "run/classificacao_aeroporto.h"
+#include "run/codigo_paralelo.h"
 #include "run/passada_planilha.h"
 #include "run/copias_csv.h"
 #include "run/trava_execucao.h"
@@ -102,7 +102,7 @@ private:
     void conferirDestinos(const std::vector<std::filesystem::path>& copias,
                           const std::filesystem::path& relatorio) const;
     ResultadoExecucao concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta, VerificacaoPlanilha& verificacao,
-                               EstadoOcupado& ocupado);
+                               CodigoEmParalelo& codigoEmParalelo, EstadoOcupado& ocupado);
 
     JanelaValidacao& janela_;
     const std::filesystem::path& pasta_;
@@ -234,6 +234,8 @@ ResultadoExecucao Execucao::executar() {
     if (!preparar()) return ResultadoExecucao::Encerrada;
     // Com a trava do mês tomada e antes de gravar: o que execuções mortas deixaram sai.
     removerSobrasDeExecucoes(pasta_);
+    // O MD5 da planilha aberta corre ao lado das linhas desde já; num núcleo, na vez dele.
+    CodigoEmParalelo codigoEmParalelo(*planilhaAberta_, caminhoPlanilha_, nucleos_ > 1);
 
     EstadoOcupado ocupado(janela_);
     std::unique_ptr<planilha::PastaTrabalho> pasta =
@@ -262,7 +264,7 @@ ResultadoExecucao Execucao::executar() {
     conferirCancelamento(janela_);
     verificacao.verificarCabecalho();
     if (!verificacao.verificarLinhas(quantidadeLinhas_)) return ResultadoExecucao::Encerrada;
-    return concluir(pasta, verificacao, ocupado);
+    return concluir(pasta, verificacao, codigoEmParalelo, ocupado);
 }
 
 // A cópia da primeira planilha é gravada enquanto as linhas são validadas; só vale se a
@@ -297,8 +299,10 @@ void Execucao::conferirDestinos(const std::vector<std::filesystem::path>& copias
 }
 
 ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta,
-                                     VerificacaoPlanilha& verificacao, EstadoOcupado& ocupado) {
+                                     VerificacaoPlanilha& verificacao, CodigoEmParalelo& codigoEmParalelo,
+                                     EstadoOcupado& ocupado) {
     const int ierros = verificacao.erros();
+    if (ierros > 0) codigoEmParalelo.desistir();  // ninguém vai pedir o código
     std::vector<std::filesystem::path> copias;
     if (ierros == 0) copias = destinosCopiasCsv(*pasta, pasta_, codigo_, mes_);
     conferirPlanilhaInalterada(true);
@@ -307,7 +311,7 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     if (ierros == 0) {
         // Pelo arquivo aberto no começo, o mesmo que os leitores leram; conferido depois,
         // para uma regravação durante o cálculo não passar.
-        codigoValidacao = chaveRecibo(*planilhaAberta_, caminhoPlanilha_).str();
+        codigoValidacao = codigoEmParalelo.codigo();
         conferirPlanilhaInalterada(true);
         cabecalho_[0] = codigoValidacao;
     }

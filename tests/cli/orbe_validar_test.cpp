@@ -594,6 +594,52 @@ TEST_F(OrbeValidarTeste, JsonInteiroOuSaidaQueDizQueNaoEscreveu) {
     EXPECT_EQ(humana.codigo, 2);
 }
 
+// O documento é o que a biblioteca escreveria (sem as quebras entre as críticas), byte a byte,
+// e o mesmo em qualquer saída: arquivo novo, arquivo aberto para acrescentar, cano.
+TEST_F(OrbeValidarTeste, JsonDaBibliotecaEmQualquerSaida) {
+    comCodigo("SBGR\r\n");
+    std::vector<std::string> cab = cabecalhoClasse(5);
+    cab[1] = "Itém \"9\"\\";
+    std::vector<std::vector<std::string>> linhas = {cab};
+    for (int i = 0; i < 30; ++i) {
+        std::vector<std::string> e = linhaValida(5);
+        em(e, "nome_pesq") = "José \"Zé\"\r\nD'Ávila\t" + std::to_string(i);
+        em(e, "genero") = i % 2 ? "Z\"ã\\" : "東京";
+        linhas.push_back(std::move(e));
+    }
+    gravarXlsx(planilha, {{"Pesquisa", linhas}});
+
+    const Saida arquivo = validar({"--json", "--sobrescrever"});
+    ASSERT_EQ(arquivo.codigo, 1) << arquivo.erros;
+    const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(arquivo.padrao);
+    ASSERT_EQ(doc.at("criticas").size(), 31u);
+    std::string semQuebras = arquivo.padrao;
+    std::erase(semQuebras, '\n');
+    EXPECT_EQ(semQuebras, doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    // Uma crítica por linha, entre "[" e "]".
+    EXPECT_EQ(std::count(arquivo.padrao.begin(), arquivo.padrao.end(), '\n'), 31 + 2);
+    EXPECT_NE(arquivo.padrao.find("\"criticas\":[\n{\"linha\":1,"), std::string::npos);
+    EXPECT_NE(arquivo.padrao.find("}\n],\"criticasPorCampo\""), std::string::npos);
+
+    const Saida acrescentada = validar({"--json", "--sobrescrever"}, {}, ">>" + entreAspas((saidas / "out").string()));
+    EXPECT_EQ(acrescentada.codigo, 1);
+    EXPECT_TRUE(acrescentada.padrao == arquivo.padrao) << acrescentada.padrao.substr(0, 300);
+
+    std::string comando = entreAspas(ORBE_VALIDAR);
+    for (const std::string& a : {std::string("--pasta"), pasta.caminho().string(), std::string("--mes"),
+                                 std::string("03/2020"), std::string("--json"), std::string("--sobrescrever"),
+                                 planilha.string()})
+        comando += " " + entreAspas(a);
+    std::FILE* cano = ::popen((comando + " 2>/dev/null </dev/null").c_str(), "r");
+    ASSERT_NE(cano, nullptr);
+    std::string peloCano;
+    char bloco[4096];
+    while (const std::size_t n = std::fread(bloco, 1, sizeof bloco, cano)) peloCano.append(bloco, n);
+    const int estado = ::pclose(cano);
+    EXPECT_EQ(WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, 1);
+    EXPECT_TRUE(peloCano == arquivo.padrao) << peloCano.substr(0, 300);
+}
+
 // ---- --conferir ----
 
 // Os nomes e as horas de tudo o que está sob `raiz`: o que --conferir não pode mudar.

@@ -1,9 +1,10 @@
 // O Cancelar durante a execução: em cada ponto em que a execução consulta o pedido (a leitura,
 // antes do cabeçalho, o laço das críticas, antes de gravar), ela para sem mensagem e a pasta do
 // programa fica byte a byte como estava: arquivo de críticas, relatório, cópias CSV, nenhum
-// temporário esquecido.
+// temporário esquecido, e nenhuma thread da execução (núcleos, código de validação) rodando.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -29,6 +30,17 @@ public:
     }
 };
 
+// As threads do processo agora; -1 fora do Linux, onde não se contam.
+int threadsDoProcesso() {
+#ifdef __linux__
+    int n = 0;
+    for ([[maybe_unused]] const auto& thread : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+#else
+    return -1;
+#endif
+}
+
 class CancelamentoExecucao : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,7 +52,12 @@ protected:
         for (int i = 0; i < 2 * JanelaValidacao::kLinhasPorAndamento + 10; ++i) linhas.push_back(linhaValida(5));
         gravarXlsx(janela.planilha, {{"Pesquisa", linhas}, {"Notas", {{"a", "b"}}}});
     }
-    ResultadoExecucao executar() { return ExecucaoValidacao(janela, pasta.caminho(), relogio).executar(); }
+    // Com vários núcleos: as linhas e o código de validação em threads próprias.
+    ResultadoExecucao executar() {
+        ExecucaoValidacao execucao(janela, pasta.caminho(), relogio);
+        execucao.usarNucleos(4);
+        return execucao.executar();
+    }
 
     PastaTemporaria pasta;
     JanelaQueCancela janela;
@@ -69,7 +86,9 @@ TEST_F(CancelamentoExecucao, EmCadaPontoAPastaDoProgramaFicaComoEstava) {
         janela.abertos.clear();
         janela.consultas = 0;
         janela.cancelarNa = ponto;
+        const int threads = threadsDoProcesso();
         EXPECT_EQ(executar(), ResultadoExecucao::Encerrada);
+        EXPECT_EQ(threadsDoProcesso(), threads) << "uma thread da execução ficou rodando";
         EXPECT_EQ(conteudoDaPasta(pasta.caminho()), antes);
         // Só a pergunta do arquivo existente: cancelar não é um erro.
         ASSERT_EQ(janela.mensagens().size(), 1u);

@@ -81,11 +81,18 @@ const CasoFalha kCasos[] = {
                     [](const fs::path& c) { return sistema::utf8DoCaminho(c.filename()).find(".vrt.") != std::string::npos; });
      },
      "SBGR202003.vrt", std::errc::io_error},
+    // O código é lido pelo arquivo aberto; com vários núcleos, numa thread ao lado das linhas.
+    {"erro de E/S ao ler a planilha para o código", 0,
+     [](SondaTeste& s, const fs::path&) {
+         s.falharNa(Operacao::ler, 1, make_error_code(std::errc::io_error), comNome("pesquisa.xlsx"));
+     },
+     "pesquisa.xlsx", std::errc::io_error},
 };
 
 TEST(FalhasDoSistemaNaExecucao, ErroNomeiaOArquivoENadaFicaPelaMetade) {
-    for (const CasoFalha& caso : kCasos) {
-        SCOPED_TRACE(caso.nome);
+    // Cada caso num núcleo e em vários (as linhas e o código em threads próprias).
+    for (const CasoFalha& caso : kCasos) for (const int nucleos : {1, 4}) {
+        SCOPED_TRACE(std::string(caso.nome) + ", núcleos: " + std::to_string(nucleos));
         PastaTemporaria programa, planilhas;
         escreverListas(programa.caminho());
         escreverBytes(programa / kCriticas, kCriticasAntigo);
@@ -99,6 +106,7 @@ TEST(FalhasDoSistemaNaExecucao, ErroNomeiaOArquivoENadaFicaPelaMetade) {
         RelogioParado relogio{momentoDosTestes()};
         ExecucaoValidacao execucao(janela, programa.caminho(), relogio);
         execucao.usarSonda(&sonda);
+        execucao.usarNucleos(nucleos);
         EXPECT_EQ(execucao.executar(), ResultadoExecucao::Encerrada);
 
         std::string erros;

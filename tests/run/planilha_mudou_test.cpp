@@ -228,6 +228,9 @@ TEST_F(PlanilhaMudou, CadaConferenciaPegaAPastaSalvaNoSeuInstante) {
 
         ExecucaoValidacao execucao(janela, programa.caminho(), relogio);
         execucao.usarSonda(&sonda);
+        // Num núcleo o código é lido na vez dele, entre as conferências 2 e 3 (com mais, ao lado
+        // das linhas).
+        execucao.usarNucleos(1);
         const auto resultado = execucao.executar();
         ASSERT_TRUE(chegou) << "a execução não chegou a essa conferência";
         if (!salva) {
