@@ -176,16 +176,19 @@ struct LimitesPesquisa {
     int colunaEmFoco = 0;
 };
 
-// As folhas "Críticas" e as notas da "Pesquisa" saem só das críticas: montadas por um
-// trabalhador enquanto a "Pesquisa" é montada. As críticas chegam em lotes, por uma fila curta
-// (a memória não cresce com elas). O começo de cada parte (a dimensão, o mapa das caixas)
-// só se sabe no fim: vai num trecho à parte, emendado ao corpo na cópia para o pacote.
-class CriticasENotas {
+// As folhas "Críticas", as notas da "Pesquisa" e o desenho das notas saem só das críticas:
+// cada um montado por um trabalhador seu enquanto a "Pesquisa" é montada, dos mesmos lotes de
+// críticas, que chegam por filas curtas (a memória não cresce com elas). O começo de cada
+// parte (a dimensão, o mapa das caixas) só se sabe no fim: vai num trecho à parte, emendado ao
+// corpo na cópia para o pacote.
+class PartesDasCriticas {
 public:
+    enum class Papel { Criticas, Notas, Desenho };
+
     // `registro`, se dado, recebe cada lote depois de montado (no trabalhador).
-    explicit CriticasENotas(const LimitesPesquisa& limites, RegistroCriticas* registro = nullptr)
-        : c_(limites), registro_(registro), letras_(limites.colunas), trabalhador_([this] { trabalhar(); }) {}
-    ~CriticasENotas() {
+    PartesDasCriticas(const LimitesPesquisa& limites, Papel papel, RegistroCriticas* registro)
+        : c_(limites), papel_(papel), registro_(registro), letras_(limites.colunas), trabalhador_([this] { trabalhar(); }) {}
+    ~PartesDasCriticas() {
         {
             std::lock_guard trava(mutex_);
             fim_ = true;
@@ -194,17 +197,20 @@ public:
         mudou_.notify_all();
         if (trabalhador_.joinable()) trabalhador_.join();
     }
-    CriticasENotas(const CriticasENotas&) = delete;
-    CriticasENotas& operator=(const CriticasENotas&) = delete;
+    PartesDasCriticas(const PartesDasCriticas&) = delete;
+    PartesDasCriticas& operator=(const PartesDasCriticas&) = delete;
 
-    void acrescentar(const MarcaCritica& m) {
-        lote_.acrescentar(m);
-        if (lote_.size() >= kLote) entregar();
+    // Espera a vez se a fila está cheia; relança a falha do trabalhador.
+    void entregar(std::shared_ptr<const LoteCriticas> lote) {
+        std::unique_lock trava(mutex_);
+        mudou_.wait(trava, [&] { return fila_.size() < kLotesNaFila || falha_; });
+        if (falha_) std::rethrow_exception(falha_);
+        fila_.push_back(std::move(lote));
+        mudou_.notify_all();
     }
 
     // Espera o trabalhador terminar; relança a falha dele.
     void concluir() {
-        entregar();
         {
             std::unique_lock trava(mutex_);
             fim_ = true;
@@ -217,10 +223,8 @@ public:
 
     // Depois de concluir(): as partes comprimidas, para o pacote.
     void acrescentarPartesA(EscritaZip& zip) {
-        if (notas_) {
-            notas_->acrescentarA(zip, inicioNotas(), fimNotas());
-            desenho_->acrescentarA(zip, inicioDesenhoNotas(quantidadeNotas_), fimDesenhoNotas());
-        }
+        if (notas_) notas_->acrescentarA(zip, inicioNotas(), fimNotas());
+        if (desenho_) desenho_->acrescentarA(zip, inicioDesenhoNotas(quantidadeNotas_), fimDesenhoNotas());
         for (FolhaFechada& folha : criticasFechadas_) folha.parte->acrescentarA(zip, folha.cabeca, folha.cauda);
         criticasFechadas_.clear();
     }
@@ -229,29 +233,13 @@ public:
     std::int64_t total() const { return totalCriticas_; }
 
 private:
-    static constexpr std::size_t kLote = 2048;
     static constexpr std::size_t kLotesNaFila = 4;
-
-    void entregar() {
-        if (lote_.empty()) return;
-        std::unique_lock trava(mutex_);
-        mudou_.wait(trava, [&] { return fila_.size() < kLotesNaFila || falha_; });
-        if (falha_) std::rethrow_exception(falha_);
-        fila_.push_back(std::move(lote_));
-        if (!livres_.empty()) {
-            lote_ = std::move(livres_.back());
-            livres_.pop_back();
-        } else {
-            lote_ = {};
-        }
-        mudou_.notify_all();
-    }
 
     void trabalhar() {
         try {
             bool parado = false;
             for (;;) {
-                LoteCriticas lote;
+                std::shared_ptr<const LoteCriticas> lote;
                 {
                     std::unique_lock trava(mutex_);
                     mudou_.wait(trava, [&] { return !fila_.empty() || fim_; });
@@ -261,11 +249,8 @@ private:
                     fila_.pop_front();
                     mudou_.notify_all();
                 }
-                for (std::size_t i = 0; i < lote.size(); ++i) processar(lote[i]);
-                if (registro_) registro_->gravar(lote);
-                lote.clear();
-                std::lock_guard trava(mutex_);
-                if (livres_.size() < kLotesNaFila) livres_.push_back(std::move(lote));
+                for (std::size_t i = 0; i < lote->size(); ++i) processar((*lote)[i]);
+                if (registro_) registro_->gravar(*lote);
             }
             if (!parado) terminar();
         } catch (...) {
@@ -278,22 +263,23 @@ private:
     }
 
     void processar(const MarcaCritica& c) {
+        if (papel_ == Papel::Criticas) return gravarCritica(c);
         if (c.linha != linhaNotas_) gravarNotasDaLinha();
         linhaNotas_ = c.linha;
         // Críticas fora das linhas e colunas copiadas ficam só na "Críticas".
         if (c.linha >= 1 && c.linha <= c_.linhas && c.coluna >= 1 && c.coluna <= c_.colunas)
             notasDaLinha_.push_back({c.coluna, std::string(c.critica)});
-        gravarCritica(c);
     }
 
     void terminar() {
-        gravarNotasDaLinha();
-        if (!criticas_) abrirFolhaCriticas();  // sem críticas, a "Críticas" só com o título
-        fecharFolhaCriticas();
-        if (notas_) {
-            notas_->concluir();
-            desenho_->concluir();
+        if (papel_ == Papel::Criticas) {
+            if (!criticas_) abrirFolhaCriticas();  // sem críticas, a "Críticas" só com o título
+            fecharFolhaCriticas();
+            return;
         }
+        gravarNotasDaLinha();
+        if (notas_) notas_->concluir();
+        if (desenho_) desenho_->concluir();
     }
 
     void gravarNotasDaLinha() {
@@ -313,17 +299,19 @@ private:
     }
 
     void gravarNota(int linha, int coluna, const std::string& texto) {
-        if (!notas_) {
-            notas_ = std::make_unique<ParteTemporaria>(kParteNotas, ParteTemporaria::Modo::Corpo);
-            desenho_ = std::make_unique<ParteTemporaria>(kParteDesenhoNotas, ParteTemporaria::Modo::Corpo);
+        if (papel_ == Papel::Notas) {
+            if (!notas_) notas_ = std::make_unique<ParteTemporaria>(kParteNotas, ParteTemporaria::Modo::Corpo);
+            CompressaoParte& n = notas_->compressao();
+            acrescentarNota(n.texto(), letras_.letras(coluna), linha, texto);
+            n.entregarSeCheio();
+        } else {
+            if (!desenho_)
+                desenho_ = std::make_unique<ParteTemporaria>(kParteDesenhoNotas, ParteTemporaria::Modo::Corpo);
+            CompressaoParte& d = desenho_->compressao();
+            acrescentarFormaNota(d.texto(), quantidadeNotas_, linha, coluna, texto,
+                                 linha == c_.linhaEmFoco && coluna == c_.colunaEmFoco);
+            d.entregarSeCheio();
         }
-        CompressaoParte& n = notas_->compressao();
-        acrescentarNota(n.texto(), letras_.letras(coluna), linha, texto);
-        n.entregarSeCheio();
-        CompressaoParte& d = desenho_->compressao();
-        acrescentarFormaNota(d.texto(), quantidadeNotas_, linha, coluna, texto,
-                             linha == c_.linhaEmFoco && coluna == c_.colunaEmFoco);
-        d.entregarSeCheio();
         ++quantidadeNotas_;
     }
 
@@ -392,9 +380,9 @@ private:
     };
 
     const LimitesPesquisa c_;
+    const Papel papel_;
     RegistroCriticas* registro_;
     LetrasColunas letras_;
-    LoteCriticas lote_;
 
     // Do trabalhador.
     int linhaNotas_ = 0;
@@ -411,13 +399,59 @@ private:
 
     std::mutex mutex_;
     std::condition_variable mudou_;
-    std::deque<LoteCriticas> fila_;
-    std::vector<LoteCriticas> livres_;  // lotes já processados, com a memória deles
+    std::deque<std::shared_ptr<const LoteCriticas>> fila_;
     bool fim_ = false;
     bool parar_ = false;  // destrutor sem concluir(): sai sem terminar as partes
     bool terminou_ = false;
     std::exception_ptr falha_;
     std::thread trabalhador_;  // por último: começa com o resto pronto
+};
+
+// As três partes das críticas, dos mesmos lotes.
+class CriticasENotas {
+public:
+    explicit CriticasENotas(const LimitesPesquisa& limites, RegistroCriticas* registro = nullptr)
+        : criticas_(limites, PartesDasCriticas::Papel::Criticas, registro),
+          notas_(limites, PartesDasCriticas::Papel::Notas, nullptr),
+          desenho_(limites, PartesDasCriticas::Papel::Desenho, nullptr) {}
+
+    void acrescentar(const MarcaCritica& m) {
+        if (!lote_) lote_ = std::make_shared<LoteCriticas>();
+        lote_->acrescentar(m);
+        if (lote_->size() >= kLote) entregar();
+    }
+
+    // Espera os trabalhadores terminarem; relança a falha de um deles.
+    void concluir() {
+        entregar();
+        criticas_.concluir();
+        notas_.concluir();
+        desenho_.concluir();
+    }
+
+    // Depois de concluir(): as partes comprimidas, para o pacote (notas, desenho, "Críticas").
+    void acrescentarPartesA(EscritaZip& zip) {
+        notas_.acrescentarPartesA(zip);
+        desenho_.acrescentarPartesA(zip);
+        criticas_.acrescentarPartesA(zip);
+    }
+    bool temNotas() const { return notas_.temNotas(); }
+    const std::vector<LeiauteFolha>& folhasCriticas() const { return criticas_.folhasCriticas(); }
+    std::int64_t total() const { return criticas_.total(); }
+
+private:
+    static constexpr std::size_t kLote = 2048;
+
+    void entregar() {
+        if (!lote_ || lote_->empty()) return;
+        std::shared_ptr<const LoteCriticas> lote = std::move(lote_);
+        criticas_.entregar(lote);
+        notas_.entregar(lote);
+        desenho_.entregar(lote);
+    }
+
+    std::shared_ptr<LoteCriticas> lote_;
+    PartesDasCriticas criticas_, notas_, desenho_;
 };
 
 // ---- A "Pesquisa" em trechos ----
