@@ -483,8 +483,17 @@ public:
         std::unique_lock trava(mutex_);
         mudou_.wait(trava, [&] { return emCurso_ < limite_ || falha_; });
         if (falha_) std::rethrow_exception(falha_);
-        fila_.push_back({proximaOrdem_++, std::move(montar)});
+        fila_.push_back({proximaOrdem_++, std::move(montar), nullptr});
         ++emCurso_;
+        mudou_.notify_all();
+    }
+
+    // Uma tarefa sem trecho (a decodificação de uma fatia de linhas), na vez dela; quem a dá
+    // sabe quando ela acabou. Relança a falha de um trabalhador.
+    void executar(std::function<void()> tarefa) {
+        std::unique_lock trava(mutex_);
+        if (falha_) std::rethrow_exception(falha_);
+        fila_.push_back({0, nullptr, std::move(tarefa)});
         mudou_.notify_all();
     }
 
@@ -499,6 +508,7 @@ private:
     struct Tarefa {
         std::uint64_t ordem;
         Montar montar;
+        std::function<void()> avulsa;  // sem trecho
     };
     struct Pronto {
         std::string comprimido;
@@ -515,6 +525,11 @@ private:
                 if (parar_) return;
                 tarefa = std::move(fila_.front());
                 fila_.pop_front();
+            }
+            if (tarefa.avulsa) {
+                // Quem a deu guarda o que ela deu, e a falha dela.
+                tarefa.avulsa();
+                continue;
             }
             Pronto pronto;
             std::exception_ptr falha;
