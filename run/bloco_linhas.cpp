@@ -4,6 +4,19 @@
 
 namespace orbe {
 
+void BlocoLinhas::reiniciar(int primeiraLinha, int colunas) {
+    primeira_ = primeiraLinha;
+    colunas_ = colunas;
+    textos_.clear();
+    fins_.clear();
+    inicioLinha_.clear();
+    falhas_.clear();
+    criticas.clear();
+    criticasPorLinha.clear();
+    linhaDoErro = 0;
+    erro = nullptr;
+}
+
 void BlocoLinhas::comecarLinha() { inicioLinha_.push_back(static_cast<std::uint32_t>(fins_.size())); }
 
 void BlocoLinhas::acrescentarTexto(std::string_view texto) {

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "results/arquivo_criticas.h"
+#include "sheet/fatias_linhas.h"
 
 namespace orbe {
 
@@ -25,7 +27,11 @@ class BlocoLinhas {
 public:
     static constexpr int kLinhas = 256;
 
+    BlocoLinhas() = default;
     BlocoLinhas(int primeiraLinha, int colunas) : primeira_(primeiraLinha), colunas_(colunas) {}
+
+    // Recomeça vazio (textos, falhas e o que a validação achou), a partir de primeiraLinha.
+    void reiniciar(int primeiraLinha, int colunas);
 
     // Leitura: uma linha de cada vez, as colunas 1, 2, … em ordem.
     void comecarLinha();
@@ -48,6 +54,25 @@ public:
     std::vector<std::uint8_t> criticasPorLinha;
     int linhaDoErro = 0;
     std::exception_ptr erro;
+
+    // A fatia da planilha de onde as linhas vieram, e o que a contagem precisa de cada linha
+    // dela (na ordem da fatia): se tem conteúdo nas colunas da contagem, e o erro da célula
+    // que não se deixou ler ali.
+    enum class NaContagem : std::uint8_t { ComConteudo, Vazia, Ilegivel };
+    std::unique_ptr<planilha::FatiaLinhas> fatia;
+    std::vector<NaContagem> naContagem;
+    std::vector<std::exception_ptr> falhasNaContagem;  // só as das linhas ilegíveis
+    bool confirmada = false;        // o leitor já a confirmou
+    bool listasConferidas = false;  // validada de novo depois de uma lista relida
+    // A cópia CSV das linhas da fatia, pronta para ir ao arquivo em ordem (vazio: nenhuma).
+    struct LinhaCsv {
+        int numero;
+        std::uint32_t fim;  // fim dos campos dela em linhasCsv
+        int campos;
+    };
+    std::string linhasCsv;
+    std::vector<LinhaCsv> medidasCsv;
+    std::exception_ptr falhaCsv;  // uma célula que não se deixou ler: a cópia se desfaz
 
 private:
     struct Falha {

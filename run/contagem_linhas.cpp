@@ -1,35 +1,24 @@
 #include "run/contagem_linhas.h"
 
 #include "base/codigo_pagina.h"
-#include "base/short_string.h"
-#include "base/texto_util.h"
 
 namespace orbe {
 
 namespace {
 constexpr int kMaximoProgresso = 1000;
-constexpr int kColunasExaminadas = 34;
 }  // namespace
 
-ContagemLinhas::ContagemLinhas(planilha::PastaTrabalho& pasta, JanelaValidacao& janela)
-    : pasta_(pasta), janela_(janela) {
+ContagemLinhas::ContagemLinhas(JanelaValidacao& janela) : janela_(janela) {
     static const std::string rotulo = win1252DeUtf8("Leitura da Planilha:");
     janela_.progressoMaximo(kMaximoProgresso);
     janela_.rotuloProgresso(rotulo);
     janela_.processarEventos();
 }
 
-bool ContagemLinhas::proxima() {
-    const int linha = linha_ + 1;
-    janela_.definirProgressoPosicao(janela_.progressoPosicao() + 1);
-    ShortString juntas;  // guarda só os primeiros 255 caracteres, a cada passo
-    for (int coluna = 1; coluna <= kColunasExaminadas; ++coluna) juntas += pasta_.texto(linha, coluna);
-    if (aparar(juntas.view()).empty()) return false;
-    linha_ = linha;
-    return true;
-}
+void ContagemLinhas::examinar() { janela_.definirProgressoPosicao(janela_.progressoPosicao() + 1); }
 
-void ContagemLinhas::concluirLinha() {
+void ContagemLinhas::contar() {
+    ++linha_;
     if (linha_ % JanelaValidacao::kLinhasPorAndamento == 0) {
         janela_.andamento(JanelaValidacao::Fase::Leitura, linha_);
         conferirCancelamento(janela_);
@@ -38,8 +27,13 @@ void ContagemLinhas::concluirLinha() {
 }
 
 int qtdLinhasPlan(planilha::PastaTrabalho& pasta, JanelaValidacao& janela) {
-    ContagemLinhas contagem(pasta, janela);
-    while (contagem.proxima()) contagem.concluirLinha();
+    ContagemLinhas contagem(janela);
+    for (;;) {
+        contagem.examinar();
+        const int linha = contagem.linha() + 1;
+        if (linhaVaziaNaContagem([&](int coluna) { return pasta.texto(linha, coluna); })) break;
+        contagem.contar();
+    }
     return contagem.linha();
 }
 

@@ -155,9 +155,12 @@ std::vector<std::filesystem::path> destinosCopiasCsv(const planilha::PastaTrabal
     return destinos;
 }
 
-std::filesystem::path salvarCopiasCsv(planilha::PastaTrabalho& pasta,
-                                      const std::vector<std::filesystem::path>& destinos) {
-    for (std::size_t i = 0; i < destinos.size(); ++i) pasta.salvarCsv(static_cast<int>(i) + 1, destinos[i]);
+std::filesystem::path salvarCopiasCsv(planilha::PastaTrabalho& pasta, const std::vector<std::filesystem::path>& destinos,
+                                      const std::function<bool(const std::filesystem::path&)>& primeiraAntecipada) {
+    for (std::size_t i = 0; i < destinos.size(); ++i) {
+        if (i == 0 && primeiraAntecipada && primeiraAntecipada(destinos[0])) continue;
+        pasta.salvarCsv(static_cast<int>(i) + 1, destinos[i]);
+    }
     return destinos.empty() ? std::filesystem::path() : destinos.back();
 }
 

@@ -3,6 +3,7 @@
 // a primeira com o nome do aeroporto e do mês, as outras com o nome da planilha.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,11 @@ std::vector<std::filesystem::path> destinosCopiasCsv(const planilha::PastaTrabal
                                                      const MesReferencia& mes);
 
 // Grava a cópia de cada planilha no seu destino (de destinosCopiasCsv) e devolve o caminho
-// da última (vazio sem planilha). Lança orbe::Erro quando uma cópia não pode ser gravada;
-// as já feitas ficam.
-std::filesystem::path salvarCopiasCsv(planilha::PastaTrabalho& pasta,
-                                      const std::vector<std::filesystem::path>& destinos);
+// da última (vazio sem planilha). A da primeira vem de `primeiraAntecipada(destino)`, quando
+// ela a conclui (verdadeiro); senão a pasta a grava. Lança orbe::Erro quando uma cópia não
+// pode ser gravada; as já feitas ficam.
+std::filesystem::path salvarCopiasCsv(
+    planilha::PastaTrabalho& pasta, const std::vector<std::filesystem::path>& destinos,
+    const std::function<bool(const std::filesystem::path&)>& primeiraAntecipada = {});
 
 }  // namespace orbe

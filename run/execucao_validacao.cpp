@@ -98,11 +98,12 @@ private:
     void abrirPlanilha();
     void conferirPlanilhaInalterada(bool nadaGravado) const;
     void esvaziarGrade();
-    void anteciparCopiaCsv(planilha::PastaTrabalho& pasta);
+    std::filesystem::path destinoCopiaAntecipada() const;
     void conferirDestinos(const std::vector<std::filesystem::path>& copias,
                           const std::filesystem::path& relatorio) const;
     ResultadoExecucao concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta, VerificacaoPlanilha& verificacao,
-                               CodigoEmParalelo& codigoEmParalelo, EstadoOcupado& ocupado);
+                               PassadaPlanilha& passada, CodigoEmParalelo& codigoEmParalelo,
+                               EstadoOcupado& ocupado);
 
     JanelaValidacao& janela_;
     const std::filesystem::path& pasta_;
@@ -251,9 +252,9 @@ ResultadoExecucao Execucao::executar() {
                                     arquivoCriticas_, codificacao_, sonda_);
     verificacao.observar(observador_);
     if (observador_) observador_->iniciada({caminhoPlanilha_, colunas_, nucleos_});
-    anteciparCopiaCsv(*pasta);
     // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
-    quantidadeLinhas_ = passadaPlanilha(*pasta, janela_, *regras_, verificacao, nucleos_);
+    PassadaPlanilha passada(*pasta, janela_, *regras_, verificacao, nucleos_, destinoCopiaAntecipada(), sonda_);
+    quantidadeLinhas_ = passada.executar();
 
     momento_ = relogio_.agora();
     cabecalho_ = {"", regional::formatarDataHora(momento_), regional::formatarMilhar(quantidadeLinhas_),
@@ -264,16 +265,16 @@ ResultadoExecucao Execucao::executar() {
     conferirCancelamento(janela_);
     verificacao.verificarCabecalho();
     if (!verificacao.verificarLinhas(quantidadeLinhas_)) return ResultadoExecucao::Encerrada;
-    return concluir(pasta, verificacao, codigoEmParalelo, ocupado);
+    return concluir(pasta, verificacao, passada, codigoEmParalelo, ocupado);
 }
 
 // A cópia da primeira planilha é gravada enquanto as linhas são validadas; só vale se a
 // pasta sair sem críticas (senão o temporário é apagado).
-void Execucao::anteciparCopiaCsv(planilha::PastaTrabalho& pasta) {
+std::filesystem::path Execucao::destinoCopiaAntecipada() const {
     try {
-        pasta.anteciparCopiaCsv(nomes::copiaCsvPrimeiraPlanilha(pasta_, codigo_, mes_));
+        return nomes::copiaCsvPrimeiraPlanilha(pasta_, codigo_, mes_);
     } catch (const Erro&) {
-        // o mesmo erro aparece, na sua vez, ao gravar as cópias
+        return {};  // o mesmo erro aparece, na sua vez, ao gravar as cópias
     }
 }
 
@@ -299,8 +300,8 @@ void Execucao::conferirDestinos(const std::vector<std::filesystem::path>& copias
 }
 
 ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& pasta,
-                                     VerificacaoPlanilha& verificacao, CodigoEmParalelo& codigoEmParalelo,
-                                     EstadoOcupado& ocupado) {
+                                     VerificacaoPlanilha& verificacao, PassadaPlanilha& passada,
+                                     CodigoEmParalelo& codigoEmParalelo, EstadoOcupado& ocupado) {
     const int ierros = verificacao.erros();
     if (ierros > 0) codigoEmParalelo.desistir();  // ninguém vai pedir o código
     std::vector<std::filesystem::path> copias;
@@ -318,8 +319,11 @@ ResultadoExecucao Execucao::concluir(std::unique_ptr<planilha::PastaTrabalho>& p
     // A última chance de parar: daqui em diante os arquivos da pasta do programa mudam.
     conferirCancelamento(janela_);
     std::filesystem::path ultimoCsv;
-    if (ierros == 0) ultimoCsv = salvarCopiasCsv(*pasta, copias);
-    // Com críticas, fechar a pasta leva junto o temporário da cópia antecipada.
+    if (ierros == 0)
+        ultimoCsv = salvarCopiasCsv(*pasta, copias,
+                                    [&](const std::filesystem::path& destino) { return passada.concluirCopiaCsv(destino); });
+    // Com críticas, o temporário da cópia antecipada vai junto com a passada.
+    passada.encerrar();
     pasta.reset();
     ocupado.esconderProgresso();
     if (ierros == 0) conferirPlanilhaInalterada(false);

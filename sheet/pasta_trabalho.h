@@ -12,6 +12,8 @@
 
 namespace orbe::planilha {
 
+class LeitorFatias;
+
 struct ValorCelula {
     enum class Tipo { Vazio, Numero, Texto, Data, Logico, Erro };
     Tipo tipo = Tipo::Vazio;
@@ -53,15 +55,11 @@ public:
     // Lança orbe::Erro se não conseguir gravar.
     virtual void salvarCsv(int indicePlanilha, const std::filesystem::path& destino) = 0;
 
-    // Cópia CSV antecipada da primeira planilha: as linhas vão para um temporário junto do
-    // destino enquanto a leitura passa por elas, e salvarCsv(1, destino) depois só lê o resto
-    // da planilha, em vez de lê-la de novo. Nada aparece no destino antes de salvarCsv;
-    // qualquer imprevisto (temporário impossível, leitura recomeçada, célula ilegível)
-    // desfaz a antecipação em silêncio e salvarCsv volta a ler tudo. Sem efeito onde o
-    // formato não a tem, ou depois que a leitura da planilha começou.
-    virtual void anteciparCopiaCsv(const std::filesystem::path& destino) { (void)destino; }
-    // Apaga o temporário da cópia antecipada (a cópia não será pedida).
-    virtual void desistirCopiaCsv() {}
+    // As linhas da primeira planilha em fatias, para lê-las com várias threads
+    // (sheet/fatias_linhas.h). O padrão lê por valor() e texto(), na thread que tira as
+    // fatias, as colunas 1 a `colunas`; o .xlsx as decodifica onde cada fatia for lida.
+    // A pasta tem de durar mais que o leitor; valor() e texto() continuam valendo à parte.
+    virtual std::unique_ptr<LeitorFatias> lerFatias(int colunas);
 
     // As cópias CSV desta pasta passam pela sonda da camada do sistema (nulo: nenhuma).
     void usarSonda(sistema::Sonda* sonda) { sonda_ = sonda; }

@@ -20,7 +20,9 @@ bool precisaAspas(std::string_view campo) {
     return false;
 }
 
-void acrescentarCampo(std::string& linha, std::string_view campo) {
+}  // namespace
+
+void acrescentarCampoCsv(std::string& linha, std::string_view campo) {
     if (!precisaAspas(campo)) {
         linha += campo;
         return;
@@ -32,8 +34,6 @@ void acrescentarCampo(std::string& linha, std::string_view campo) {
     }
     linha += '"';
 }
-
-}  // namespace
 
 EscritorCsv::EscritorCsv(const std::filesystem::path& destino, sistema::Sonda* sonda)
     : destino_(destino),
@@ -61,8 +61,22 @@ void EscritorCsv::celula(int linha, int coluna, std::string_view textoWin1252) {
     // Colunas vazias entre a última com valor e esta viram campos vazios.
     for (int c = camposLinha_ + 1; c < coluna; ++c) linha_ += ',';
     if (camposLinha_ > 0) linha_ += ',';
-    acrescentarCampo(linha_, textoWin1252);
+    acrescentarCampoCsv(linha_, textoWin1252);
     camposLinha_ = coluna;
+}
+
+void EscritorCsv::linhaPronta(int linha, std::string_view campos, int quantosCampos) {
+    if (concluido_) falhar("a cópia já foi concluída");
+    if (linha < 1 || linha <= linhaAtual_) falhar("células fora de ordem");
+    fecharLinhaAtual();
+    linhaAtual_ = linha;
+    colunaAtual_ = kMaiorColuna;
+    if (quantosCampos == 0) return;
+    const int largura = quantosCampos > ultimaColuna_ ? quantosCampos : ultimaColuna_;
+    for (int vazia = linhaGravada_ + 1; vazia < linha; ++vazia) gravarRegistro(0, {}, largura);
+    gravarRegistro(quantosCampos, campos, largura);
+    linhaGravada_ = linha;
+    ultimaColuna_ = largura;
 }
 
 // As linhas vazias entre duas com valor vão como linhas de zero campos; as vazias do fim

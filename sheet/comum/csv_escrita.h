@@ -28,6 +28,9 @@ class GravacaoAtomica;
 
 namespace orbe::planilha {
 
+// Acrescenta a `linha` o campo como vai no arquivo (entre aspas quando preciso).
+void acrescentarCampoCsv(std::string& linha, std::string_view campoWin1252);
+
 class EscritorCsv {
 public:
     // Lança orbe::Erro (nomeando o destino e o motivo) se o destino estiver em uso por
@@ -41,6 +44,9 @@ public:
     // Linhas e colunas a partir de 1; linhas crescentes e, na mesma linha, colunas
     // crescentes. Textos vazios podem ser omitidos. Lança orbe::Erro fora de ordem.
     void celula(int linha, int coluna, std::string_view textoWin1252);
+    // Uma linha inteira, já montada como celula() a montaria (campos até a última coluna com
+    // valor, separados e entre aspas; montarCampos), depois das linhas já postas.
+    void linhaPronta(int linha, std::string_view campos, int quantosCampos);
 
     // Grava o arquivo final; lança orbe::Erro nomeando o arquivo e o motivo.
     void concluir();

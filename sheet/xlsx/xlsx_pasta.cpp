@@ -54,22 +54,17 @@ public:
         traduzirFalhaZip(zip_.caminho(), [&] { copiarParaCsv(indicePlanilha, destino); });
     }
 
-    void anteciparCopiaCsv(const std::filesystem::path& destino) override {
-        if (leitor_ || copiaAntecipada_ || estrutura_.planilhas.empty()) return;
-        try {
-            copiaAntecipada_ = std::make_unique<EscritorCsv>(destino, sonda());
-            destinoAntecipado_ = destino;
-        } catch (const Erro&) {
-            // salvarCsv tenta de novo e mostra o motivo, se ainda valer
-        }
+    std::unique_ptr<LeitorFatias> lerFatias(int) override {
+        if (estrutura_.planilhas.empty())
+            return fatiasSequenciais(nullptr, &textos_, 0, 0, zip_.caminho());
+        const PlanilhaXlsx& p = estrutura_.planilhas.front();
+        if (formato_.abrirFatias) return formato_.abrirFatias(zip_, p, contexto_);
+        return fatiasSequenciais([this, &p] { return formato_.abrirPlanilha(zip_, p, contexto_); }, &textos_, 0, 0,
+                                 zip_.caminho());
     }
-
-    void desistirCopiaCsv() override { copiaAntecipada_.reset(); }
 
 private:
     void copiarParaCsv(int indicePlanilha, const std::filesystem::path& destino) {
-        if (indicePlanilha == 1 && copiaAntecipada_ && destino == destinoAntecipado_ && concluirCopiaAntecipada())
-            return;
         const std::unique_ptr<LeitorLinhas> leitor = formato_.abrirPlanilha(zip_, planilha(indicePlanilha), contexto_);
         EscritorCsv csv(destino, sonda());
         LinhaXlsx linha;
@@ -90,26 +85,6 @@ private:
         }
     }
 
-    // Cada linha que a leitura traz vai também para a cópia antecipada.
-    void antecipar(LinhaXlsx& linha) {
-        if (!copiaAntecipada_) return;
-        try {
-            copiarLinha(linha, *copiaAntecipada_);
-        } catch (const Erro&) {
-            copiaAntecipada_.reset();  // salvarCsv relê e mostra o erro, se for pedida
-        }
-    }
-
-    // O resto da primeira planilha passa pela cópia, do ponto em que a leitura está, e o
-    // arquivo final vai para o lugar. Falso se a antecipação se desfez no caminho.
-    bool concluirCopiaAntecipada() {
-        (void)linhaPedida(kMaximoLinhasPasta);
-        if (!copiaAntecipada_) return false;
-        std::unique_ptr<EscritorCsv> csv = std::move(copiaAntecipada_);
-        csv->concluir();
-        return true;
-    }
-
     // A linha 1 (cabeçalho) fica guardada; as demais vêm em frente, aos poucos.
     // Pedir uma linha anterior à atual (fora a 1) recomeça a leitura da planilha.
     LinhaXlsx* linhaPedida(int linha) {
@@ -126,7 +101,6 @@ private:
                 fim_ = true;
                 break;
             }
-            antecipar(atual_);
             inicioLacuna_ = anterior + 1;
             if (!cabecalhoPronto_) {
                 if (atual_.numero == 1) cabecalho_ = atual_;
@@ -171,12 +145,10 @@ private:
         leitor_.reset();
         atual_.limpar();
         temSeguinte_ = false;
-        copiaAntecipada_.reset();
     }
 
     void recomecar() {
         const PlanilhaXlsx& p = estrutura_.planilhas.front();
-        if (leitor_) copiaAntecipada_.reset();  // as linhas viriam de novo
         leitor_.reset();
         temSeguinte_ = false;
         leitor_ = formato_.abrirPlanilha(zip_, p, contexto_);
@@ -209,8 +181,6 @@ private:
     bool cabecalhoPronto_ = false;
     bool fim_ = false;
     int inicioLacuna_ = 1;
-    std::unique_ptr<EscritorCsv> copiaAntecipada_;
-    std::filesystem::path destinoAntecipado_;
 };
 
 }  // namespace
@@ -227,6 +197,9 @@ std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, c
         [](ArquivoZip& zip, const std::string& parte) { return EstilosXlsx(zip, parte); },
         [](ArquivoZip& zip, const PlanilhaXlsx& p, const ContextoXlsx& contexto) -> std::unique_ptr<LeitorLinhas> {
             return std::make_unique<LeitorPlanilhaXlsx>(zip, p.parte, p.nomeUtf8, contexto);
+        },
+        [](ArquivoZip& zip, const PlanilhaXlsx& p, const ContextoXlsx& contexto) {
+            return fatiasXlsx(zip, p.parte, p.nomeUtf8, contexto);
         }};
     return abrirPacotePlanilhas(caminho, limites, kXml, modo);
 }

@@ -24,13 +24,17 @@ std::unique_ptr<PastaTrabalho> abrirXlsx(const std::filesystem::path& caminho, c
 
 // O que muda entre o pacote de partes XML (.xlsx) e o de registros binários (.xlsb): como se
 // leem a parte da pasta, a dos textos compartilhados, a dos estilos e as planilhas. O resto
-// (as relações, a leitura linha a linha, a cópia antecipada, as cópias CSV) é o mesmo.
+// (as relações, a leitura linha a linha, as cópias CSV) é o mesmo.
 struct FormatoPacote {
     EstruturaXlsx (*lerEstrutura)(ArquivoZip& zip);
     TextosCompartilhados (*lerTextos)(ArquivoZip& zip, const std::string& parte, ModoTexto modo);
     EstilosXlsx (*lerEstilos)(ArquivoZip& zip, const std::string& parte);
     std::unique_ptr<LeitorLinhas> (*abrirPlanilha)(ArquivoZip& zip, const PlanilhaXlsx& planilha,
                                                   const ContextoXlsx& contexto);
+    // As fatias da primeira planilha decodificadas fora da thread da leitura; nulo: as do
+    // leitor de linhas, decodificadas em ordem na thread da leitura.
+    std::unique_ptr<LeitorFatias> (*abrirFatias)(ArquivoZip& zip, const PlanilhaXlsx& planilha,
+                                                 const ContextoXlsx& contexto) = nullptr;
 };
 
 // Abre um pacote de planilhas no formato dado; lança orbe::Erro como abrirXlsx.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <optional>
 
 #include "base/codigo_pagina.h"
@@ -10,6 +11,7 @@
 #include "base/texto_util.h"
 #include "comum/formato_data.h"
 #include "comum/formula_sem_resultado.h"
+#include "comum/pasta_ilegivel.h"
 #include "xlsx/xlsx_estilos.h"
 #include "xlsx/xlsx_texto.h"
 #include "xlsx/xlsx_textos_compartilhados.h"
@@ -122,8 +124,49 @@ LeitorPlanilhaXlsx::LeitorPlanilhaXlsx(ArquivoZip& zip, const std::string& parte
     : contexto_(contexto),
       nomePlanilhaUtf8_(std::move(nomePlanilhaUtf8)),
       parte_(zip.abrirParteEmFluxo(parte)),
-      xml_([this](char* d, std::size_t n) { return parte_.ler(d, n); },
+      xml_([this](char* d, std::size_t n) { return parte_->ler(d, n); },
            "O arquivo " + contexto.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\"") {}
+
+namespace {
+constexpr std::string_view kAberturaFatia = "<sheetData>";
+constexpr std::string_view kFechamentoFatia = "</sheetData>";
+}  // namespace
+
+// A fatia vai ao tokenizador entre um <sheetData> e um </sheetData>, na profundidade que o
+// conteúdo tem na parte: o limite de aninhamento vale igual.
+LeitorPlanilhaXlsx::LeitorPlanilhaXlsx(std::string_view xml, int profundidadeDados, std::string nomePlanilhaUtf8,
+                                       const ContextoXlsx& contexto)
+    : contexto_(contexto),
+      nomePlanilhaUtf8_(std::move(nomePlanilhaUtf8)),
+      fatia_(xml),
+      emFatia_(true),
+      xml_(
+          [this](char* d, std::size_t n) {
+              const std::size_t total = kAberturaFatia.size() + fatia_.size() + kFechamentoFatia.size();
+              std::size_t dados = 0;
+              while (dados < n && lidoDaFatia_ < total) {
+                  std::string_view pedaco;
+                  std::size_t k = lidoDaFatia_;
+                  if (k < kAberturaFatia.size()) pedaco = kAberturaFatia.substr(k);
+                  else if ((k -= kAberturaFatia.size()) < fatia_.size()) pedaco = fatia_.substr(k);
+                  else pedaco = kFechamentoFatia.substr(k - fatia_.size());
+                  const std::size_t m = std::min(pedaco.size(), n - dados);
+                  std::copy_n(pedaco.data(), m, d + dados);
+                  dados += m;
+                  lidoDaFatia_ += m;
+              }
+              return dados;
+          },
+          "O arquivo " + contexto.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\"",
+          256 - std::max(0, profundidadeDados - 1),
+          std::max<std::size_t>(64 * 1024, xml.size() + kAberturaFatia.size() + kFechamentoFatia.size())) {
+    ultimaLinha_ = -1;  // desconhecida: a da fatia anterior
+}
+
+bool LeitorPlanilhaXlsx::leuAteOFimDaFatia() const {
+    return emFatia_ && terminou_ &&
+           xml_.posicao() == kAberturaFatia.size() + fatia_.size() + kFechamentoFatia.size();
+}
 
 std::string LeitorPlanilhaXlsx::mensagemCelula(int linha, int coluna, const std::string& motivoUtf8) const {
     return "O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ + "\", célula " +
@@ -207,7 +250,10 @@ int LeitorPlanilhaXlsx::colunaDaCelula(const AtributosCelula& a, int& numeroLinh
                         c == ultimaColuna);
         coluna = c;
     }
-    if (numeroLinha == 0) numeroLinha = ultimaLinha_ + 1;
+    if (numeroLinha == 0) {
+        if (ultimaLinha_ < 0) throw FatiaDependente{};
+        numeroLinha = ultimaLinha_ + 1;
+    }
     if (coluna > kMaximoColunas) falharCelula(numeroLinha, kMaximoColunas, "a linha passa da coluna XFD");
     ultimaColuna = coluna;
     return coluna;
@@ -326,6 +372,7 @@ LeitorPlanilhaXlsx::FormulaLida LeitorPlanilhaXlsx::lerFormula(int numeroLinha, 
 std::string LeitorPlanilhaXlsx::descricaoFormula(const FormulaLida& f) const {
     if (!formulaUtf8_.empty()) return formulaParaMensagem(formulaUtf8_);
     if (!f.compartilhada) return {};
+    if (emFatia_) throw FatiaDependente{};  // o grupo pode ser de uma fatia anterior
     auto grupo = f.temGrupo ? gruposFormula_.find(f.grupo) : gruposFormula_.end();
     if (grupo == gruposFormula_.end()) return "compartilhada";
     return "compartilhada com a célula " + referenciaCelula(grupo->second.first, grupo->second.second);
@@ -467,7 +514,10 @@ bool LeitorPlanilhaXlsx::proximaLinha(LinhaXlsx& destino) {
             if (xml_.nome() == "c") lerCelula(destino, numero, ultimaColuna);
             else pularElemento();
         }
-        if (numero == 0) numero = ultimaLinha_ + 1;
+        if (numero == 0) {
+            if (ultimaLinha_ < 0) throw FatiaDependente{};
+            numero = ultimaLinha_ + 1;
+        }
         if (numero > kMaximoLinhas)
             throw Erro("O arquivo " + contexto_.arquivoUtf8 + ", planilha \"" + nomePlanilhaUtf8_ +
                        "\": a planilha passa da linha 1048576.");
@@ -513,6 +563,407 @@ ValorCelula valorCelula(const CelulaXlsx& celula, const TextosCompartilhados& te
     if (celula.tipo == Tipo::Texto) v.texto = celula.compartilhado ? std::string(textos.texto(celula.indice)) : celula.texto;
     else if (celula.tipo == Tipo::Erro) v.texto = celula.texto;
     return v;
+}
+
+
+namespace {
+
+constexpr int kLinhasPorFatia = 256;
+// Uma fatia de linhas muito longas é cortada antes das 256, no fim de uma linha; sem fim de
+// linha nenhum nesse tanto, o XML não é o de sempre e a leitura segue em ordem.
+constexpr std::size_t kBytesPorFatia = 4u << 20;
+constexpr std::size_t kBytesSemFimDeLinha = 64u << 20;
+constexpr std::size_t kBlocoInflado = 256u << 10;
+
+// Caractere de nome XML que não encerra o nome (sem ':', que separa o prefixo).
+bool letraDeNome(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
+}
+
+// O nome local de uma marcação que começa em s[i] logo depois de "<" ou "</": vazio se não
+// couber no que já está em s (pede mais bytes).
+std::string_view nomeLocalEm(std::string_view s, std::size_t i, bool& completo) {
+    std::size_t ini = i;
+    std::size_t k = i;
+    while (k < s.size() && (letraDeNome(s[k]) || s[k] == ':')) {
+        if (s[k] == ':') ini = k + 1;
+        ++k;
+    }
+    completo = k < s.size();
+    return s.substr(ini, k - ini);
+}
+
+// Na thread da leitura: corta o XML inflado do <sheetData> em fatias, nos "</row>" (ou
+// "</x:row>"), sem tokenizar. Um corte num lugar estranho (dentro de um comentário, de um
+// CDATA) deixa XML malformado nas fatias, que o tokenizador recusa; confirmar então passa a
+// leitura para o leitor de linhas em ordem, desde a fatia recusada.
+class FatiasXlsx final : public LeitorFatias {
+public:
+    FatiasXlsx(ArquivoZip& zip, std::string parte, std::string nomePlanilhaUtf8, const ContextoXlsx& contexto)
+        : zip_(zip), parte_(std::move(parte)), nome_(std::move(nomePlanilhaUtf8)), contexto_(contexto) {}
+
+    std::unique_ptr<FatiaLinhas> proximaFatia() override {
+        if (sequencial_) return sequencial_->proximaFatia();
+        if (fim_) return nullptr;
+        try {
+            if (!iniciado_) iniciar();
+            return cortar();
+        } catch (...) {
+            fim_ = true;
+            auto fatia = novaFatia();
+            // O zip que não se deixa inflar: o erro vem depois das linhas já cortadas. XML que
+            // não chega ao <sheetData>: a leitura em ordem dirá o erro.
+            if (falhaLeitura_) fatia->definirFalhaDepois(falhaTraduzida());
+            else fatia->marcarIrregular();
+            return fatia;
+        }
+    }
+
+    void decodificar(FatiaLinhas& fatia) const override {
+        if (fatia.decodificada() || fatia.irregular()) return;
+        try {
+            LeitorPlanilhaXlsx leitor(fatia.xmlBruto(), profundidade_, nome_, contexto_);
+            while (leitor.proximaLinha(fatia.proximaLinhaXlsx())) fatia.contarLinhaXlsx();
+            // Um </sheetData> no meio só é o fim dos dados quando o XML vai até o fim da parte.
+            if (!leitor.leuAteOFimDaFatia() && !fatia.ateOFimDaParte()) fatia.marcarIrregular();
+        } catch (...) {
+            fatia.marcarIrregular();
+        }
+        if (fatia.irregular()) fatia.descartarLinhasXlsx();
+        std::string().swap(fatia.xmlBruto());  // as células ficam; o XML, que é maior, não
+        fatia.usarTextos(contexto_.textos);
+        fatia.marcarDecodificada();
+    }
+
+    bool confirmar(FatiaLinhas& fatia) override {
+        if (sequencial_) return fatia.ordem() >= primeiraSequencial_;
+        const int n = fatia.quantidade();
+        const bool vale = fatia.ordem() == proximaConfirmar_ && fatia.decodificada() && !fatia.irregular() &&
+                          (n == 0 || fatia.numero(0) > ultimaLinha_);
+        if (vale) {
+            ++proximaConfirmar_;
+            confirmadas_ += static_cast<std::uint64_t>(n);
+            if (n > 0) ultimaLinha_ = fatia.numero(n - 1);
+            return true;
+        }
+        recomecarEmOrdem();
+        return false;
+    }
+
+    bool linhasCompletas() const override { return true; }
+
+    void devolver(std::unique_ptr<FatiaLinhas> fatia) override {
+        if (fatia && usadas_.size() < kFatiasGuardadas) {
+            fatia->reaproveitar();
+            usadas_.push_back(std::move(fatia));
+        }
+    }
+
+private:
+    // As fatias devolvidas, para não alocar as células de novo a cada fatia.
+    static constexpr std::size_t kFatiasGuardadas = 1024;
+
+    std::unique_ptr<FatiaLinhas> novaFatia() {
+        std::unique_ptr<FatiaLinhas> fatia;
+        if (usadas_.empty()) {
+            fatia = std::make_unique<FatiaLinhas>();
+        } else {
+            fatia = std::move(usadas_.back());
+            usadas_.pop_back();
+        }
+        fatia->definirOrdem(ordem_++);
+        return fatia;
+    }
+
+    // Até o começo do conteúdo de <sheetData>, com o tokenizador (o que vem antes é pequeno).
+    void iniciar() {
+        iniciado_ = true;
+        fluxo_.emplace(zip_.abrirParteEmFluxo(parte_));
+        TokenizadorXml xml([this](char* d, std::size_t n) { return lerDoFluxo(d, n); }, {});
+        for (;;) {
+            const TokenizadorXml::Evento e = xml.proximo();
+            if (e == TokenizadorXml::Evento::FimDocumento) {
+                semDados_ = true;
+                return;
+            }
+            if (e == TokenizadorXml::Evento::Inicio && xml.nome() == "sheetData") break;
+        }
+        profundidade_ = xml.profundidade();
+        if (xml.fimPendente()) {
+            semDados_ = true;
+            return;
+        }
+        pendente_.assign(xml.naoConsumido());
+    }
+
+    // Uma falha do zip (dados corrompidos, limite de tamanho) fica guardada como o fim da parte.
+    std::size_t lerDoFluxo(char* destino, std::size_t capacidade) {
+        if (falhaLeitura_) return 0;
+        try {
+            return fluxo_->ler(destino, capacidade);
+        } catch (...) {
+            falhaLeitura_ = std::current_exception();
+            throw;
+        }
+    }
+
+    std::exception_ptr falhaTraduzida() const {
+        try {
+            traduzirFalhaZip(zip_.caminho(), [this] { std::rethrow_exception(falhaLeitura_); });
+        } catch (...) {
+            return std::current_exception();
+        }
+        return falhaLeitura_;
+    }
+
+    // Traz mais XML inflado; falso no fim da parte (lança a falha do zip).
+    bool trazerMais() {
+        const std::size_t antes = pendente_.size();
+        pendente_.resize(antes + kBlocoInflado);
+        try {
+            const std::size_t n = lerDoFluxo(pendente_.data() + antes, kBlocoInflado);
+            pendente_.resize(antes + n);
+            return n > 0;
+        } catch (...) {
+            pendente_.resize(antes);
+            throw;
+        }
+    }
+
+    // Em pendente_[i]: brancos e um fim de <sheetData>, ou linhas vazias (<row .../>), que
+    // contam como linhas. Devolve falso quando falta XML para decidir.
+    enum class Adiante { Nada, FimDosDados, LinhaVazia, FaltaXml };
+    Adiante olharAdiante(std::size_t& i) {
+        {
+            // Um laço cru: entre linhas pode haver megabytes de brancos.
+            const char* p = pendente_.data() + i;
+            const char* const fim = pendente_.data() + pendente_.size();
+            while (p < fim && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+            i = static_cast<std::size_t>(p - pendente_.data());
+        }
+        if (i + 1 >= pendente_.size()) {
+            // Brancos entre linhas não contam para o tokenizador: não precisam esperar na memória.
+            if (i == pendente_.size()) {
+                pendente_.resize(varredura_);
+                i = varredura_;
+                if (busca_ > i) busca_ = i;
+            }
+            return Adiante::FaltaXml;
+        }
+        if (pendente_[i] != '<') return Adiante::Nada;
+        const std::string_view s = pendente_;
+        bool completo = false;
+        if (s[i + 1] == '/') {
+            const std::string_view nome = nomeLocalEm(s, i + 2, completo);
+            if (!completo) return Adiante::FaltaXml;
+            return nome == "sheetData" ? Adiante::FimDosDados : Adiante::Nada;
+        }
+        const std::string_view nome = nomeLocalEm(s, i + 1, completo);
+        if (!completo) return Adiante::FaltaXml;
+        if (nome != "row") return Adiante::Nada;
+        const std::size_t fecha = s.find('>', i + 1);
+        if (fecha == std::string_view::npos) return Adiante::FaltaXml;
+        if (s[fecha - 1] != '/') return Adiante::Nada;
+        i = fecha + 1;
+        return Adiante::LinhaVazia;
+    }
+
+    // O fim do próximo "</row>" (ou "</prefixo:row>") a partir de busca_, ou npos.
+    std::size_t proximoFimDeLinha() {
+        const std::string_view s = pendente_;
+        for (;;) {
+            const std::size_t h = s.find("row>", busca_);
+            if (h == std::string_view::npos) {
+                busca_ = s.size() < 4 ? 0 : s.size() - 3;
+                return std::string_view::npos;
+            }
+            busca_ = h + 1;
+            std::size_t k = h;
+            if (k >= 1 && s[k - 1] == ':') {
+                --k;
+                while (k > 0 && letraDeNome(s[k - 1])) --k;
+            }
+            if (k >= 2 && s[k - 1] == '/' && s[k - 2] == '<') {
+                busca_ = h + 4;
+                return h + 4;
+            }
+        }
+    }
+
+    std::unique_ptr<FatiaLinhas> entregar(std::size_t fim, std::size_t resto) {
+        auto fatia = novaFatia();
+        fatia->xmlBruto().assign(pendente_, 0, fim);
+        pendente_.erase(0, resto);
+        varredura_ = 0;
+        busca_ = 0;
+        linhas_ = 0;
+        return fatia;
+    }
+
+    // O fim dos dados não apareceu onde o corte olha (depois de "</row >", de um comentário):
+    // a última fatia leva o resto da parte, e o tokenizador acha o fim.
+    std::unique_ptr<FatiaLinhas> entregarOResto() {
+        fim_ = true;
+        auto fatia = entregar(pendente_.size(), pendente_.size());
+        fatia->marcarAteOFimDaParte();
+        return fatia;
+    }
+
+    std::unique_ptr<FatiaLinhas> cortar() {
+        try {
+            return cortarAteUmFim();
+        } catch (...) {
+            if (!falhaLeitura_) throw;
+            // As linhas inteiras antes da falha valem; ler além delas dá o erro.
+            fim_ = true;
+            auto fatia = entregar(varredura_, pendente_.size());
+            fatia->definirFalhaDepois(falhaTraduzida());
+            return fatia;
+        }
+    }
+
+    std::unique_ptr<FatiaLinhas> cortarAteUmFim() {
+        if (semDados_) {
+            fim_ = true;
+            return novaFatia();
+        }
+        for (;;) {
+            std::size_t i = varredura_;
+            const Adiante adiante = olharAdiante(i);
+            if (adiante == Adiante::FimDosDados) {
+                fim_ = true;
+                return entregar(i, pendente_.size());
+            }
+            if (adiante == Adiante::LinhaVazia) {
+                varredura_ = i;
+                if (++linhas_ >= kLinhasPorFatia) return entregar(i, i);
+                continue;
+            }
+            if (adiante == Adiante::FaltaXml) {
+                if (pendente_.size() > kBytesSemFimDeLinha) throw FatiaDependente{};
+                if (!trazerMais()) return entregarOResto();
+                continue;
+            }
+            if (busca_ < varredura_) busca_ = varredura_;
+            const std::size_t fimLinha = proximoFimDeLinha();
+            if (fimLinha == std::string_view::npos) {
+                if (pendente_.size() > kBytesSemFimDeLinha) throw FatiaDependente{};
+                if (!trazerMais()) return entregarOResto();
+                continue;
+            }
+            varredura_ = fimLinha;
+            if (++linhas_ >= kLinhasPorFatia || fimLinha >= kBytesPorFatia) return entregar(fimLinha, fimLinha);
+        }
+    }
+    using FatiaDependente = LeitorPlanilhaXlsx::FatiaDependente;
+
+    // Dali em diante, o leitor de linhas em ordem, desde a primeira linha não confirmada.
+    void recomecarEmOrdem() {
+        fluxo_.reset();
+        std::string().swap(pendente_);
+        primeiraSequencial_ = ordem_;
+        sequencial_ = fatiasSequenciais(
+            [this]() -> std::unique_ptr<LeitorLinhas> {
+                return std::make_unique<LeitorPlanilhaXlsx>(zip_, parte_, nome_, contexto_);
+            },
+            contexto_.textos, confirmadas_, ordem_, zip_.caminho());
+    }
+
+    ArquivoZip& zip_;
+    std::string parte_;
+    std::string nome_;
+    const ContextoXlsx& contexto_;
+    std::optional<LeitorParte> fluxo_;
+    int profundidade_ = 2;
+    bool iniciado_ = false;
+    bool semDados_ = false;
+    bool fim_ = false;
+    std::string pendente_;       // XML inflado ainda sem fatia, do começo da fatia em diante
+    std::size_t varredura_ = 0;  // logo depois do último fim de linha contado
+    std::size_t busca_ = 0;      // onde a procura de "row>" continua
+    int linhas_ = 0;             // linhas contadas na fatia em curso
+    std::uint64_t ordem_ = 0;
+    std::uint64_t proximaConfirmar_ = 0;
+    std::uint64_t confirmadas_ = 0;  // linhas das fatias confirmadas
+    int ultimaLinha_ = 0;
+    std::unique_ptr<LeitorFatias> sequencial_;
+    std::uint64_t primeiraSequencial_ = 0;
+    std::exception_ptr falhaLeitura_;
+    std::vector<std::unique_ptr<FatiaLinhas>> usadas_;
+};
+
+class FatiasSequenciais final : public LeitorFatias {
+public:
+    FatiasSequenciais(std::function<std::unique_ptr<LeitorLinhas>()> abrir, const TextosCompartilhados* textos,
+                      std::uint64_t pular, std::uint64_t primeiraOrdem, std::filesystem::path caminhoZip)
+        : abrir_(std::move(abrir)),
+          textos_(textos),
+          pular_(pular),
+          ordem_(primeiraOrdem),
+          caminhoZip_(std::move(caminhoZip)) {}
+
+    std::unique_ptr<FatiaLinhas> proximaFatia() override {
+        if (fim_) return nullptr;
+        auto fatia = std::make_unique<FatiaLinhas>();
+        fatia->definirOrdem(ordem_);
+        fatia->usarTextos(textos_);
+        fatia->marcarDecodificada();
+        try {
+            traduzirFalhaZip(caminhoZip_, [&] {
+                if (!leitor_) leitor_ = abrir_ ? abrir_() : nullptr;
+                if (!leitor_) {
+                    fim_ = true;
+                    return;
+                }
+                for (LinhaXlsx pulada; pular_ > 0; --pular_)
+                    if (!leitor_->proximaLinha(pulada)) {
+                        fim_ = true;
+                        return;
+                    }
+                while (fatia->quantidade() < kLinhasPorFatia) {
+                    if (!leitor_->proximaLinha(fatia->proximaLinhaXlsx())) {
+                        fim_ = true;
+                        return;
+                    }
+                    fatia->contarLinhaXlsx();
+                }
+            });
+        } catch (...) {
+            fatia->definirFalhaDepois(std::current_exception());  // a linha que não se completou não conta
+            fim_ = true;
+        }
+        if (fim_ && fatia->quantidade() == 0 && !fatia->falhaDepois()) return nullptr;
+        ++ordem_;
+        return fatia;
+    }
+
+    void decodificar(FatiaLinhas&) const override {}
+    bool confirmar(FatiaLinhas&) override { return true; }
+    bool linhasCompletas() const override { return true; }
+
+private:
+    std::function<std::unique_ptr<LeitorLinhas>()> abrir_;
+    const TextosCompartilhados* textos_;
+    std::uint64_t pular_;
+    std::uint64_t ordem_;
+    std::filesystem::path caminhoZip_;
+    std::unique_ptr<LeitorLinhas> leitor_;
+    bool fim_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<LeitorFatias> fatiasXlsx(ArquivoZip& zip, const std::string& parte, std::string nomePlanilhaUtf8,
+                                         const ContextoXlsx& contexto) {
+    return std::make_unique<FatiasXlsx>(zip, parte, std::move(nomePlanilhaUtf8), contexto);
+}
+
+std::unique_ptr<LeitorFatias> fatiasSequenciais(std::function<std::unique_ptr<LeitorLinhas>()> abrir,
+                                                const TextosCompartilhados* textos, std::uint64_t pular,
+                                                std::uint64_t primeiraOrdem, const std::filesystem::path& caminhoZip) {
+    return std::make_unique<FatiasSequenciais>(std::move(abrir), textos, pular, primeiraOrdem, caminhoZip);
 }
 
 }  // namespace orbe::planilha

@@ -3,6 +3,8 @@
 // a parte nunca fica inteira na memória; só a linha lida.
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "sheet/fatias_linhas.h"
 #include "sheet/pasta_trabalho.h"
 #include "xml/xml_tokenizador.h"
 #include "zip/zip_leitor.h"
@@ -72,11 +75,23 @@ class LeitorPlanilhaXlsx final : public LeitorLinhas {
 public:
     LeitorPlanilhaXlsx(ArquivoZip& zip, const std::string& parte, std::string nomePlanilhaUtf8,
                        const ContextoXlsx& contexto);
+    // Uma fatia: `xml` é um trecho do conteúdo de <sheetData> cortado entre linhas, que na
+    // parte fica na profundidade `profundidadeDados` (a de <sheetData>). As linhas são lidas
+    // como o leitor da parte inteira as leria, com os mesmos textos e erros de célula; o que
+    // depende do que veio antes da fatia (o número de uma linha sem "r" no começo dela, a
+    // célula de uma fórmula compartilhada) lança FatiaDependente.
+    struct FatiaDependente {};
+    LeitorPlanilhaXlsx(std::string_view xml, int profundidadeDados, std::string nomePlanilhaUtf8,
+                       const ContextoXlsx& contexto);
     // O tokenizador lê de parte_ por este objeto: não pode mudar de lugar.
     LeitorPlanilhaXlsx(const LeitorPlanilhaXlsx&) = delete;
     LeitorPlanilhaXlsx& operator=(const LeitorPlanilhaXlsx&) = delete;
 
     bool proximaLinha(LinhaXlsx& destino) override;
+
+    // Numa fatia, depois de proximaLinha dar falso: se o fim foi o da própria fatia (e não um
+    // </sheetData> no meio dela, depois do qual a parte não tem mais linhas).
+    bool leuAteOFimDaFatia() const;
 
 private:
     void acharDadosPlanilha();
@@ -120,7 +135,11 @@ private:
 
     const ContextoXlsx& contexto_;
     std::string nomePlanilhaUtf8_;
-    LeitorParte parte_;
+    std::optional<LeitorParte> parte_;  // vazio numa fatia
+    // Numa fatia: o XML entre o <sheetData> e o </sheetData> postos em volta dela.
+    std::string_view fatia_;
+    std::size_t lidoDaFatia_ = 0;
+    bool emFatia_ = false;
     TokenizadorXml xml_;
     bool emDados_ = false;
     bool terminou_ = false;
@@ -137,5 +156,20 @@ private:
 // Lançam orbe::Erro para uma célula de valor ilegível.
 std::string_view textoCelula(CelulaXlsx& celula, const TextosCompartilhados& textos);
 ValorCelula valorCelula(const CelulaXlsx& celula, const TextosCompartilhados& textos);
+
+// As fatias da planilha (sheet/fatias_linhas.h) tiradas do XML bruto da parte: o corte nos
+// "</row>" é feito na thread da leitura, sem tokenizar; o resto, onde a fatia for
+// decodificada. O zip e o contexto duram mais que o leitor.
+std::unique_ptr<LeitorFatias> fatiasXlsx(ArquivoZip& zip, const std::string& parte, std::string nomePlanilhaUtf8,
+                                         const ContextoXlsx& contexto);
+
+// As fatias já decodificadas na thread da leitura por um leitor de linhas (o .xlsb; o .xlsx
+// depois de um XML fora do comum), de 256 em 256 linhas, depois de pular `pular` linhas; a
+// primeira fatia tem a ordem `primeiraOrdem`. `textos`: a tabela a que as células se referem.
+// `abrir` abre o leitor na primeira fatia (nulo: planilha nenhuma); uma falha do zip sai
+// como a mensagem de arquivo ilegível de `caminhoZip`.
+std::unique_ptr<LeitorFatias> fatiasSequenciais(std::function<std::unique_ptr<LeitorLinhas>()> abrir,
+                                                const TextosCompartilhados* textos, std::uint64_t pular,
+                                                std::uint64_t primeiraOrdem, const std::filesystem::path& caminhoZip);
 
 }  // namespace orbe::planilha

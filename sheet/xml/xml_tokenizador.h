@@ -64,6 +64,13 @@ public:
     bool filhoComTextoSimples(std::string_view nomeLocalFilho, std::string_view& texto);
     int profundidade() const { return static_cast<int>(pilha_.size()); }
 
+    // Para quem continua a ler a fonte por conta própria depois de um evento: os bytes já
+    // trazidos da fonte e ainda não consumidos, a posição na fonte do primeiro deles, e se o
+    // último Inicio foi de um elemento vazio (<x/>), cujo Fim ainda não saiu.
+    std::string_view naoConsumido() const { return {buf_.data() + pos_, fim_ - pos_}; }
+    std::uint64_t posicao() const { return base_ + pos_; }
+    bool fimPendente() const { return fimPendente_; }
+
     // A célula comum de uma planilha, sem prefixo nem nada fora do simples:
     // <c r=".." s=".." t=".."> (cada atributo uma vez, qualquer ordem, separados por um
     // espaço, aspas duplas, valores sem '&', controle ou não ASCII), seguido de "/>",
