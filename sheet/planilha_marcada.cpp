@@ -24,6 +24,7 @@
 #include "escrita/parte_temporaria.h"
 #include "escrita/xml_escrita.h"
 #include "escrita/zip_escrita.h"
+#include "sheet/fatias_linhas.h"
 
 namespace orbe::planilha {
 
@@ -643,6 +644,7 @@ public:
           abrir_(std::move(abrir)),
           textos_(textos),
           colunas_(colunas),
+          trabalhadores_(trabalhadores),
           letras_(colunas),
           corpo_(parteFolha(1), ParteTemporaria::Modo::Trechos),
           trechos_(trabalhadores, corpo_),
@@ -715,21 +717,6 @@ private:
         }
     }
 
-    // Falso: a leitura desta linha falhou (guardada) ou foi pedido que parasse.
-    bool lerLinha(int numero, LinhaPesquisa& linha) {
-        linha.numero = numero;
-        linha.valores.resize(static_cast<std::size_t>(colunas_));
-        try {
-            for (int c = 1; c <= colunas_; ++c) linha.valores[static_cast<std::size_t>(c - 1)] = origem_->valor(numero, c);
-        } catch (...) {
-            std::lock_guard trava(mutex_);
-            falhaLeitura_ = std::current_exception();
-            linhaFalha_ = numero;
-            return false;
-        }
-        return true;
-    }
-
     void ler() {
         try {
             lerTudo();
@@ -756,44 +743,181 @@ private:
             aberta_ = abrir_();
             origem_ = aberta_.get();
         }
-        if (!lerLinha(1, cabecalho_)) return;
-        for (int primeira = 2; primeira <= limite();) {
-            auto trecho = std::make_shared<std::vector<LinhaPesquisa>>();
-            trecho->reserve(kLinhasPorTrecho);
-            bool falhou = false;
-            for (int n = primeira; n < primeira + kLinhasPorTrecho && n <= limite(); ++n) {
-                LinhaPesquisa& linha = trecho->emplace_back();
-                if (!lerLinha(n, linha)) {
-                    trecho->pop_back();
-                    falhou = true;
+        cabecalho_ = linhaVazia(1);
+        lerPorFatias();
+        terminarTrechos();
+    }
+
+    LinhaPesquisa linhaVazia(int numero) const {
+        LinhaPesquisa linha;
+        linha.numero = numero;
+        linha.valores.resize(static_cast<std::size_t>(colunas_));
+        return linha;
+    }
+
+    // Uma fatia tirada da pasta, decodificada por um trabalhador, e as linhas dela.
+    struct FatiaEmCurso {
+        std::unique_ptr<FatiaLinhas> fatia;
+        std::vector<LinhaPesquisa> linhas;
+        std::exception_ptr falha;  // a da primeira célula ilegível (as linhas param antes dela)
+        int linhaFalha = 0;
+        bool pronta = false;
+    };
+
+    // No trabalhador; não lança (a falha fica na fatia).
+    void decodificar(const LeitorFatias& leitor, FatiaEmCurso& e) {
+        leitor.decodificar(*e.fatia);
+        FatiaLinhas& f = *e.fatia;
+        if (f.decodificada() && !f.irregular()) {
+            const int quantas = f.quantidade();
+            e.linhas.reserve(static_cast<std::size_t>(quantas));
+            for (int i = 0; i < quantas && !e.falha; ++i) {
+                LinhaPesquisa linha;
+                linha.numero = f.numero(i);
+                linha.valores.resize(static_cast<std::size_t>(colunas_));
+                try {
+                    for (int c = 1; c <= colunas_; ++c) linha.valores[static_cast<std::size_t>(c - 1)] = f.valor(i, c);
+                    e.linhas.push_back(std::move(linha));
+                } catch (...) {
+                    e.falha = std::current_exception();
+                    e.linhaFalha = linha.numero;
+                }
+            }
+        }
+        std::lock_guard trava(mutex_);
+        e.pronta = true;
+        mudou_.notify_all();
+    }
+
+    // As fatias da pasta (no .xlsx, o XML cortado nas linhas), decodificadas pelos trabalhadores
+    // e confirmadas aqui, em ordem; as linhas delas vão para os trechos de tamanho fixo.
+    void lerPorFatias() {
+        std::unique_ptr<LeitorFatias> leitor = origem_->lerFatias(colunas_);
+        std::deque<std::shared_ptr<FatiaEmCurso>> emCurso;
+        // Nenhuma fatia fica com um trabalhador quando esta função sai.
+        auto esperarTodas = [&] {
+            std::unique_lock trava(mutex_);
+            mudou_.wait(trava, [&] { return std::all_of(emCurso.begin(), emCurso.end(), [](const auto& e) { return e->pronta; }); });
+        };
+        struct AoSair {
+            std::function<void()> f;
+            ~AoSair() { f(); }
+        } aoSair{[&] {
+            esperarTodas();
+            for (auto& e : emCurso) leitor->devolver(std::move(e->fatia));
+            emCurso.clear();
+        }};
+        const std::size_t maximo = static_cast<std::size_t>(2 * trabalhadores_ + 2);
+        bool semMais = false;
+        bool tirouAlguma = false;  // a primeira fatia sempre: é a da linha 1
+        for (;;) {
+            while (!semMais && emCurso.size() < maximo && (!tirouAlguma || proximaDoTrecho_ <= limite())) {
+                tirouAlguma = true;
+                std::unique_ptr<FatiaLinhas> fatia = leitor->proximaFatia();
+                if (!fatia) {
+                    semMais = true;
                     break;
                 }
+                auto e = std::make_shared<FatiaEmCurso>();
+                e->fatia = std::move(fatia);
+                emCurso.push_back(e);
+                trechos_.executar([this, &leitor, e] { decodificar(*leitor, *e); });
             }
-            const int ultima = primeira + kLinhasPorTrecho - 1;
+            if (emCurso.empty()) return;
+            const std::shared_ptr<FatiaEmCurso> e = emCurso.front();
             {
                 std::unique_lock trava(mutex_);
-                esperada_ = ultima;
-                mudou_.wait(trava, [&] { return parar_ || fim_ || validadas_ >= ultima; });
-                esperada_ = 0;
+                mudou_.wait(trava, [&] { return e->pronta; });
                 if (parar_) return;
-                if (fim_)
-                    while (!trecho->empty() && trecho->back().numero > linhas_) trecho->pop_back();
-                // As marcas das linhas do trecho (as de linhas que não foram copiadas ficam só na "Críticas").
-                std::size_t k = 0;
-                while (!marcas_.empty() && marcas_.front().first <= ultima) {
-                    const auto [linha, coluna] = marcas_.front();
-                    marcas_.pop_front();
-                    while (k < trecho->size() && (*trecho)[k].numero < linha) ++k;
-                    if (k < trecho->size() && (*trecho)[k].numero == linha) (*trecho)[k].marcadas.push_back(coluna);
-                }
             }
-            if (!trecho->empty())
-                trechos_.entregar([this, trecho](std::string& xml) {
-                    for (LinhaPesquisa& linha : *trecho) gravarLinhaPesquisa(xml, linha, letras_, textos_);
-                });
-            if (falhou) return;
-            primeira += kLinhasPorTrecho;
+            if (!leitor->confirmar(*e->fatia)) {
+                // Ela e as tiradas depois dela não valem: a leitura recomeça das linhas dela.
+                esperarTodas();
+                for (auto& outra : emCurso) leitor->devolver(std::move(outra->fatia));
+                emCurso.clear();
+                semMais = false;
+                continue;
+            }
+            emCurso.pop_front();
+            int ultima = proximaDoTrecho_ - 1;
+            for (LinhaPesquisa& linha : e->linhas) {
+                ultima = linha.numero;
+                if (!juntar(std::move(linha))) return leitor->devolver(std::move(e->fatia));
+            }
+            const std::exception_ptr depois = e->fatia->falhaDepois();
+            leitor->devolver(std::move(e->fatia));
+            if (e->falha || depois) {
+                std::lock_guard trava(mutex_);
+                falhaLeitura_ = e->falha ? e->falha : depois;
+                linhaFalha_ = e->falha ? e->linhaFalha : ultima + 1;
+                return;
+            }
         }
+    }
+
+    // As linhas em ordem crescente: as que faltam entre elas (vazias no arquivo) entram vazias.
+    // Falso: parar, ou a linha já passa das da planilha.
+    bool juntar(LinhaPesquisa linha) {
+        if (linha.numero == 1) {
+            cabecalho_ = std::move(linha);
+            return true;
+        }
+        if (linha.numero < proximaDoTrecho_) return true;
+        while (proximaDoTrecho_ < linha.numero)
+            if (proximaDoTrecho_ > limite() || !colocar(linhaVazia(proximaDoTrecho_))) return false;
+        return linha.numero <= limite() && colocar(std::move(linha));
+    }
+
+    bool colocar(LinhaPesquisa linha) {
+        if (!trecho_) {
+            trecho_ = std::make_shared<std::vector<LinhaPesquisa>>();
+            trecho_->reserve(kLinhasPorTrecho);
+            primeiraDoTrecho_ = linha.numero;
+        }
+        trecho_->push_back(std::move(linha));
+        ++proximaDoTrecho_;
+        return static_cast<int>(trecho_->size()) < kLinhasPorTrecho || entregarTrecho();
+    }
+
+    // O fim da leitura: as linhas vazias até a última da planilha, e o trecho incompleto.
+    void terminarTrechos() {
+        {
+            std::unique_lock trava(mutex_);
+            mudou_.wait(trava, [&] { return parar_ || fim_ || falhaLeitura_; });
+            if (parar_ || falhaLeitura_) return;
+        }
+        while (proximaDoTrecho_ <= linhas_)
+            if (!colocar(linhaVazia(proximaDoTrecho_))) return;
+        if (trecho_) entregarTrecho();
+    }
+
+    // O trecho espera as marcas das suas linhas (as críticas até a última delas) e vai aos
+    // trabalhadores. Falso: parar.
+    bool entregarTrecho() {
+        std::shared_ptr<std::vector<LinhaPesquisa>> trecho = std::move(trecho_);
+        const int ultima = primeiraDoTrecho_ + kLinhasPorTrecho - 1;
+        {
+            std::unique_lock trava(mutex_);
+            esperada_ = ultima;
+            mudou_.wait(trava, [&] { return parar_ || fim_ || validadas_ >= ultima; });
+            esperada_ = 0;
+            if (parar_) return false;
+            if (fim_)
+                while (!trecho->empty() && trecho->back().numero > linhas_) trecho->pop_back();
+            // As marcas das linhas do trecho (as de linhas que não foram copiadas ficam só na "Críticas").
+            std::size_t k = 0;
+            while (!marcas_.empty() && marcas_.front().first <= ultima) {
+                const auto [linha, coluna] = marcas_.front();
+                marcas_.pop_front();
+                while (k < trecho->size() && (*trecho)[k].numero < linha) ++k;
+                if (k < trecho->size() && (*trecho)[k].numero == linha) (*trecho)[k].marcadas.push_back(coluna);
+            }
+        }
+        if (!trecho->empty())
+            trechos_.entregar([this, trecho](std::string& xml) {
+                for (LinhaPesquisa& linha : *trecho) gravarLinhaPesquisa(xml, linha, letras_, textos_);
+            });
+        return true;
     }
 
     PastaTrabalho* origem_;
@@ -801,9 +925,14 @@ private:
     std::unique_ptr<PastaTrabalho> aberta_;  // a origem aberta pela leitura
     const ModoTexto textos_;
     const int colunas_;
+    const int trabalhadores_;
     const LetrasColunas letras_;
     ParteTemporaria corpo_;
     TrechosEmOrdem trechos_;
+    // Da leitura: o trecho em montagem, da linha primeiraDoTrecho_ em diante.
+    std::shared_ptr<std::vector<LinhaPesquisa>> trecho_;
+    int primeiraDoTrecho_ = 2;
+    int proximaDoTrecho_ = 2;
 
     std::mutex mutex_;
     std::condition_variable mudou_;
