@@ -97,8 +97,9 @@ void PlanilhaMarcadaNaExecucao::iniciada(const InicioExecucao& inicio) {
     };
     origem.textos = planilha::ModoTexto::Utf8;
     origem.colunas = inicio.quantidadeColunas;
-    // Os núcleos da validação também montam a cópia: o que um faz, os outros esperam.
-    origem.trabalhadores = std::clamp(inicio.nucleos, 1, 8);
+    // Até quatro trabalhadores, dos núcleos da validação: com oito a cópia não andava mais
+    // depressa e a memória crescia uns 10 MiB por trabalhador (fatias e trechos em curso).
+    origem.trabalhadores = std::clamp(inicio.nucleos, 1, 4);
     montagem_ = std::make_unique<planilha::MontagemPlanilhaMarcada>(origem);
 }
 

@@ -226,7 +226,7 @@ public:
     void acrescentarPartesA(EscritaZip& zip) {
         if (notas_) notas_->acrescentarA(zip, inicioNotas(), fimNotas());
         if (desenho_) desenho_->acrescentarA(zip, inicioDesenhoNotas(quantidadeNotas_), fimDesenhoNotas());
-        for (FolhaFechada& folha : criticasFechadas_) folha.parte->acrescentarA(zip, folha.cabeca, folha.cauda);
+        for (FolhaFechada& folha : criticasFechadas_) folha.parte->acrescentarA(zip, folha.cabeca);
         criticasFechadas_.clear();
     }
     bool temNotas() const { return quantidadeNotas_ > 0; }
@@ -335,8 +335,7 @@ private:
         static constexpr std::string_view kColunas[] = {"A", "B", "C", "D", "E"};
         for (int i = 0; i < 5; ++i) celulaTextoUtf8(folha.cabeca, kColunas[i], 1, kEstiloTitulo, kTitulos[i]);
         folha.cabeca += "</row>";
-        folha.cauda = fimFolha(f, hiperligacoes_);
-        criticas_->concluir();
+        criticas_->concluirComCauda(fimFolha(f, hiperligacoes_));
         folha.parte = std::move(criticas_);
         hiperligacoes_.clear();
         hiperligacoes_.shrink_to_fit();
@@ -376,8 +375,8 @@ private:
     }
 
     struct FolhaFechada {
-        std::unique_ptr<ParteTemporaria> parte;
-        std::string cabeca, cauda;
+        std::unique_ptr<ParteTemporaria> parte;  // com o fim já gravado
+        std::string cabeca;
     };
 
     const LimitesPesquisa c_;
@@ -465,7 +464,7 @@ public:
     using Montar = std::function<void(std::string& xml)>;
 
     TrechosEmOrdem(int trabalhadores, ParteTemporaria& destino)
-        : destino_(destino), limite_(static_cast<std::size_t>(2 * trabalhadores + 2)) {
+        : destino_(destino), limite_(static_cast<std::size_t>(trabalhadores + 2)) {
         for (int i = 0; i < trabalhadores; ++i) trabalhadores_.emplace_back([this] { trabalhar(); });
     }
     ~TrechosEmOrdem() {
@@ -807,7 +806,7 @@ private:
             for (auto& e : emCurso) leitor->devolver(std::move(e->fatia));
             emCurso.clear();
         }};
-        const std::size_t maximo = static_cast<std::size_t>(2 * trabalhadores_ + 2);
+        const std::size_t maximo = static_cast<std::size_t>(trabalhadores_ + 1);
         bool semMais = false;
         bool tirouAlguma = false;  // a primeira fatia sempre: é a da linha 1
         for (;;) {
@@ -1081,7 +1080,7 @@ void MontagemPlanilhaMarcada::gravar(const ConteudoPlanilhaMarcada& c, const std
 
 int trabalhadoresDaMaquina() {
     const unsigned n = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(n == 0 ? 1u : n, 1u, 8u));
+    return static_cast<int>(std::clamp(n == 0 ? 1u : n, 1u, 4u));
 }
 
 void gravarPlanilhaMarcada(const ConteudoPlanilhaMarcada& conteudo, const std::filesystem::path& destino) {

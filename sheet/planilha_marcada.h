@@ -127,7 +127,7 @@ private:
     std::unique_ptr<Estado> e_;
 };
 
-// Trabalhadores de uma montagem pelos núcleos da máquina (até 8).
+// Trabalhadores de uma montagem pelos núcleos da máquina (até 4).
 int trabalhadoresDaMaquina();
 
 }  // namespace orbe::planilha

@@ -1,7 +1,7 @@
 #pragma once
 // Uma parte do pacote comprimida aos poucos (deflate do ISA-L no nível 1: o nível fixo da
-// zlib custava mais que todo o resto da gravação), com o CRC-32 e os dois tamanhos que o zip
-// pede. Com `paralela`, um trabalhador comprime enquanto quem escreve monta o texto seguinte;
+// zlib custava mais que todo o resto da gravação), em trechos independentes de um bloco cada,
+// com o CRC-32 e os dois tamanhos que o zip pede. Com `paralela`, um trabalhador comprime enquanto quem escreve monta o texto seguinte;
 // a memória fica em poucos blocos, qualquer que seja o tamanho da parte.
 
 #include <condition_variable>
@@ -80,8 +80,14 @@ std::string comprimirInteiro(std::string_view texto, ResumoParte& resumo);
 
 // Um trecho de deflate independente (sem dicionário de antes), em fronteira de byte: trechos
 // assim emendados em ordem são um fluxo só, que o último (`fim`) fecha. Acrescenta os bytes a
-// `saida` e devolve o resumo do trecho.
+// `saida` e devolve o resumo do trecho. Os bytes dependem só do texto (os trechos pequenos vão
+// pela zlib, como comprimirPonta).
 ResumoParte comprimirTrecho(std::string_view texto, bool fim, std::string& saida);
+
+// O mesmo pela zlib (nível 1), para o começo e o fim de uma parte: medido, o ISA-L dava às
+// vezes tabelas de Huffman diferentes para o mesmo fim de folha, e a cópia tem de sair igual
+// byte a byte.
+ResumoParte comprimirPonta(std::string_view texto, bool fim, std::string& saida);
 
 // O resumo de duas partes seguidas (o CRC-32 das duas juntas, os tamanhos somados).
 ResumoParte emendar(const ResumoParte& antes, const ResumoParte& depois);

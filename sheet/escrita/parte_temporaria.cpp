@@ -48,13 +48,22 @@ void ParteTemporaria::concluir() {
     compressao_.reset();
 }
 
+void ParteTemporaria::concluirComCauda(std::string_view cauda) {
+    concluir();
+    std::string fim;
+    const ResumoParte resumo = comprimirPonta(cauda, true, fim);
+    gravarEm(arquivo_.get(), fim);
+    resumo_ = emendar(resumo_, resumo);
+    comCauda_ = true;
+}
+
 void ParteTemporaria::acrescentarA(EscritaZip& zip, std::string_view cabeca, std::string_view cauda) {
     concluir();
     std::string inicio, fim;
     ResumoParte resumo = resumo_;
     if (modo_ != Modo::Inteira) {
-        resumo = emendar(comprimirTrecho(cabeca, false, inicio), resumo);
-        resumo = emendar(resumo, comprimirTrecho(cauda, true, fim));
+        resumo = emendar(comprimirPonta(cabeca, false, inicio), resumo);
+        if (!comCauda_) resumo = emendar(resumo, comprimirPonta(cauda, true, fim));
     }
     std::FILE* f = arquivo_.get();
     errno = 0;

@@ -30,6 +30,9 @@ public:
     void escreverTrecho(std::string_view comprimido, const ResumoParte& resumo);
     // Termina a compressão (o trabalhador sai); lança orbe::Erro com o motivo.
     void concluir();
+    // Modos Corpo e Trechos: termina e já grava o fim da parte no temporário (um fim grande,
+    // como as ligações de uma folha, não fica na memória até a cópia).
+    void concluirComCauda(std::string_view cauda);
     // Copia a parte (concluída antes, se preciso) para o pacote; lança orbe::Erro com o motivo.
     // Nos modos Corpo e Trechos, `cabeca` vai antes do corpo e `cauda` depois, fechando o fluxo.
     void acrescentarA(EscritaZip& zip, std::string_view cabeca = {}, std::string_view cauda = {});
@@ -40,6 +43,7 @@ private:
     sistema::ArquivoC arquivo_;
     std::unique_ptr<CompressaoParte> compressao_;
     ResumoParte resumo_;
+    bool comCauda_ = false;
 };
 
 }  // namespace orbe::planilha
