@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sched.h>
 #include <sys/resource.h>
 #ifdef __linux__
 #include <sys/sendfile.h>
@@ -765,6 +766,13 @@ bool pastaPermiteGravar(const std::filesystem::path& pasta) {
 bool enderecosLimitados() {
     rlimit limite{};
     return ::getrlimit(RLIMIT_AS, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY;
+}
+
+int processadoresDisponiveis() {
+    cpu_set_t conjunto;
+    CPU_ZERO(&conjunto);
+    if (::sched_getaffinity(0, sizeof conjunto, &conjunto) != 0) return 0;
+    return CPU_COUNT(&conjunto);
 }
 
 // ---- Temporários sem nome e a saída padrão fechada ----

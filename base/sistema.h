@@ -249,6 +249,10 @@ private:
 // reserva a sua pilha e a sua área de memória, e num limite assim as threads a mais o esgotam.
 bool enderecosLimitados();
 
+// Quantos processadores o processo pode usar: os da máscara de afinidade (taskset, um
+// contêiner), não os da máquina; 0 se o sistema não disser.
+int processadoresDisponiveis();
+
 // Os argumentos do programa (sem o nome dele) em UTF-8: no Windows lidos da linha de
 // comando em UTF-16, não do argv na página de código ANSI, que perde "Łódź" ou "東京".
 std::vector<std::string> argumentosDoPrograma(int argc, char** argv);

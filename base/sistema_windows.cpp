@@ -966,6 +966,14 @@ bool pastaPermiteGravar(const std::filesystem::path& pasta) {
 // O Windows não limita o espaço de endereços de um processo assim.
 bool enderecosLimitados() { return false; }
 
+int processadoresDisponiveis() {
+    DWORD_PTR doProcesso = 0, doSistema = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &doProcesso, &doSistema)) return 0;
+    int n = 0;
+    for (; doProcesso != 0; doProcesso &= doProcesso - 1) ++n;
+    return n;
+}
+
 // ---- Temporários sem nome e a saída padrão fechada ----
 
 std::filesystem::path pastaTemporariaDoUsuario() {

@@ -1,7 +1,5 @@
 #include "cli/criticas_json.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,8 +14,6 @@
 namespace orbe {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kTamanhoLote = 1 << 20;
 constexpr std::size_t kLotesNaFila = 8;
@@ -51,20 +47,65 @@ std::string_view lerTexto(const char*& p) {
 
 }  // namespace
 
-void acrescentarCadeiaJson(std::string& saida, std::string_view win1252) {
-    // Só ASCII sem aspas, barra invertida nem controle sai como está (é o que a biblioteca
-    // faria, e é a maior parte); o resto passa pelo escape da biblioteca.
-    const bool simples = std::all_of(win1252.begin(), win1252.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
-    });
-    if (simples) {
-        saida += '"';
-        saida += win1252;
-        saida += '"';
+namespace {
+
+// O UTF-8 de cada byte de 0x80 a 0xFF, pela tabela da página (os cinco sem caractere, U+FFFD).
+struct AltosEmUtf8 {
+    AltosEmUtf8() {
+        for (int b = 0x80; b < 0x100; ++b) utf8[b - 0x80] = utf8DeWin1252(std::string(1, static_cast<char>(b)));
+    }
+    std::string utf8[0x80];
+};
+
+const AltosEmUtf8& altosEmUtf8() {
+    static const AltosEmUtf8 tabela;
+    return tabela;
+}
+
+// O escape de um byte ASCII como a biblioteca o faz: aspas, barra invertida, os controles com
+// nome curto e os outros pelo código em quatro algarismos hexadecimais minúsculos; DEL e o
+// resto como estão.
+void acrescentarAsciiEscapado(std::string& saida, char c) {
+    switch (c) {
+        case '"': saida += "\\\""; return;
+        case '\\': saida += "\\\\"; return;
+        case '\b': saida += "\\b"; return;
+        case '\t': saida += "\\t"; return;
+        case '\n': saida += "\\n"; return;
+        case '\f': saida += "\\f"; return;
+        case '\r': saida += "\\r"; return;
+        default: break;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20) {
+        saida += c;
         return;
     }
-    saida += Json(utf8DeWin1252(win1252)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    static constexpr char kHex[] = "0123456789abcdef";
+    saida += "\\u00";
+    saida += kHex[u >> 4];
+    saida += kHex[u & 0xF];
+}
+
+}  // namespace
+
+void acrescentarCadeiaJson(std::string& saida, std::string_view win1252) {
+    // O mesmo texto que a biblioteca dá para utf8DeWin1252(win1252) (o teste confere byte a
+    // byte), sem montar um valor dela e dois textos por cadeia: com milhões de críticas, era o
+    // que mais custava. O que é ASCII simples vai em trechos inteiros.
+    const AltosEmUtf8& altos = altosEmUtf8();
+    saida += '"';
+    std::size_t inicio = 0;
+    for (std::size_t i = 0; i < win1252.size(); ++i) {
+        const auto u = static_cast<unsigned char>(win1252[i]);
+        if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') continue;
+        saida.append(win1252.data() + inicio, i - inicio);
+        if (u >= 0x80) saida += altos.utf8[u - 0x80];
+        else acrescentarAsciiEscapado(saida, win1252[i]);
+        inicio = i + 1;
+    }
+    saida.append(win1252.data() + inicio, win1252.size() - inicio);
+    saida += '"';
 }
 
 void acrescentarCriticaJson(std::string& saida, const CriticaObservada& c) {

@@ -24,8 +24,8 @@ struct JsonIncompleto : Erro {
     using Erro::Erro;
 };
 
-// Um texto windows-1252 como cadeia JSON, com o escape da biblioteca JSON (UTF-8, só aspas,
-// barra invertida e controles escapados).
+// Um texto windows-1252 como cadeia JSON, igual ao que a biblioteca JSON escreve (UTF-8, só
+// aspas, barra invertida e controles escapados).
 void acrescentarCadeiaJson(std::string& saida, std::string_view win1252);
 
 // Uma crítica como objeto JSON ({"linha":…,"celula":…,"campo":…,…}).

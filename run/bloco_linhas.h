@@ -81,8 +81,8 @@ private:
         std::exception_ptr erro;
     };
 
-    int primeira_;
-    int colunas_;
+    int primeira_ = 2;
+    int colunas_ = 0;
     std::string textos_;
     std::vector<std::uint32_t> fins_;         // fim de cada texto em textos_
     std::vector<std::uint32_t> inicioLinha_;  // primeiro texto de cada linha em fins_

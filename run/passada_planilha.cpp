@@ -99,72 +99,72 @@ private:
 
     // ----- Nos núcleos -----
 
+    // Cada linha passa uma vez pelas três coisas (contagem, textos do leiaute, cópia), enquanto
+    // as células dela ainda estão no cache.
     void trabalhar(BlocoLinhas& bloco, int nucleo) {
         planilha::FatiaLinhas& fatia = *bloco.fatia;
         leitor_->decodificar(fatia);
         if (fatia.irregular()) return;  // o leitor a recusa, e relê as linhas dela em ordem
-        if (!soCopia_) {
-            examinarParaContagem(bloco);
-            if (validando_) validar(bloco, nucleo);
-        }
-        if (copiaAtiva_.load(std::memory_order_relaxed)) montarCopia(bloco);
-    }
-
-    void examinarParaContagem(BlocoLinhas& bloco) {
-        planilha::FatiaLinhas& fatia = *bloco.fatia;
+        const bool contando = !soCopia_;
+        const bool copiando = copiaAtiva_.load(std::memory_order_relaxed);
         const int n = fatia.quantidade();
+        const int colunas = verificacao_.leiaute().quantidadeColunas;
         bloco.naContagem.assign(static_cast<std::size_t>(n), NaContagem::ComConteudo);
         bloco.falhasNaContagem.clear();
-        for (int i = 0; i < n; ++i) {
-            try {
-                if (linhaVaziaNaContagem([&](int c) { return fatia.texto(i, c); }))
-                    bloco.naContagem[static_cast<std::size_t>(i)] = NaContagem::Vazia;
-            } catch (...) {
-                bloco.naContagem[static_cast<std::size_t>(i)] = NaContagem::Ilegivel;
-                bloco.falhasNaContagem.push_back(std::current_exception());
-            }
-        }
-    }
-
-    // As linhas de entrevista seguidas do começo da fatia, até a primeira que a contagem não
-    // passaria (ausente, vazia ou ilegível): depois dela nenhuma conta. Uma célula ilegível fica
-    // para a validação da linha (que lança ao chegar nela), e as linhas depois dela não são
-    // validadas.
-    void validar(BlocoLinhas& bloco, int nucleo) {
-        planilha::FatiaLinhas& fatia = *bloco.fatia;
-        const int colunas = verificacao_.leiaute().quantidadeColunas;
-        const int n = fatia.quantidade();
-        int i = 0;
-        while (i < n && fatia.numero(i) < 2) ++i;
-        bloco.reiniciar(i < n ? fatia.numero(i) : 2, colunas);
-        for (int esperada = bloco.primeira(); i < n; ++i, ++esperada) {
-            if (fatia.numero(i) != esperada || bloco.naContagem[static_cast<std::size_t>(i)] != NaContagem::ComConteudo)
-                break;
-            bloco.comecarLinha();
-            bool falhou = false;
-            for (int c = 1; c <= colunas; ++c) {
-                try {
-                    bloco.acrescentarTexto(fatia.texto(i, c));
-                } catch (...) {
-                    bloco.falhaNaLeitura(std::current_exception());
-                    falhou = true;
-                }
-            }
-            if (falhou) break;
-        }
-        validacao(nucleo).validar(bloco);
-    }
-
-    void montarCopia(BlocoLinhas& bloco) {
-        planilha::FatiaLinhas& fatia = *bloco.fatia;
         bloco.linhasCsv.clear();
         bloco.medidasCsv.clear();
         bloco.falhaCsv = nullptr;
+        // As linhas de entrevista seguidas do começo da fatia, até a primeira que a contagem não
+        // passaria (ausente, vazia ou ilegível): depois dela nenhuma conta. Uma célula ilegível
+        // fica para a validação da linha (que lança ao chegar nela), e as linhas depois dela
+        // não são validadas.
+        int i0 = 0;
+        while (i0 < n && fatia.numero(i0) < 2) ++i0;
+        bloco.reiniciar(i0 < n ? fatia.numero(i0) : 2, colunas);
+        bool lendo = contando && validando_;
+        for (int i = 0; i < n; ++i) {
+            if (contando) examinar(bloco, i);
+            if (lendo && i >= i0) lendo = lerTextos(bloco, i);
+            if (copiando && !bloco.falhaCsv) copiarLinha(bloco, i);
+        }
+        if (contando && validando_) validacao(nucleo).validar(bloco);
+    }
+
+    void examinar(BlocoLinhas& bloco, int i) {
+        planilha::FatiaLinhas& fatia = *bloco.fatia;
         try {
-            for (int i = 0; i < fatia.quantidade(); ++i) {
-                const int campos = planilha::camposCsv(fatia, i, bloco.linhasCsv);
-                bloco.medidasCsv.push_back({fatia.numero(i), static_cast<std::uint32_t>(bloco.linhasCsv.size()), campos});
+            if (linhaVaziaNaContagem([&](int c) { return fatia.texto(i, c); }))
+                bloco.naContagem[static_cast<std::size_t>(i)] = NaContagem::Vazia;
+        } catch (...) {
+            bloco.naContagem[static_cast<std::size_t>(i)] = NaContagem::Ilegivel;
+            bloco.falhasNaContagem.push_back(std::current_exception());
+        }
+    }
+
+    // Os textos do leiaute da linha i; falso quando as seguintes não entram mais no bloco.
+    bool lerTextos(BlocoLinhas& bloco, int i) {
+        planilha::FatiaLinhas& fatia = *bloco.fatia;
+        if (fatia.numero(i) != bloco.ultima() + 1 || bloco.naContagem[static_cast<std::size_t>(i)] != NaContagem::ComConteudo)
+            return false;
+        bloco.comecarLinha();
+        bool falhou = false;
+        const int colunas = verificacao_.leiaute().quantidadeColunas;
+        for (int c = 1; c <= colunas; ++c) {
+            try {
+                bloco.acrescentarTexto(fatia.texto(i, c));
+            } catch (...) {
+                bloco.falhaNaLeitura(std::current_exception());
+                falhou = true;
             }
+        }
+        return !falhou;
+    }
+
+    void copiarLinha(BlocoLinhas& bloco, int i) {
+        planilha::FatiaLinhas& fatia = *bloco.fatia;
+        try {
+            const int campos = planilha::camposCsv(fatia, i, bloco.linhasCsv);
+            bloco.medidasCsv.push_back({fatia.numero(i), static_cast<std::uint32_t>(bloco.linhasCsv.size()), campos});
         } catch (...) {
             bloco.falhaCsv = std::current_exception();
         }
@@ -338,6 +338,9 @@ int nucleosDoAmbiente() {
         if (fim != valor && *fim == '\0' && n >= 1 && n <= 256) return static_cast<int>(n);
     }
     if (sistema::enderecosLimitados()) return 1;
+    // Os que o processo pode usar: com mais threads que processadores, a thread que lê e
+    // corta as fatias disputa a vez com os núcleos e a passada toda espera por ela.
+    if (const int disponiveis = sistema::processadoresDisponiveis(); disponiveis > 0) return disponiveis;
     const unsigned maquina = std::thread::hardware_concurrency();
     return maquina == 0 ? 1 : static_cast<int>(maquina);
 }

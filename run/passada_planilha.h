@@ -51,8 +51,8 @@ private:
     std::unique_ptr<Estado> estado_;
 };
 
-// Quantos núcleos validam: ORBE_NUCLEOS, se for um número de 1 a 256; senão, os da máquina
-// (um só com o espaço de endereços limitado).
+// Quantos núcleos validam: ORBE_NUCLEOS, se for um número de 1 a 256; senão, os processadores
+// que o processo pode usar (um só com o espaço de endereços limitado).
 int nucleosDoAmbiente();
 
 }  // namespace orbe

@@ -6,10 +6,12 @@
 // de volta à thread da leitura, em ordem, cada fatia é confirmada antes de valer.
 //
 //   auto leitor = pasta.lerFatias(colunas);
-//   while (auto fatia = leitor->proximaFatia()) {
-//       leitor->decodificar(*fatia);            // em qualquer thread
-//       ... fatia->texto(i, c), fatia->valor(i, c) ...
-//       if (!leitor->confirmar(*fatia)) { descartar esta e as já tiradas depois dela; continuar }
+//   while (auto fatia = leitor->proximaFatia()) {     // várias podem estar em curso
+//       leitor->decodificar(*fatia);                  // em qualquer thread
+//       ... fatia->texto(i, c), fatia->valor(i, c) ... // na mesma thread, depois
+//       // de volta à thread da leitura, na ordem em que saíram:
+//       if (!leitor->confirmar(*fatia)) { descartar esta e as tiradas depois dela; continuar }
+//       leitor->devolver(std::move(fatia));           // a memória serve às próximas
 //   }
 //
 // O .xlsx dá fatias de XML bruto (umas 256 linhas, cortadas nos "</row>"): o XML, as

@@ -105,7 +105,7 @@ void esvaziar(CelulaXlsx& c) {
 CelulaXlsx& celulaNova(LinhaXlsx& linha, int coluna) {
     auto indice = static_cast<std::size_t>(coluna - 1);
     if (linha.celulas.size() <= indice) linha.celulas.resize(indice + 1);
-    // colunas puladas ficam vazias (limpar() só vai até `colunas`)
+    // colunas puladas ficam vazias (as depois de `colunas` podem ser de outra linha)
     for (int i = linha.colunas; i < coluna - 1; ++i) esvaziar(linha.celulas[static_cast<std::size_t>(i)]);
     if (coluna > linha.colunas) linha.colunas = coluna;
     CelulaXlsx& cel = linha.celulas[indice];
@@ -113,8 +113,10 @@ CelulaXlsx& celulaNova(LinhaXlsx& linha, int coluna) {
     return cel;
 }
 
+// As células ficam como estavam: celulaNova esvazia cada uma que põe e as puladas antes dela, e
+// nada lê além de `colunas` (numa fatia reaproveitada, limpá-las todas custava uma passada a
+// mais por memória fria).
 void LinhaXlsx::limpar() {
-    for (int i = 0; i < colunas; ++i) esvaziar(celulas[static_cast<std::size_t>(i)]);
     colunas = 0;
     numero = 0;
 }
@@ -569,11 +571,31 @@ ValorCelula valorCelula(const CelulaXlsx& celula, const TextosCompartilhados& te
 namespace {
 
 constexpr int kLinhasPorFatia = 256;
+
+// As fatias devolvidas ficam para as próximas, sem alocar as células de novo: no máximo as que
+// já estiveram em curso ao mesmo tempo.
+constexpr std::size_t kFatiasGuardadas = 1024;
+
+void guardar(std::vector<std::unique_ptr<FatiaLinhas>>& usadas, std::unique_ptr<FatiaLinhas> fatia) {
+    if (!fatia || usadas.size() >= kFatiasGuardadas) return;
+    fatia->reaproveitar();
+    usadas.push_back(std::move(fatia));
+}
+
+std::unique_ptr<FatiaLinhas> reaproveitada(std::vector<std::unique_ptr<FatiaLinhas>>& usadas) {
+    if (usadas.empty()) return std::make_unique<FatiaLinhas>();
+    std::unique_ptr<FatiaLinhas> fatia = std::move(usadas.back());
+    usadas.pop_back();
+    return fatia;
+}
+
 // Uma fatia de linhas muito longas é cortada antes das 256, no fim de uma linha; sem fim de
 // linha nenhum nesse tanto, o XML não é o de sempre e a leitura segue em ordem.
 constexpr std::size_t kBytesPorFatia = 4u << 20;
 constexpr std::size_t kBytesSemFimDeLinha = 64u << 20;
 constexpr std::size_t kBlocoInflado = 256u << 10;
+// O XML de uma fatia comum (256 linhas de umas 50 colunas) e um bloco inflado a mais.
+constexpr std::size_t kReservaPendente = (1u << 20) + kBlocoInflado;
 
 // Caractere de nome XML que não encerra o nome (sem ':', que separa o prefixo).
 bool letraDeNome(char c) {
@@ -632,7 +654,7 @@ public:
             fatia.marcarIrregular();
         }
         if (fatia.irregular()) fatia.descartarLinhasXlsx();
-        std::string().swap(fatia.xmlBruto());  // as células ficam; o XML, que é maior, não
+        fatia.xmlBruto().clear();  // o buffer fica, para o corte de outra fatia
         fatia.usarTextos(contexto_.textos);
         fatia.marcarDecodificada();
     }
@@ -655,24 +677,13 @@ public:
     bool linhasCompletas() const override { return true; }
 
     void devolver(std::unique_ptr<FatiaLinhas> fatia) override {
-        if (fatia && usadas_.size() < kFatiasGuardadas) {
-            fatia->reaproveitar();
-            usadas_.push_back(std::move(fatia));
-        }
+        if (sequencial_) return sequencial_->devolver(std::move(fatia));
+        guardar(usadas_, std::move(fatia));
     }
 
 private:
-    // As fatias devolvidas, para não alocar as células de novo a cada fatia.
-    static constexpr std::size_t kFatiasGuardadas = 1024;
-
     std::unique_ptr<FatiaLinhas> novaFatia() {
-        std::unique_ptr<FatiaLinhas> fatia;
-        if (usadas_.empty()) {
-            fatia = std::make_unique<FatiaLinhas>();
-        } else {
-            fatia = std::move(usadas_.back());
-            usadas_.pop_back();
-        }
+        std::unique_ptr<FatiaLinhas> fatia = reaproveitada(usadas_);
         fatia->definirOrdem(ordem_++);
         return fatia;
     }
@@ -794,8 +805,13 @@ private:
 
     std::unique_ptr<FatiaLinhas> entregar(std::size_t fim, std::size_t resto) {
         auto fatia = novaFatia();
-        fatia->xmlBruto().assign(pendente_, 0, fim);
-        pendente_.erase(0, resto);
+        // O XML vai para a fatia sem cópia; só o que passa do corte volta para pendente_,
+        // no buffer que a fatia trazia.
+        std::string& xml = fatia->xmlBruto();
+        xml.swap(pendente_);
+        pendente_.reserve(kReservaPendente);
+        pendente_.assign(xml, resto, std::string::npos);
+        xml.resize(fim);
         varredura_ = 0;
         busca_ = 0;
         linhas_ = 0;
@@ -906,7 +922,7 @@ public:
 
     std::unique_ptr<FatiaLinhas> proximaFatia() override {
         if (fim_) return nullptr;
-        auto fatia = std::make_unique<FatiaLinhas>();
+        std::unique_ptr<FatiaLinhas> fatia = reaproveitada(usadas_);
         fatia->definirOrdem(ordem_);
         fatia->usarTextos(textos_);
         fatia->marcarDecodificada();
@@ -942,8 +958,10 @@ public:
     void decodificar(FatiaLinhas&) const override {}
     bool confirmar(FatiaLinhas&) override { return true; }
     bool linhasCompletas() const override { return true; }
+    void devolver(std::unique_ptr<FatiaLinhas> fatia) override { guardar(usadas_, std::move(fatia)); }
 
 private:
+    std::vector<std::unique_ptr<FatiaLinhas>> usadas_;
     std::function<std::unique_ptr<LeitorLinhas>()> abrir_;
     const TextosCompartilhados* textos_;
     std::uint64_t pular_;

@@ -45,7 +45,7 @@ struct LinhaXlsx {
     CelulaXlsx* celula(int coluna) {
         return coluna >= 1 && coluna <= colunas ? &celulas[static_cast<std::size_t>(coluna - 1)] : nullptr;
     }
-    void limpar();
+    void limpar();  // sem células (as de celulas[] além de `colunas` não valem)
 };
 
 // A célula `coluna` (a partir de 1, depois das já postas) da linha, vazia; as colunas

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,18 @@ TEST(CriticasJson, CadeiaComOEscapeDaBiblioteca) {
         todos += static_cast<char>(b);
     }
     textos.push_back(todos);
+    // E misturas ao acaso de ASCII simples com o resto, em qualquer vizinhança.
+    std::uint32_t semente = 12345;
+    const std::string especiais = std::string("\"\\\x00\x01\x08\x09\x0a\x0c\x0d\x1f\x7f\x80\x81\x9d\xa0\xe9\xff", 17);
+    for (int i = 0; i < 200; ++i) {
+        std::string t;
+        for (int j = 0; j < 40; ++j) {
+            semente = semente * 1103515245u + 12345u;
+            const std::uint32_t r = semente >> 16;
+            t += r % 3 == 0 ? especiais[r % especiais.size()] : static_cast<char>('a' + r % 26);
+        }
+        textos.push_back(t);
+    }
     for (const std::string& t : textos) {
         std::string saida(1, 'x');
         acrescentarCadeiaJson(saida, t);
