@@ -1,6 +1,7 @@
 #include "xlsx/xlsx_planilha.h"
 
 #include <algorithm>
+#include <cstring>
 #include <charconv>
 #include <functional>
 #include <optional>
@@ -781,11 +782,28 @@ private:
         return Adiante::LinhaVazia;
     }
 
+    // Onde começa o próximo "row>" a partir de de, ou npos. Procura pelo 'w', raro no XML das
+    // células: o find de "row>" parava em cada 'r' (um "r=" por célula) e era um sexto da
+    // thread da leitura.
+    static std::size_t acharRowFecha(std::string_view s, std::size_t de) {
+        if (s.size() < 4 || de > s.size() - 4) return std::string_view::npos;
+        const char* const base = s.data();
+        const char* const fim = base + s.size() - 1;  // o 'w' precisa do '>' depois dele
+        const char* p = base + de + 2;
+        while (p < fim) {
+            p = static_cast<const char*>(std::memchr(p, 'w', static_cast<std::size_t>(fim - p)));
+            if (!p) return std::string_view::npos;
+            if (p[1] == '>' && p[-1] == 'o' && p[-2] == 'r') return static_cast<std::size_t>(p - 2 - base);
+            ++p;
+        }
+        return std::string_view::npos;
+    }
+
     // O fim do próximo "</row>" (ou "</prefixo:row>") a partir de busca_, ou npos.
     std::size_t proximoFimDeLinha() {
         const std::string_view s = pendente_;
         for (;;) {
-            const std::size_t h = s.find("row>", busca_);
+            const std::size_t h = acharRowFecha(s, busca_);
             if (h == std::string_view::npos) {
                 busca_ = s.size() < 4 ? 0 : s.size() - 3;
                 return std::string_view::npos;
