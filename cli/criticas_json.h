@@ -43,8 +43,6 @@ public:
     CriticasEmJson& operator=(const CriticasEmJson&) = delete;
 
     void critica(const CriticaObservada& critica) override;
-    void iniciada(const InicioExecucao& inicio) override { seguinte_.iniciada(inicio); }
-    void validadasAte(int linha) override { seguinte_.validadasAte(linha); }
     void antesDeGravar() override;
     void concluida(const ConclusaoExecucao& conclusao) override;
 

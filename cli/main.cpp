@@ -108,9 +108,9 @@ int validar(const orbe::OpcoesLinhaComando& opcoes) {
     }
     orbe::JanelaTerminal janela(std::move(daJanela), std::cerr);
 
-    // Só a contagem por campo: a planilha marcada guarda as críticas que precisa enquanto a
-    // execução anda, e o JSON monta a sua lista.
-    orbe::CriticasDaExecucao criticas(false);
+    // Cada crítica só é guardada para a planilha marcada; a contagem por campo, sempre. O JSON
+    // monta a sua lista enquanto a execução anda.
+    orbe::CriticasDaExecucao criticas(opcoes.marcar.has_value());
     // A planilha marcada é da execução: destino conferido antes do primeiro arquivo, cópia
     // gravada sob a trava do mês.
     std::optional<orbe::PlanilhaMarcadaNaExecucao> marcada;

@@ -93,9 +93,6 @@ CriticasDaExecucao::CriticasDaExecucao(bool guardarCriticas) {
     std::error_code erro;
     temporario_ = sistema::criarTemporarioAnonimo(erro);
     if (!temporario_) falhaTemporario("criar", erro);
-    // Um buffer grande: a thread da validação grava cada crítica, e uma chamada ao sistema a
-    // cada 4 KiB pesava nela.
-    std::setvbuf(temporario_.get(), nullptr, _IOFBF, 1 << 20);
 }
 
 CriticasDaExecucao::~CriticasDaExecucao() = default;

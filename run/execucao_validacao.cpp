@@ -251,7 +251,6 @@ ResultadoExecucao Execucao::executar() {
                                      horaPlanilha_.data},
                                     arquivoCriticas_, codificacao_, sonda_);
     verificacao.observar(observador_);
-    if (observador_) observador_->iniciada({caminhoPlanilha_, colunas_, nucleos_});
     // Cada linha é validada enquanto a contagem passa por ela: uma só passada pela planilha.
     PassadaPlanilha passada(*pasta, janela_, *regras_, verificacao, nucleos_, destinoCopiaAntecipada(), sonda_);
     quantidadeLinhas_ = passada.executar();

@@ -21,13 +21,6 @@ struct CriticaObservada {
     std::string_view data, hora, pesquisador;
 };
 
-// A execução vai passar pelas linhas: a pasta aberta e conferida, nada gravado ainda.
-struct InicioExecucao {
-    std::filesystem::path planilha;
-    int quantidadeColunas = 0;  // do leiaute da classe
-    int nucleos = 1;            // os que validam as linhas
-};
-
 // O fim de uma execução que concluiu: arquivo de críticas e relatório gravados.
 struct ConclusaoExecucao {
     std::filesystem::path planilha;
@@ -49,13 +42,6 @@ public:
     // ordem do arquivo de críticas é a mesma com as da linha 1 na frente, na ordem em que
     // chegaram. Só valem se concluida() for chamada.
     virtual void critica(const CriticaObservada& critica) = 0;
-
-    // Antes da primeira linha lida: quem acompanha as linhas enquanto a validação passa
-    // (a planilha marcada) começa aqui. Um orbe::Erro encerra a execução com a mensagem.
-    virtual void iniciada(const InicioExecucao& inicio) { (void)inicio; }
-
-    // As críticas das linhas 2 até `linha` já vieram todas (as da linha 1 vêm no fim).
-    virtual void validadasAte(int linha) { (void)linha; }
 
     // Antes do primeiro arquivo que a execução grava, com a trava do aeroporto e mês tomada:
     // quem também vai gravar confere aqui o seu destino; um orbe::Erro encerra a execução com

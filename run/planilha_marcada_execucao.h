@@ -3,12 +3,9 @@
 // com as críticas guardadas (CriticasDaExecucao com guardarCriticas).
 
 #include <filesystem>
-#include <memory>
-#include <string>
 
 #include "run/criticas_execucao.h"
 #include "run/observador_execucao.h"
-#include "sheet/planilha_marcada.h"
 
 namespace orbe {
 
@@ -21,27 +18,21 @@ void gravarPlanilhaMarcada(CriticasDaExecucao& criticas, const std::filesystem::
                            int colunaEmFoco = 0);
 
 // A planilha marcada dentro da execução (orbe-validar --marcar), sob a mesma trava do
-// aeroporto e mês: montada enquanto a validação passa pelas linhas (a pasta aberta de novo,
-// com os textos originais, e a "Pesquisa" montada por trabalhadores à medida que as críticas
-// das linhas chegam), o destino conferido antes do primeiro arquivo da execução (e os
+// aeroporto e mês: o destino conferido antes do primeiro arquivo da execução (e os
 // temporários abandonados de cópias anteriores nessa pasta apagados), a cópia gravada ao
 // concluir, antes de a trava sair. As críticas seguem também para `criticas`.
 class PlanilhaMarcadaNaExecucao : public ObservadorExecucao {
 public:
-    PlanilhaMarcadaNaExecucao(CriticasDaExecucao& criticas, std::filesystem::path destino);
-    ~PlanilhaMarcadaNaExecucao() override;
+    PlanilhaMarcadaNaExecucao(CriticasDaExecucao& criticas, std::filesystem::path destino)
+        : criticas_(criticas), destino_(std::move(destino)) {}
 
-    void iniciada(const InicioExecucao& inicio) override;
-    void critica(const CriticaObservada& critica) override;
-    void validadasAte(int linha) override;
+    void critica(const CriticaObservada& critica) override { criticas_.critica(critica); }
     void antesDeGravar() override;
     void concluida(const ConclusaoExecucao& conclusao) override;
 
 private:
     CriticasDaExecucao& criticas_;
     std::filesystem::path destino_;
-    std::unique_ptr<planilha::MontagemPlanilhaMarcada> montagem_;
-    std::string campo_, analise_;  // os textos da crítica em curso, como no arquivo de críticas
 };
 
 }  // namespace orbe

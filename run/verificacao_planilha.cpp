@@ -84,7 +84,6 @@ void VerificacaoPlanilha::receberBloco(BlocoLinhas& bloco) {
     algumaCritica_ = algumaCritica_ || !bloco.criticas.empty();
     ultimaRecebida_ = bloco.linhaDoErro ? bloco.linhaDoErro : bloco.ultima();
     erroRecebido_ = bloco.erro;
-    if (observador_ && !erroRecebido_) observador_->validadasAte(ultimaRecebida_);
 }
 
 // As críticas da linha já estão gravadas: só a contagem, com as mesmas chamadas à janela.

@@ -16,14 +16,10 @@
 // falha, a biblioteca passava de 13 vezes a validação (o XML por printf e o deflate no nível
 // fixo da zlib) e guardava cada nota na memória até o fim. Aqui o XML vai direto aos blocos,
 // o deflate é o do ISA-L no nível 1 e cada parte grande é comprimida por um trabalhador.
-// Depois, medida a cópia lida de novo depois da validação (2,3 a 2,7 vezes a validação), a
-// cópia passou a ser montada durante ela (MontagemPlanilhaMarcada): a "Pesquisa" em trechos
-// de linhas montados e comprimidos por vários trabalhadores enquanto as críticas chegam.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +58,7 @@ struct ConteudoPlanilhaMarcada {
     int colunas = 0;                  // colunas 1 a colunas
     // As críticas em ordem de linha; falso no fim.
     std::function<bool(MarcaCritica&)> proximaCritica;
-    std::int64_t quantidadeCriticas = 0;  // as que proximaCritica vai dar
+    std::int64_t quantidadeCriticas = 0;  // as que proximaCritica vai dar (o mapa das notas)
     std::vector<ContagemResumo> porCampo;
     std::vector<ContagemResumo> porTipoMensagem;
     ValidacaoResumida validacao;
@@ -70,9 +66,6 @@ struct ConteudoPlanilhaMarcada {
     // (0: a primeira, sem nota aberta).
     int linhaEmFoco = 0;
     int colunaEmFoco = 0;
-    // Quantos trabalhadores montam a "Pesquisa" (0: pelos núcleos da máquina); a cópia é a
-    // mesma com qualquer número.
-    int trabalhadores = 0;
 };
 
 // Linhas de crítica por planilha (a última linha de uma planilha, menos a do título).
@@ -88,46 +81,5 @@ inline constexpr int kLigacoesPorPlanilha = 65530;
 // inexistente, arquivo em uso, disco cheio) ou a célula que não pôde ser lida, deixando
 // intacto um destino anterior.
 void gravarPlanilhaMarcada(const ConteudoPlanilhaMarcada& conteudo, const std::filesystem::path& destino);
-
-// De onde vem a "Pesquisa" de uma montagem.
-struct OrigemMarcada {
-    PastaTrabalho* pasta = nullptr;  // lida só pela montagem, numa thread dela, até gravar()
-    // Ou quem a abre, na thread da montagem (uma falha ao abrir sai em gravar()).
-    std::function<std::unique_ptr<PastaTrabalho>()> abrir;
-    ModoTexto textos = ModoTexto::Win1252;
-    int colunas = 0;
-    int linhasConhecidas = -1;  // -1: só se sabe em gravar()
-    int trabalhadores = 1;
-    int linhaEmFoco = 0;
-    int colunaEmFoco = 0;
-};
-
-// A cópia marcada montada enquanto as críticas chegam (na execução, enquanto a validação
-// passa pelas linhas): a "Pesquisa" lida de novo e montada por trabalhadores, as "Críticas" e
-// as notas por outro, e no fim a pasta gravada como gravarPlanilhaMarcada a grava.
-class MontagemPlanilhaMarcada {
-public:
-    // Lança orbe::Erro quando um temporário não pode ser criado.
-    explicit MontagemPlanilhaMarcada(const OrigemMarcada& origem);
-    ~MontagemPlanilhaMarcada();
-    MontagemPlanilhaMarcada(const MontagemPlanilhaMarcada&) = delete;
-    MontagemPlanilhaMarcada& operator=(const MontagemPlanilhaMarcada&) = delete;
-
-    // As críticas em ordem de linha; as da linha 1 podem vir antes de todas ou depois de todas.
-    void critica(const MarcaCritica& critica);
-    // As críticas até `linha` já vieram todas (a "Pesquisa" segue sem esperar a próxima).
-    void validadasAte(int linha);
-    // Grava a cópia em `destino` (como gravarPlanilhaMarcada) com o que `conteudo` conta do
-    // fim (linhas, contagens, validação). Quando nada veio por critica() nem validadasAte(),
-    // `conteudo.proximaCritica` (se houver) dá as críticas, na ordem do arquivo de críticas.
-    void gravar(const ConteudoPlanilhaMarcada& conteudo, const std::filesystem::path& destino);
-
-private:
-    struct Estado;
-    std::unique_ptr<Estado> e_;
-};
-
-// Trabalhadores de uma montagem pelos núcleos da máquina (até 4).
-int trabalhadoresDaMaquina();
 
 }  // namespace orbe::planilha

@@ -20,26 +20,19 @@ std::error_code erroDoArquivo(std::FILE* arquivo) {
     return {std::ferror(arquivo) && numero ? numero : EIO, std::generic_category()};
 }
 
-void gravarEm(std::FILE* f, std::string_view bytes) {
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) falhar("gravar", erroDoArquivo(f));
-}
-
 }  // namespace
 
-ParteTemporaria::ParteTemporaria(std::string nome, Modo modo) : nome_(std::move(nome)), modo_(modo) {
+ParteTemporaria::ParteTemporaria(std::string nome) : nome_(std::move(nome)) {
     std::error_code erro;
     arquivo_ = sistema::criarTemporarioAnonimo(erro);
     if (!arquivo_) falhar("criar", erro);
-    if (modo_ == Modo::Trechos) return;
     std::FILE* f = arquivo_.get();
     compressao_ = std::make_unique<CompressaoParte>(
-        [f](std::string_view bytes) { gravarEm(f, bytes); }, true, modo_ == Modo::Corpo);
-}
-
-void ParteTemporaria::escreverTrecho(std::string_view comprimido, const ResumoParte& resumo) {
-    gravarEm(arquivo_.get(), comprimido);
-    resumo_ = emendar(resumo_, resumo);
+        [f](std::string_view bytes) {
+            errno = 0;
+            if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) falhar("gravar", erroDoArquivo(f));
+        },
+        true);
 }
 
 void ParteTemporaria::concluir() {
@@ -48,29 +41,14 @@ void ParteTemporaria::concluir() {
     compressao_.reset();
 }
 
-void ParteTemporaria::concluirComCauda(std::string_view cauda) {
+void ParteTemporaria::acrescentarA(EscritaZip& zip) {
     concluir();
-    std::string fim;
-    const ResumoParte resumo = comprimirPonta(cauda, true, fim);
-    gravarEm(arquivo_.get(), fim);
-    resumo_ = emendar(resumo_, resumo);
-    comCauda_ = true;
-}
-
-void ParteTemporaria::acrescentarA(EscritaZip& zip, std::string_view cabeca, std::string_view cauda) {
-    concluir();
-    std::string inicio, fim;
-    ResumoParte resumo = resumo_;
-    if (modo_ != Modo::Inteira) {
-        resumo = emendar(comprimirPonta(cabeca, false, inicio), resumo);
-        if (!comCauda_) resumo = emendar(resumo, comprimirPonta(cauda, true, fim));
-    }
+    const ResumoParte resumo = resumo_;
     std::FILE* f = arquivo_.get();
     errno = 0;
     if (std::fflush(f) != 0) falhar("gravar", erroDoArquivo(f));
     std::rewind(f);
-    zip.acrescentarComprimida(nome_, resumo, [&](const std::function<void(std::string_view)>& copiar) {
-        if (!inicio.empty()) copiar(inicio);
+    zip.acrescentarComprimida(nome_, resumo, [f](const std::function<void(std::string_view)>& copiar) {
         std::string bloco(CompressaoParte::kBloco, '\0');
         for (;;) {
             errno = 0;
@@ -78,10 +56,9 @@ void ParteTemporaria::acrescentarA(EscritaZip& zip, std::string_view cabeca, std
             if (lidos > 0) copiar(std::string_view(bloco.data(), lidos));
             if (lidos < bloco.size()) {
                 if (std::ferror(f)) falhar("ler", erroDoArquivo(f));
-                break;
+                return;
             }
         }
-        if (!fim.empty()) copiar(fim);
     });
     arquivo_.reset();
 }

@@ -17,7 +17,6 @@
 #include "tests/apoio/arquivos.h"
 #include "tests/apoio/pasta_temporaria.h"
 #include "tests/apoio/execucao.h"
-#include "tests/apoio/partes_pacote.h"
 #include "tests/apoio/planilha_xlsx.h"
 #include "base/arquivo_texto.h"
 #include "base/codigo_pagina.h"
@@ -442,42 +441,6 @@ TEST_F(OrbeValidarTeste, JsonDeUmFimAntecipadoEOErroComOTipoDaCaixa) {
         EXPECT_EQ(doc.at("erro").at("mensagem").get<std::string>().substr(0, mensagem.size()), mensagem);
         EXPECT_FALSE(s.erros.empty());  // a saída de erro continua dizendo o que houve
     }
-}
-
-// A cópia montada durante a execução é a mesma, byte a byte, com um núcleo ou com vários (fora
-// a hora da validação, no "Resumo": cada execução tem a sua).
-TEST_F(OrbeValidarTeste, MarcarDaOsMesmosBytesComQualquerNumeroDeNucleos) {
-    comCodigo("SBGR\r\n");
-    std::vector<std::vector<std::string>> linhas;
-    for (int r = 0; r < 1500; ++r) {
-        linhas.push_back(linhaValida(5));
-        // assign, e não "=": -Wrestrict falso do GCC 12 com -O3
-        if (r % 7 == 0) em(linhas.back(), "genero").assign(1, 'Z');
-        if (r % 11 == 0) em(linhas.back(), "nome_pesq").assign("東京 😀");
-    }
-    planilhaV(linhas);
-    std::map<std::string, std::string> referencia;
-    for (const char* nucleos : {"1", "6"}) {
-        SCOPED_TRACE(nucleos);
-        std::string nome(1, 'm');  // em partes: -Wrestrict falso do GCC 12 com -O3
-        nome += nucleos;
-        nome += ".xlsx";
-        const std::string destino = (saidas / nome).string();
-        Saida s = validar({"--sobrescrever", "--nucleos", nucleos, "--marcar", destino});
-        ASSERT_EQ(s.codigo, 1) << s.erros;
-        std::map<std::string, std::string> partes;
-        planilha::ArquivoZip zip(destino);
-        for (const std::string& parte : zip.nomes())
-            if (parte != "xl/worksheets/sheet3.xml") partes[parte] = zip.lerParte(parte);
-        ASSERT_EQ(partes.size(), 10u);  // com as notas e o desenho delas
-        if (referencia.empty()) referencia = partes;
-        for (const auto& [parte, bytes] : referencia)
-            EXPECT_TRUE(partes[parte] == bytes) << parte << " com " << nucleos << " núcleos difere";
-    }
-    auto copia = planilha::abrirPastaTrabalho(saidas / "m6.xlsx", planilha::ModoTexto::Utf8);
-    EXPECT_EQ(std::string(copia->texto(2, posicao(5, "genero"))), "Z");
-    EXPECT_EQ(std::string(copia->texto(2, posicao(5, "nome_pesq"))), "東京 😀");
-    EXPECT_EQ(std::string(copia->texto(1501, 1)), std::string(planilha::abrirPastaTrabalho(planilha)->texto(1501, 1)));
 }
 
 TEST_F(OrbeValidarTeste, MarcarGravaACopiaERecusaDestinosQueNaoServem) {

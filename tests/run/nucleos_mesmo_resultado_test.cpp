@@ -1,9 +1,7 @@
 // Com qualquer número de núcleos a execução grava os mesmos bytes que com um só: o arquivo de
-// críticas, o relatório, as cópias CSV e a planilha marcada (a montada durante a execução, como
-// --marcar, igual byte a byte à gravada depois dela, como a janela). Planilhas de vários blocos,
-// com o que cruza as linhas: a última linha, a linha vazia, a primeira crítica tardia (a cópia
-// CSV antecipada desfeita), uma lista editada no meio da leitura e o cabeçalho recusado (as
-// críticas dele chegam depois das outras).
+// críticas, o relatório, as cópias CSV e a planilha marcada. Planilhas de vários blocos, com o
+// que cruza as linhas: a última linha, a linha vazia, a primeira crítica tardia (a cópia CSV
+// antecipada desfeita) e uma lista editada no meio da leitura.
 // (O JSON da linha de comando vem do mesmo observador que a planilha marcada.)
 
 #include <gtest/gtest.h>
@@ -45,7 +43,6 @@ struct Caso {
     // O XML da planilha mexido depois de gravado (o que os produtores comuns não gravam).
     std::function<void(std::string&)> mexerNoXml = {};
     const char* erroCom = nullptr;  // a execução para com o erro que traz este texto
-    bool cabecalhoRecusado = false;
 };
 
 // A célula `referencia` ("AN900") do XML da planilha trocada por `xml`.
@@ -76,7 +73,6 @@ void mexerNaPlanilha(const std::filesystem::path& arquivo, const std::function<v
 std::string planilhaDoCaso(const Caso& caso) {
     PastaTemporaria pasta;
     std::vector<std::vector<std::string>> linhas{cabecalhoClasse(5)};
-    if (caso.cabecalhoRecusado) linhas[0][3] = "ITEM_X";
     for (int r = 2; r <= caso.linhas + 1; ++r) {
         std::vector<std::string> l = linhaValida(5);
         l[static_cast<std::size_t>(posicao(5, "empresa_aerea") - 1)] = "GLO";
@@ -102,13 +98,10 @@ std::map<std::string, std::string> executarCom(const Caso& caso, int nucleos, co
     janela.editar = [&] { std::ofstream(pasta / "vrt1.dll", std::ios::binary) << "TAM Latam\r\n"; };
 
     CriticasDaExecucao criticas(true);
-    const std::filesystem::path naExecucao =
-        pasta.caminho().parent_path() / (pasta.caminho().filename().string() + "-na-execucao.xlsx");
-    PlanilhaMarcadaNaExecucao marcar(criticas, naExecucao);
     RelogioParado relogio{momentoDosTestes()};
     ExecucaoValidacao execucao(janela, pasta.caminho(), relogio);
     execucao.usarNucleos(nucleos);
-    execucao.observar(&marcar);
+    execucao.observar(&criticas);
     const ResultadoExecucao resultado = execucao.executar();
     EXPECT_EQ(resultado == ResultadoExecucao::Encerrada, caso.erroCom != nullptr) << janela.mensagens().size();
 
@@ -126,11 +119,7 @@ std::map<std::string, std::string> executarCom(const Caso& caso, int nucleos, co
             for (const std::string& parte : zip.nomes())
                 if (parte != "docProps/core.xml") gravados["(marcada) " + parte] = zip.lerParte(parte);
         }
-        const std::string bytesNaExecucao = lerBytes(naExecucao);
-        EXPECT_TRUE(bytesNaExecucao == lerBytes(marcada)) << "a marcada da execução difere da gravada depois";
-        gravados["(marcada na execução)"] = bytesNaExecucao;
         std::filesystem::remove(marcada);
-        std::filesystem::remove(naExecucao);
     }
     gravados["(erros na janela)"] = std::to_string(janela.erros);
     for (const Evento& e : janela.mensagens()) gravados["(mensagens)"] += e.tipo + ": " + e.texto + "\n";
@@ -181,8 +170,6 @@ const std::vector<Caso> kCasos = {
      [](std::string& x) { trocarCelula(x, "B1000", "<c r=\"B1000\" t=\"d\"><v>ontem</v></c>"); }, "célula B1000: a data"},
     {"XML malformado numa fatia tardia", 1300, {}, 0, 0,
      [](std::string& x) { x.insert(x.find("<row r=\"1200\""), "<x>"); }, "XML malformado"},
-    // As críticas do cabeçalho chegam depois das outras: a "Críticas" montada de novo.
-    {"cabeçalho recusado", 1300, {3, 700}, 0, 0, {}, nullptr, true},
 };
 
 class NucleosMesmosBytes : public ::testing::TestWithParam<Caso> {};
